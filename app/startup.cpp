@@ -44,6 +44,8 @@ bool tryFolder(const QString &folder, const QString &defaultFolder) {
         st = Database::open(path);
     if (!st.ok())
         ShowMess(st.message, 3);
+    else if (!st.warning.isEmpty())
+        ShowMess(st.warning, 2); // read-only: said now, not at the first failed save
     return st.ok();
 }
 

@@ -1,5 +1,7 @@
 #include "ufrmmain.h"
 
+#include "core/database.h"
+
 #include "appinfo.h"
 #include "auxcommands.h"
 #include "commandregistry.h"
@@ -372,6 +374,10 @@ void TFrmMain::firstShow() {
     setWindowTitle(AppTitle + AppVersion);
     showDesktop();
     showOperator(session().CurOperName);
+    // a database on a network folder works for one workstation only: say so once per start
+    const QString hint = Database::networkFolderHint();
+    if (!hint.isEmpty())
+        ShowMess(hint, 2);
     RunStartupBackup(QDate::currentDate());
     BuildNumberFormats();
 }

@@ -1,6 +1,6 @@
 #include "database.h"
 
-#include "dbgridmodel.h"
+#include "dberror.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <cstdio>
+#include <sys/vfs.h>
 
 // Resources of a static library must be registered by hand.
 static void initCoreResources() {
@@ -84,7 +86,7 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
     }
     if (!t.commit()) {
         if (error)
-            *error = db.lastError().text();
+            *error = dbErrorText(QStringLiteral("提交失败。"), t.error());
         return false;
     }
     return true;
@@ -98,29 +100,94 @@ OpenStatus status(OpenResult r, const QString &message) {
 }
 
 OpenStatus classifyError(const QSqlError &e, const QString &path) {
-    const QString text = e.text();
-    const QString native = e.nativeErrorCode();
-    if (native == QLatin1String("5") || native == QLatin1String("6") ||
-        text.contains(QLatin1String("locked"), Qt::CaseInsensitive))
+    const DbError err = DbError::fromSql(e);
+    switch (err.kind) {
+    case DbError::Busy:
         return status(OpenResult::Locked,
                       QStringLiteral("数据库文件 %1 正被其他程序独占使用，请稍后再试。").arg(path));
-    if (native == QLatin1String("26") || native == QLatin1String("11") ||
-        text.contains(QLatin1String("not a database"), Qt::CaseInsensitive) ||
-        text.contains(QLatin1String("malformed"), Qt::CaseInsensitive))
+    case DbError::Damaged:
         return status(OpenResult::NotDatabase,
-                      QStringLiteral("文件 %1 已损坏或不是本程序的数据库。").arg(path));
-    return status(OpenResult::Failed, QStringLiteral("无法打开数据库文件 %1：%2").arg(path, text));
+                      QStringLiteral("文件 %1 已损坏或不是本程序的数据库。").arg(path) +
+                          QStringLiteral("\n\n") + err.cause());
+    default:
+        return status(OpenResult::Failed,
+                      dbErrorText(QStringLiteral("无法打开数据库文件 %1。").arg(path), err));
+    }
 }
 
-QSqlDatabase addConnection(const QString &path) {
+// A file that does not exist, or is empty (a creation that never got going), counts as missing.
+bool isMissing(const QString &path) {
+    const QFileInfo fi(path);
+    return !fi.exists() || (fi.isFile() && fi.size() == 0);
+}
+
+// The tables every database of this program has; a file without them is someone else's.
+const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
+
+bool hasProgramTables(QSqlDatabase &db) {
+    const QStringList tables = db.tables();
+    for (const char *t : kMarkerTables)
+        if (!tables.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool g_readOnly = false;
+bool g_network = false;
+bool g_assumeNetwork = false;
+
+// The program's connection to path. A database that nobody can write (its folder is read-only)
+// may be opened as immutable: SQLite then needs none of the journal files it cannot create.
+QSqlDatabase addConnection(const QString &path, bool readOnly = false, bool immutable = false) {
     if (QSqlDatabase::contains(QLatin1String(kConnection))) {
         QSqlDatabase::database(QLatin1String(kConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (immutable) {
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    } else {
+        db.setDatabaseName(path);
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     return db;
+}
+
+// Builds a new database with its delivered content in a temporary file beside path and renames
+// it to path when complete, so that an interrupted creation never leaves a half-made database.
+OpenStatus createNew(const QString &path) {
+    const QString temp = path + QStringLiteral(".creating");
+    const QString name = QStringLiteral("create-database");
+    QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    QString error;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(temp);
+        if (!db.open()) {
+            error = dbErrorText(QStringLiteral("无法建立数据库文件 %1。").arg(path),
+                                DbError::fromSql(db.lastError()));
+        } else {
+            ok = migrate(db, 0, &error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        ok = false;
+        error = QStringLiteral("无法把新建的数据库改名为 %1。").arg(path);
+    }
+    if (!ok) {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+        return status(OpenResult::Failed, QStringLiteral("数据库 %1 初始化失败：%2").arg(path, error));
+    }
+    return status(OpenResult::Ok, QString());
 }
 
 void dropConnection() {
@@ -129,6 +196,8 @@ void dropConnection() {
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     }
     g_path.clear();
+    g_readOnly = false;
+    g_network = false;
 }
 
 } // namespace
@@ -167,7 +236,7 @@ QStringList splitStatements(const QString &script) {
 
 OpenStatus probe(const QString &path) {
     QFileInfo fi(path);
-    if (!fi.exists())
+    if (isMissing(path))
         return status(OpenResult::Missing, QStringLiteral("数据库文件 %1 不存在。").arg(path));
     if (!fi.isFile())
         return status(OpenResult::NotDatabase, QStringLiteral("%1 不是数据库文件。").arg(path));
@@ -189,58 +258,129 @@ OpenStatus probe(const QString &path) {
 }
 
 OpenStatus open(const QString &path, bool create) {
-    const bool exists = QFileInfo::exists(path);
-    if (!exists && !create)
-        return probe(path);
-    if (exists) {
+    if (isMissing(path)) {
+        if (!create)
+            return probe(path);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return status(OpenResult::Failed,
+                          QStringLiteral("无法创建数据库目录 %1。").arg(QFileInfo(path).absolutePath()));
+        OpenStatus s = createNew(path);
+        if (!s.ok())
+            return s;
+    } else {
         OpenStatus s = probe(path);
         if (!s.ok())
             return s;
-    } else if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return status(OpenResult::Failed,
-                      QStringLiteral("无法创建数据库目录 %1。").arg(QFileInfo(path).absolutePath()));
     }
 
-    QSqlDatabase db = addConnection(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    // SQLite writes its journal beside the file: both must be writable to save anything
+    const bool writable = QFileInfo(path).isWritable() && QFileInfo(folder).isWritable();
+    const bool network = g_assumeNetwork || isNetworkFileSystem(folder);
+    QSqlDatabase db = addConnection(path, !writable);
     if (!db.open()) {
         OpenStatus s = classifyError(db.lastError(), path);
         dropConnection();
         return s;
     }
+    QSqlQuery q(db);
     auto failWith = [&](const OpenStatus &s) {
+        q = QSqlQuery(); // a query still holding the connection would outlive it
+        db = QSqlDatabase();
         dropConnection();
-        if (!exists)
-            QFile::remove(path);
         return s;
     };
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return failWith(classifyError(q.lastError(), path));
+    bool read = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+    if (!read && !writable && !QFileInfo(folder).isWritable()) {
+        // a WAL database in a read-only folder cannot get its shared-memory file
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        db = addConnection(path, true, true);
+        if (db.open()) {
+            q = QSqlQuery(db);
+            read = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+        }
+    }
+    if (!read)
+        return failWith(classifyError(q.lastError().isValid() ? q.lastError() : db.lastError(), path));
     const int version = q.value(0).toInt();
     q.finish();
     if (version > kSchemaVersion)
         return failWith(
             status(OpenResult::TooNew,
                    QStringLiteral("数据库文件 %1 由更新版本的程序建立，请升级本程序后再打开。").arg(path)));
-    if (version == 0) {
-        if (!q.exec(QStringLiteral("select count(*) from sqlite_master")) || !q.next())
-            return failWith(classifyError(q.lastError(), path));
-        if (q.value(0).toInt() > 0)
-            return failWith(
-                status(OpenResult::NotDatabase, QStringLiteral("文件 %1 不是本程序的数据库。").arg(path)));
-        q.finish();
-    }
+    if (version == 0 || !hasProgramTables(db))
+        return failWith(
+            status(OpenResult::NotDatabase, QStringLiteral("文件 %1 不是本程序的数据库。").arg(path)));
     if (version < kSchemaVersion) {
+        if (!writable)
+            return failWith(
+                status(OpenResult::Failed,
+                       QStringLiteral("数据库文件 %1 需要升级，但文件或其所在的文件夹是只读的。").arg(path)));
         QString error;
         if (!migrate(db, version, &error))
-            return failWith(status(exists ? OpenResult::Failed : OpenResult::Failed,
-                                   QStringLiteral("数据库 %1 初始化失败：%2").arg(path, error)));
+            return failWith(
+                status(OpenResult::Failed, QStringLiteral("数据库 %1 升级失败：%2").arg(path, error)));
+    }
+    if (writable) {
+        // WAL lets readers and one writer work side by side; it needs shared memory that
+        // network file systems do not offer, so a database there keeps the rollback journal
+        const QString mode = network ? QStringLiteral("delete") : QStringLiteral("wal");
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode = ") + mode))
+            return failWith(classifyError(q.lastError(), path));
+        q.finish();
     }
     QString error;
     if (!createScratchTables(db, &error))
         return failWith(classifyError(db.lastError().isValid() ? db.lastError() : QSqlError(error), path));
     g_path = QFileInfo(path).absoluteFilePath();
-    return status(OpenResult::Ok, QString());
+    g_readOnly = !writable;
+    g_network = network;
+    OpenStatus ok = status(OpenResult::Ok, QString());
+    if (!writable)
+        ok.warning =
+            QStringLiteral("数据库文件 %1 或其所在的文件夹是只读的：可以查看数据，但不能保存任何修改。\n"
+                           "请检查文件和文件夹的写入权限后重新启动程序。")
+                .arg(path);
+    return ok;
+}
+
+bool isReadOnly() {
+    return isOpen() && g_readOnly;
+}
+
+bool onNetworkFolder() {
+    return isOpen() && g_network;
+}
+
+QString networkFolderHint() {
+    if (!onNetworkFolder())
+        return QString();
+    return QStringLiteral("数据库文件 %1 位于网络文件夹中。\n\n"
+                          "网络文件夹上的数据库只适合一台电脑使用：几台工作站同时使用时，文件锁不可靠，"
+                          "保存时可能互相等待甚至损坏数据。多台工作站共用数据时，请改用数据库服务器。")
+        .arg(QDir::toNativeSeparators(g_path));
+}
+
+bool isNetworkFileSystem(const QString &folder) {
+    struct statfs info;
+    if (statfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:     // NFS
+    case 0x517BUL:     // SMB
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x564C0000UL: // NCP
+    case 0x5346414FUL: // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
+void setAssumeNetworkFolder(bool on) {
+    g_assumeNetwork = on;
 }
 
 bool createScratchTables(QSqlDatabase &db, QString *error) {
@@ -272,8 +412,6 @@ bool backupTo(const QString &target, QString *error) {
     };
     if (!isOpen())
         return fail(QStringLiteral("数据库未连接。"));
-    // a grid that has not read all its rows keeps a statement open, which VACUUM refuses
-    DBGridModel::finishOpenReaders();
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     QSqlQuery q(db());

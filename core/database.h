@@ -14,17 +14,18 @@ inline constexpr const char *kConnection = "main";
 
 enum class OpenResult {
     Ok,
-    Missing,      // no file at that path
-    AccessFile,   // a real Access (Jet/ACE) database: refused, left untouched
-    NotDatabase,  // some other file, or a damaged database
-    Locked,       // another program holds the file
-    TooNew,       // written by a newer version of the program
-    Failed        // could not be opened or prepared for another reason
+    Missing,     // no file at that path
+    AccessFile,  // a real Access (Jet/ACE) database: refused, left untouched
+    NotDatabase, // some other file, or a damaged database
+    Locked,      // another program holds the file
+    TooNew,      // written by a newer version of the program
+    Failed       // could not be opened or prepared for another reason
 };
 
 struct OpenStatus {
     OpenResult result = OpenResult::Failed;
     QString message; // a clear Chinese text for the user; empty on success
+    QString warning; // on success: what the user must know at once (a read-only database)
     bool ok() const { return result == OpenResult::Ok; }
 };
 
@@ -41,6 +42,17 @@ bool isOpen();
 QSqlDatabase db();
 // Path of the open database file.
 QString filePath();
+// True when the open database could only be opened for reading (file or folder read-only).
+bool isReadOnly();
+// True when the open database lies on a network file system (NFS, SMB/CIFS): it then keeps
+// the rollback journal instead of WAL, and several workstations should share a server instead.
+bool onNetworkFolder();
+// The hint shown once after login when the database lies on a network folder; empty otherwise.
+QString networkFolderHint();
+// True when folder lies on a network file system.
+bool isNetworkFileSystem(const QString &folder);
+// Makes the next opens treat every folder as a network folder (or not); for tests.
+void setAssumeNetworkFolder(bool on);
 // The schema version this program writes.
 int schemaVersion();
 // Recreates the connection's scratch tables (after a reconnect).

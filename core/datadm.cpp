@@ -1,6 +1,8 @@
 #include "datadm.h"
 
 #include "database.h"
+#include "dbaccess.h"
+#include "dberror.h"
 #include "keltrin.h"
 #include "prompter.h"
 #include "session.h"
@@ -19,63 +21,43 @@ namespace {
 
 const QString kOpFailed = QStringLiteral("操作失败，请检查数据连接... ");
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
-    return RunQuery(q, sql, binds);
-}
-
 QVariant lookup(const QString &sql, const QVariantList &binds) {
-    QSqlQuery q(Database::db());
-    if (!run(q, sql, binds)) {
-        ShowMess(kOpFailed, 3);
-        return QVariant();
-    }
-    return q.next() ? q.value(0) : QVariant();
+    const Db::Lookup l = Db::lookup(sql, binds);
+    if (l.failed())
+        ShowDbError(kOpFailed, l.error);
+    return l.value;
 }
 
 } // namespace
 
 void BindAll(QSqlQuery &query, const QVariantList &binds) {
-    for (const QVariant &v : binds) {
-        // a null text is stored as empty text: text columns never hold NULL
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QString(QLatin1String("")));
-        else
-            query.addBindValue(v);
-    }
+    Db::bindAll(query, binds);
 }
 
 bool RunQuery(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
-    query = QSqlQuery(Database::db());
-    if (!query.prepare(sql))
-        return false;
-    BindAll(query, binds);
-    return query.exec();
+    return Db::run(query, sql, binds).ok;
 }
 
 bool DeleteById(const QString &table, qint64 id) {
-    QSqlQuery q(Database::db());
-    if (!run(q, QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = ?"), {id})) {
-        ShowMess(QStringLiteral("删除操作失败，请检查数据连接... "), 3);
-        return false;
-    }
-    return true;
+    const Db::Result r =
+        Db::exec(QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = ?"), {id});
+    if (!r.ok)
+        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), r.error);
+    return r.ok;
 }
 
 bool ExecSqlQuiet(const QString &sql, const QVariantList &binds, QString *error) {
-    QSqlQuery q(Database::db());
-    if (run(q, sql, binds))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    const Db::Result r = Db::exec(sql, binds);
+    if (!r.ok && error)
+        *error = r.error.databaseText;
+    return r.ok;
 }
 
 bool ExecSql(const QString &sql, const QVariantList &binds) {
-    if (ExecSqlQuiet(sql, binds))
-        return true;
-    ShowMess(kOpFailed, 3);
-    ShowMess(sql, 1);
-    return false;
+    const Db::Result r = Db::exec(sql, binds);
+    if (!r.ok)
+        ShowDbError(kOpFailed, r.error); // the statement goes into the details
+    return r.ok;
 }
 
 QString LookupStr(const QString &sql, const QVariantList &binds) {
@@ -91,18 +73,17 @@ int LookupInt(const QString &sql, const QVariantList &binds) {
 }
 
 bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds) {
-    query = QSqlQuery(Database::db());
-    if (!run(query, sql, binds)) {
-        ShowMess(QStringLiteral("打开操作失败，请检查数据连接... "), 3);
-        return false;
-    }
-    return true;
+    const Db::Result r = Db::run(query, sql, binds);
+    if (!r.ok)
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
+    return r.ok;
 }
 
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) {
-    QSqlQuery q(Database::db());
-    if (!run(q, sql, binds)) {
-        ShowMess(kOpFailed, 3);
+    QSqlQuery q;
+    const Db::Result r = Db::run(q, sql, binds);
+    if (!r.ok) {
+        ShowDbError(kOpFailed, r.error);
         return false;
     }
     combo->clear();
@@ -141,12 +122,12 @@ void LoadTreeCodes(QTreeWidget *tree, const QString &rootCaption, const QString 
     QTreeWidgetItem *root = makeNode(0, QStringLiteral("000"), rootCaption, QStringLiteral("\\\\"));
     tree->addTopLevelItem(root);
     root->setExpanded(true);
-    QSqlQuery q(Database::db());
-    if (!run(q,
-             QStringLiteral(
-                 "select F_code,F_name,F_likecode from t_treecode where F_flag = ? order by F_code"),
-             {kind})) {
-        ShowMess(kOpFailed, 3);
+    QSqlQuery q;
+    const Db::Result r = Db::run(
+        q, QStringLiteral("select F_code,F_name,F_likecode from t_treecode where F_flag = ? order by F_code"),
+        {kind});
+    if (!r.ok) {
+        ShowDbError(kOpFailed, r.error);
         return;
     }
     QTreeWidgetItem *last = root;

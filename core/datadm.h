@@ -21,7 +21,8 @@ void BindAll(QSqlQuery &query, const QVariantList &binds);
 bool RunQuery(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
 // Deletes the row with key id from table. Failure: "删除操作失败，请检查数据连接... ".
 bool DeleteById(const QString &table, qint64 id);
-// Runs one statement. Failure: "操作失败，请检查数据连接... " and then the statement text.
+// Runs one statement. Failure: "操作失败，请检查数据连接... " with the cause, the statement text
+// in the message's details.
 bool ExecSql(const QString &sql, const QVariantList &binds = {});
 // Runs one statement without any message; *error receives the database's text on failure.
 bool ExecSqlQuiet(const QString &sql, const QVariantList &binds = {}, QString *error = nullptr);

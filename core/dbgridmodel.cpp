@@ -1,9 +1,12 @@
 #include "dbgridmodel.h"
 
 #include "database.h"
+#include "dbaccess.h"
+#include "dberror.h"
 #include "keltrin.h"
 #include "pubunit.h"
 #include "sqldialect.h"
+#include "waitcursor.h"
 
 #include <QCollator>
 #include <QDate>
@@ -21,12 +24,6 @@ const QString DBGridModel::kEmptyDate = QStringLiteral("1900-08-14");
 namespace {
 
 const QString kFirstRealDate = QStringLiteral("1901-08-14");
-
-// Every model that may hold an unfinished reader on the connection.
-QSet<DBGridModel *> &liveModels() {
-    static QSet<DBGridModel *> models;
-    return models;
-}
 
 bool isNumericType(int typeId) {
     switch (typeId) {
@@ -146,8 +143,7 @@ QString quoteField(const QString &f) {
 bool bindAndExec(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
     if (!q.prepare(sql))
         return false;
-    for (const QVariant &v : binds)
-        q.addBindValue(v);
+    Db::bindAll(q, binds);
     return q.exec();
 }
 
@@ -167,20 +163,9 @@ QString GridColumn::nameTitle() const {
 
 // ---------------------------------------------------------------------------------------------
 
-DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent) {
-    liveModels().insert(this);
-}
+DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-DBGridModel::~DBGridModel() {
-    liveModels().remove(this);
-}
-
-void DBGridModel::finishOpenReaders() {
-    const auto models = liveModels();
-    for (DBGridModel *m : models)
-        if (m->m_query)
-            m->fetchAll();
-}
+DBGridModel::~DBGridModel() = default;
 
 int DBGridModel::fieldIndex(const QString &field) const {
     return m_fieldIdx.value(field.toLower(), -1);
@@ -192,109 +177,147 @@ void DBGridModel::rebuildFieldIndex() {
         m_fieldIdx.insert(m_fields.at(i).toLower(), i);
 }
 
-bool DBGridModel::execQuery(QString *error) {
-    m_query = std::make_unique<QSqlQuery>(Database::db());
-    // SQLite hands rows over one by one; other engines keep the whole result on the client,
-    // where a forward-only reader would block the connection's other statements.
-    m_query->setForwardOnly(Database::dialect().engine() == SqlDialect::SQLite);
-    if (!bindAndExec(*m_query, m_sql, m_binds)) {
+bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *error) {
+    QSqlQuery q(Database::db());
+    q.setForwardOnly(true);
+    if (!bindAndExec(q, m_sql, m_binds)) {
         if (error)
-            *error = m_query->lastError().text();
-        m_query.reset();
+            *error = DbError::fromSql(q.lastError(), m_sql);
         return false;
     }
-    return true;
-}
-
-int DBGridModel::readRows(int limit) {
-    if (!m_query)
-        return 0;
-    const int nf = m_fields.size();
-    QVector<Row> block;
-    bool retried = false;
-    while (block.size() < limit) {
-        if (!m_query->next()) {
-            // A rolled-back transaction or a schema change aborts an unfinished reader: run the
-            // query again and skip the rows already read.
-            if (m_query->lastError().type() != QSqlError::NoError && !retried) {
-                retried = true;
-                if (execQuery(nullptr)) {
-                    const int skip = m_readCount + block.size();
-                    int skipped = 0;
-                    while (skipped < skip && m_query->next())
-                        ++skipped;
-                    if (skipped == skip)
-                        continue;
-                }
+    const QSqlRecord rec = q.record();
+    const int nf = rec.count();
+    out->fields.clear();
+    out->types.clear();
+    for (int i = 0; i < nf; ++i) {
+        out->fields << rec.fieldName(i);
+        out->types << rec.field(i).metaType().id();
+    }
+    out->skipped.clear();
+    out->rows.clear();
+    out->atEnd = false;
+    const qint64 last = qint64(skip) + limit;
+    for (qint64 n = 0;; ++n) {
+        if (n >= last) {
+            // one more row tells whether the result goes on
+            out->atEnd = !q.next();
+            if (!out->atEnd) {
+                Row r;
+                r.values.resize(nf);
+                for (int i = 0; i < nf; ++i)
+                    r.values[i] = q.value(i);
+                out->rows.append(std::move(r));
             }
-            m_atEnd = true;
+            break;
+        }
+        if (!q.next()) {
+            if (q.lastError().type() != QSqlError::NoError) {
+                if (error)
+                    *error = DbError::fromSql(q.lastError(), m_sql);
+                return false;
+            }
+            out->atEnd = true;
             break;
         }
         Row r;
         r.values.resize(nf);
         for (int i = 0; i < nf; ++i)
-            r.values[i] = m_query->value(i);
-        r.seq = m_readCount + block.size();
-        block.append(std::move(r));
+            r.values[i] = q.value(i);
+        (n < skip ? out->skipped : out->rows).append(std::move(r));
     }
-    if (m_atEnd)
-        m_query.reset(); // the statement is finished: nothing stays open on the connection
-    if (block.isEmpty())
-        return 0;
-    // views told of the new rows must not start another read before these are in place
+    // the statement ends here: no grid keeps a reader open on the connection between user
+    // actions, so other workstations can always write
+    q.finish();
+    return true;
+}
+
+int DBGridModel::firstReadLimit() {
+    // SQLite hands rows over one by one: the first block shows at once, the rest is read in one
+    // go when the view needs it. Other engines send the whole result anyway.
+    return Database::dialect().engine() == SqlDialect::SQLite ? kFetchBlock
+                                                              : std::numeric_limits<int>::max() - 1;
+}
+
+void DBGridModel::readRest() {
+    if (!m_open || m_atEnd || !m_fromQuery)
+        return;
+    WaitCursor wait;
+    ReadOutcome got;
+    DbError error;
+    const int have = m_rows.size();
+    if (!readResult(have, std::numeric_limits<int>::max() - have - 1, &got, &error)) {
+        m_atEnd = true; // keep what is shown; the next refresh reads again
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
+        return;
+    }
+    // rows written by others since the first block was read shift the result: start afresh
+    bool same = got.fields == m_fields && got.skipped.size() == have;
+    for (int i = 0; same && i < have; ++i)
+        same = got.skipped.at(i).values == m_rows.at(i).values;
     m_reading = true;
-    const int first = m_rows.size();
-    if (!m_inReset)
-        beginInsertRows(QModelIndex(), first, first + block.size() - 1);
-    m_rows += block;
-    m_readCount += block.size();
-    if (!m_inReset)
-        endInsertRows();
+    if (same) {
+        if (!got.rows.isEmpty()) {
+            beginInsertRows(QModelIndex(), have, have + got.rows.size() - 1);
+            for (Row &r : got.rows) {
+                r.seq = m_rows.size();
+                m_rows.append(std::move(r));
+            }
+            endInsertRows();
+        }
+    } else {
+        post();
+        beginReset();
+        m_rows = std::move(got.skipped);
+        m_rows += std::move(got.rows);
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rows[i].seq = i;
+        m_editRow = -1;
+        m_editOld.clear();
+        endReset();
+    }
     m_reading = false;
-    return block.size();
+    m_atEnd = true;
+    m_totalRows = -1;
+    invalidateSums();
+    emit footerChanged();
 }
 
 bool DBGridModel::setQuery(const QString &sql, const QVariantList &binds) {
     post();
     beginReset();
-    m_query.reset();
     m_rows.clear();
     m_fields.clear();
     m_fieldTypes.clear();
     m_sql = sql;
     m_binds = binds;
     m_fromQuery = true;
-    m_readCount = 0;
     m_sortText.clear();
     m_editRow = -1;
     m_editOld.clear();
     m_totalRows = -1;
     invalidateSums();
-    QString error;
-    m_open = execQuery(&error);
-    m_atEnd = !m_open;
+    ReadOutcome got;
+    DbError error;
+    m_open = readResult(0, firstReadLimit(), &got, &error);
+    m_atEnd = !m_open || got.atEnd;
     if (m_open) {
-        const QSqlRecord rec = m_query->record();
-        for (int i = 0; i < rec.count(); ++i) {
-            m_fields << rec.fieldName(i);
-            m_fieldTypes << rec.field(i).metaType().id();
-        }
-        rebuildFieldIndex();
-        readRows(kFetchBlock);
-    } else {
-        rebuildFieldIndex();
+        m_fields = got.fields;
+        m_fieldTypes = got.types;
+        m_rows = std::move(got.rows);
+        for (int i = 0; i < m_rows.size(); ++i)
+            m_rows[i].seq = i;
     }
+    rebuildFieldIndex();
     endReset();
     emit footerChanged();
     if (!m_open)
-        ShowMess(QStringLiteral("打开操作失败，请检查数据连接... "), 3);
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
     return m_open;
 }
 
 void DBGridModel::setRows(const QStringList &fields, const QList<QVariantList> &rows) {
     post();
     beginReset();
-    m_query.reset();
     m_sql.clear();
     m_binds.clear();
     m_fromQuery = false;
@@ -317,7 +340,6 @@ void DBGridModel::setRows(const QStringList &fields, const QList<QVariantList> &
                 m_fieldTypes[f] = r.values.at(f).typeId();
                 break;
             }
-    m_readCount = m_rows.size();
     m_open = true;
     m_atEnd = true;
     m_sortText.clear();
@@ -338,7 +360,6 @@ bool DBGridModel::refresh() {
 void DBGridModel::close() {
     post();
     beginReset();
-    m_query.reset();
     m_rows.clear();
     m_fields.clear();
     m_fieldTypes.clear();
@@ -346,7 +367,6 @@ void DBGridModel::close() {
     m_open = false;
     m_atEnd = true;
     m_fromQuery = false;
-    m_readCount = 0;
     m_sortText.clear();
     m_editRow = -1;
     m_editOld.clear();
@@ -479,20 +499,13 @@ void DBGridModel::endReset() {
 void DBGridModel::fetchMore(const QModelIndex &parent) {
     if (!canFetchMore(parent))
         return;
-    const bool wasAtEnd = m_atEnd;
-    readRows(kFetchBlock);
-    if (m_atEnd != wasAtEnd) {
-        invalidateSums();
-        emit footerChanged();
-    }
+    readRest();
 }
 
 void DBGridModel::fetchAll() {
     if (!canFetchMore())
         return;
-    readRows(std::numeric_limits<int>::max());
-    invalidateSums();
-    emit footerChanged();
+    readRest();
 }
 
 int DBGridModel::totalRowCount() const {

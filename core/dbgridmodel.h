@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+struct DbError;
+
 // What a grid column's footer shows (the numbers are the stored F_FooterType values).
 enum class FooterKind { None = 0, StaticText = 1, Sum = 2 };
 
@@ -54,9 +56,11 @@ struct GridRowChange {
     QVariantMap newValues;
 };
 
-// The grid's rows: the result of one query, read in blocks as the view needs them, with the
-// grid's columns on top. Values are never written to the database by the model; a changed row
-// is handed to the window's write-back function when the row is posted.
+// The grid's rows: the result of one query, with the grid's columns on top. The first block of
+// rows is read when the query opens and the rest in one go when the view needs it; every read
+// is a statement of its own that ends before the model returns, so an open list never holds a
+// reader on the connection that would keep other workstations from writing. Values are never written to the
+// database by the model; a changed row is handed to the window's write-back function when the row is posted.
 class DBGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -64,7 +68,7 @@ public:
     using RowStyleFn = std::function<GridRowStyle(int row)>;
     using SortRule = std::function<bool(const QString &field)>;
 
-    // Rows read from the database at a time.
+    // Rows read when the query opens (the rest follows in one go when the view scrolls on).
     static constexpr int kFetchBlock = 256;
     // The stored empty date and the first date shown as a real date.
     static const QString kEmptyDate;
@@ -74,7 +78,8 @@ public:
 
     // --- data source ---
     // Opens sql with its bound values; the first block of rows is read at once, the rest when
-    // the view scrolls to it. Failure: "打开操作失败，请检查数据连接... ", an empty closed model.
+    // the view scrolls to it. Failure: "打开操作失败，请检查数据连接... " with the cause, an
+    // empty closed model.
     bool setQuery(const QString &sql, const QVariantList &binds = {});
     // Shows the given rows (values in the order of fields) instead of a query result.
     void setRows(const QStringList &fields, const QList<QVariantList> &rows);
@@ -82,9 +87,6 @@ public:
     bool refresh();
     // Empties the model and releases its query.
     void close();
-    // Reads the rest of every grid's result so that no grid keeps a statement open on the
-    // connection (the database refuses VACUUM and DROP TABLE while one is open).
-    static void finishOpenReaders();
     bool isOpen() const { return m_open; }
     QString sql() const { return m_sql; }
     QVariantList binds() const { return m_binds; }
@@ -194,10 +196,22 @@ private:
         int seq = 0;
     };
 
+    struct ReadOutcome {
+        QStringList fields;
+        QVector<int> types;
+        QVector<Row> skipped; // the rows before the first one wanted
+        QVector<Row> rows;
+        bool atEnd = false;
+    };
+
     void beginReset();
     void endReset();
-    bool execQuery(QString *error);
-    int readRows(int limit);
+    // Runs the query and reads rows skip.. (at most limit of them, plus one to learn whether
+    // the result goes on); the statement is finished before it returns.
+    bool readResult(int skip, int limit, ReadOutcome *out, DbError *error);
+    static int firstReadLimit();
+    // Reads every row after those in the model.
+    void readRest();
     bool isNumericField(int fieldIdx) const;
     bool isDateColumn(int column) const;
     bool convertTyped(int fieldIdx, int column, const QVariant &typed, QVariant *out) const;
@@ -208,13 +222,11 @@ private:
 
     QString m_sql;
     QVariantList m_binds;
-    std::unique_ptr<QSqlQuery> m_query;
     bool m_fromQuery = false;
     bool m_open = false;
     bool m_atEnd = true;
     bool m_inReset = false;
     bool m_reading = false;
-    int m_readCount = 0; // rows read from the current query so far
     QStringList m_fields;
     QVector<int> m_fieldTypes; // QMetaType ids reported by the result
     QHash<QString, int> m_fieldIdx;

@@ -18,6 +18,10 @@ int ShowMess(const QString &text, int kind) {
     return prompter().message(text, kind);
 }
 
+int ShowMess(const QString &text, int kind, const QString &details) {
+    return prompter().message(text, kind, QString(), details);
+}
+
 void DispFormPos(QWidget *form, int kind) {
     if (!form)
         return;

@@ -6,6 +6,8 @@ class QWidget;
 // Shows a modal message (kinds 0 information, 1 question, 2 warning, 3 error).
 // For kind 1 the result is 1 when the user agrees and 2 when the user declines.
 int ShowMess(const QString &text, int kind);
+// The same with details (a failed statement, the database's own text) behind a details button.
+int ShowMess(const QString &text, int kind, const QString &details);
 
 // Places and sizes a window before it is first shown: kind 1 dialogs and editors (centred at
 // their own size), kind 2 list, statistics and main windows (large, centred on the screen).

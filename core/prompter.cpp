@@ -10,9 +10,11 @@ namespace {
 
 class DialogPrompter : public Prompter {
 public:
-    int message(const QString &text, int kind, const QString &caption) override {
+    int message(const QString &text, int kind, const QString &caption, const QString &details) override {
         QMessageBox box(QApplication::activeWindow());
         box.setText(text);
+        if (!details.isEmpty())
+            box.setDetailedText(details);
         switch (kind) {
         case 1:
             box.setIcon(QMessageBox::Question);
@@ -79,6 +81,10 @@ Prompter *g_current = nullptr;
 
 } // namespace
 
-Prompter &prompter() { return g_current ? *g_current : g_dialogs; }
+Prompter &prompter() {
+    return g_current ? *g_current : g_dialogs;
+}
 
-void setPrompter(Prompter *p) { g_current = p; }
+void setPrompter(Prompter *p) {
+    g_current = p;
+}

@@ -9,8 +9,10 @@ class Prompter {
 public:
     virtual ~Prompter() = default;
     // Shows text with the kind's icon (0 information, 1 question, 2 warning, 3 error).
-    // Returns 1 when the user agrees (Yes/OK), 2 when the user declines.
-    virtual int message(const QString &text, int kind, const QString &caption = QString()) = 0;
+    // Returns 1 when the user agrees (Yes/OK), 2 when the user declines. Non-empty details are
+    // offered behind the box's details button.
+    virtual int message(const QString &text, int kind, const QString &caption = QString(),
+                        const QString &details = QString()) = 0;
     // An open-file dialog; empty text when cancelled.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                                  const QString &filter) = 0;

@@ -1,7 +1,8 @@
 #include "sqldialect.h"
 
 QString SqlDialect::length(const QString &expr) const {
-    return (m_engine == PostgreSQL ? QStringLiteral("char_length(%1)") : QStringLiteral("length(%1)")).arg(expr);
+    return (m_engine == PostgreSQL ? QStringLiteral("char_length(%1)") : QStringLiteral("length(%1)"))
+        .arg(expr);
 }
 
 QString SqlDialect::instr(const QString &haystack, const QString &needle) const {
@@ -19,9 +20,15 @@ QString SqlDialect::toInt(const QString &expr) const {
                                   : QStringLiteral("cast(%1 as integer)").arg(expr);
 }
 
-QString SqlDialect::like() const { return m_engine == PostgreSQL ? QStringLiteral("ilike") : QStringLiteral("like"); }
+QString SqlDialect::like() const {
+    return m_engine == PostgreSQL ? QStringLiteral("ilike") : QStringLiteral("like");
+}
 
 QString SqlDialect::autoKey() const {
     return m_engine == PostgreSQL ? QStringLiteral("serial primary key")
                                   : QStringLiteral("integer primary key autoincrement");
+}
+
+QString SqlDialect::beginWrite() const {
+    return m_engine == PostgreSQL ? QStringLiteral("begin") : QStringLiteral("begin immediate");
 }

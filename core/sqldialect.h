@@ -19,6 +19,8 @@ public:
     QString toInt(const QString &expr) const;
     // Case-insensitive text comparison operator for "like".
     QString like() const;
+    // The statement that begins a write transaction (a writer from the start).
+    QString beginWrite() const;
     // Column type of a counter key.
     QString autoKey() const;
 

@@ -5,6 +5,7 @@
 #include "app/ufrmbtnimage.h"
 #include "app/ufrmmain.h"
 #include "core/configini.h"
+#include "core/database.h"
 #include "core/datadm.h"
 #include "core/session.h"
 #include "operators/actions.h"
@@ -349,6 +350,21 @@ private slots:
         again.firstShow();
         QCOMPARE(QDir(bak.path()).entryList(QDir::Files), QStringList{expected});
         QVERIFY(db->responder.messages.isEmpty());
+    }
+
+    // A database on a network folder is told once, after login, as a warning.
+    void networkFolderHintAfterLogin() {
+        Database::setAssumeNetworkFolder(true);
+        const Database::OpenStatus st = Database::open(db->path());
+        Database::setAssumeNetworkFolder(false);
+        QVERIFY(st.ok());
+        QVERIFY(Database::onNetworkFolder());
+        TFrmMain w;
+        w.firstShow();
+        w.firstShow();
+        QCOMPARE(db->responder.messages.size(), 1);
+        QVERIFY(db->responder.messages[0].text.contains("数据库服务器"));
+        QCOMPARE(db->responder.messages[0].kind, 2);
     }
 
     void firstShowWithoutBackupMode() {

@@ -1,15 +1,23 @@
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/dbgrid.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 QByteArray readAll(const QString &path) {
@@ -17,6 +25,24 @@ QByteArray readAll(const QString &path) {
     f.open(QIODevice::ReadOnly);
     return f.readAll();
 }
+// A small memory file system mounted at dir for the scope; ok() false where this machine does
+// not allow mounting.
+struct Tmpfs {
+    QString dir;
+    bool mounted = false;
+    Tmpfs(const QString &d, const QString &size) : dir(d) {
+        QDir().mkpath(dir);
+        QProcess p;
+        p.start("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", dir});
+        mounted = p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    ~Tmpfs() {
+        Database::close();
+        if (mounted)
+            QProcess::execute("umount", {dir});
+    }
+    bool ok() const { return mounted; }
+};
 void writeFile(const QString &path, const QByteArray &data) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -65,8 +91,12 @@ private slots:
     void failingStatementReportsAndReturnsFalse() {
         TestDb db;
         QVERIFY(!TdmData::ExecSql("insert into no_such_table values (1)"));
-        QCOMPARE(db.responder.messages.size(), 2);
-        QCOMPARE(db.responder.messages[0].text, QString("操作失败，请检查数据连接... "));
+        // one message: the headline, then the cause; the statement only in the details
+        QCOMPARE(db.responder.messages.size(), 1);
+        QCOMPARE(db.responder.texts().at(0), QString("操作失败，请检查数据连接... "));
+        QVERIFY(db.responder.messages[0].text.contains("原因：数据库报告：no such table: no_such_table"));
+        QVERIFY(!db.responder.messages[0].text.contains("insert into"));
+        QVERIFY(db.responder.messages[0].details.contains("insert into no_such_table values (1)"));
         QCOMPARE(db.responder.messages[0].kind, 3);
         QCOMPARE(TdmData::LookupStr("select nothing from nowhere"), QString());
         QCOMPARE(TdmData::LookupInt("select F_ID from OperList where F_Code = ?", {"none"}), 0);
@@ -87,6 +117,291 @@ private slots:
             QVERIFY(t.commit());
         }
         QCOMPARE(TdmData::LookupInt("select count(*) from t_code"), before + 1);
+        QCOMPARE(Transaction::depth(Database::db()), 0);
+    }
+
+    // An inner guard is a savepoint: it commits into the outer transaction or rolls back only
+    // its own rows; nothing is stored before the outer guard commits.
+    void nestedTransactions_data() {
+        QTest::addColumn<bool>("innerCommits");
+        QTest::addColumn<bool>("outerCommits");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("both commit") << true << true << QStringList{"inner", "outer"};
+        QTest::newRow("inner rolls back") << false << true << QStringList{"outer"};
+        QTest::newRow("outer rolls back") << true << false << QStringList{};
+        QTest::newRow("both roll back") << false << false << QStringList{};
+    }
+    void nestedTransactions() {
+        QFETCH(bool, innerCommits);
+        QFETCH(bool, outerCommits);
+        QFETCH(QStringList, stored);
+        TestDb db;
+        {
+            Transaction outer(Database::db());
+            QVERIFY(outer.active());
+            QVERIFY(!outer.nested());
+            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('nest', 'outer')"));
+            {
+                Transaction inner(Database::db());
+                QVERIFY(inner.active());
+                QVERIFY(inner.nested());
+                QCOMPARE(Transaction::depth(Database::db()), 2);
+                QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('nest', 'inner')"));
+                if (innerCommits)
+                    QVERIFY(inner.commit());
+            }
+            QCOMPARE(Transaction::depth(Database::db()), 1);
+            // the outer transaction goes on after the inner one ended either way
+            QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'nest'"),
+                     innerCommits ? 2 : 1);
+            if (outerCommits)
+                QVERIFY2(outer.commit(), qPrintable(outer.error().databaseText));
+        }
+        QCOMPARE(Transaction::depth(Database::db()), 0);
+        QSqlQuery q(Database::db());
+        QVERIFY(q.exec("select F_name from t_code where F_type = 'nest' order by F_name"));
+        QStringList got;
+        while (q.next())
+            got << q.value(0).toString();
+        QCOMPARE(got, stored);
+    }
+
+    // A store function that fails inside a window's transaction takes back only its own rows
+    // and reports false; the window then rolls back everything it wrote.
+    void storeFailingInsideAWindowsTransaction() {
+        TestDb db;
+        QVERIFY(TdmData::ExecSqlQuiet("create trigger no_bad before insert on t_code when new.F_name = 'bad' "
+                                      "begin select raise(abort, 'refused by trigger'); end"));
+        auto store = [](const QString &name) {
+            Transaction t(Database::db());
+            if (!TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', 'first')"))
+                return false;
+            if (!TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', ?)", {name}))
+                return false;
+            return t.commit();
+        };
+        {
+            Transaction window(Database::db());
+            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', 'window')"));
+            QVERIFY(store("good")); // joins the window's transaction
+            QVERIFY(!store("bad"));
+            // the failed store's first row is gone, the window's rows are still there
+            QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'store'"), 3);
+            QVERIFY(window.commit());
+        }
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'store'"), 3);
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_name = 'bad'"), 0);
+    }
+
+    // A transaction that reads before it writes waits for another workstation's write like any
+    // other instead of failing at once with "database is locked".
+    void writerThatReadsFirstWaits() {
+        TestDb db;
+        std::atomic<int> stage{0};
+        std::thread other([&] {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+                c.setDatabaseName(db.path());
+                c.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+                if (c.open()) {
+                    QSqlQuery q(c);
+                    q.exec("begin immediate");
+                    q.exec("insert into t_code(F_type, F_name) values ('race', 'other')");
+                    stage = 1;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    q.exec("commit");
+                    q.finish();
+                    c.close();
+                }
+            }
+            QSqlDatabase::removeDatabase("other-writer");
+            stage = 2;
+        });
+        while (stage == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        bool ok = false;
+        {
+            Transaction t(Database::db());
+            const Db::Lookup n = Db::lookup("select count(*) from t_code where F_type = 'race'");
+            ok = t.active() && n.found() &&
+                 Db::exec("insert into t_code(F_type, F_name) values ('race', ?)", {n.value.toString()}).ok &&
+                 t.commit();
+        }
+        other.join();
+        QVERIFY(ok);
+        // it began after the other writer committed, so it counted that row
+        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'race' and F_name <> 'other'"),
+                 QString("1"));
+    }
+
+    // A commit that fails reports the database's own error, not that of the rollback after it.
+    void failedCommitReportsTheDatabasesError() {
+        TestDb db;
+        QVERIFY(TdmData::ExecSqlQuiet("PRAGMA foreign_keys = ON"));
+        QVERIFY(TdmData::ExecSqlQuiet("create table parent (id integer primary key)"));
+        QVERIFY(TdmData::ExecSqlQuiet("create table child (pid integer references parent(id) "
+                                      "deferrable initially deferred)"));
+        Transaction t(Database::db());
+        QVERIFY(TdmData::ExecSqlQuiet("insert into child(pid) values (7)"));
+        QVERIFY(!t.commit());
+        QVERIFY2(t.error().databaseText.contains("FOREIGN KEY"), qPrintable(t.error().databaseText));
+        QCOMPARE(int(t.error().kind), int(DbError::Conflict));
+        QVERIFY(!t.active());
+        QCOMPARE(TdmData::LookupInt("select count(*) from child"), 0);
+        QCOMPARE(Transaction::depth(Database::db()), 0);
+    }
+
+    // Driver errors of both engines are sorted into the causes a clerk can act on.
+    void errorClasses_data() {
+        QTest::addColumn<QString>("native");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("cause");
+        const int stmt = int(QSqlError::StatementError);
+        QTest::newRow("sqlite busy") << "5" << stmt << "database is locked" << int(DbError::Busy)
+                                     << "其他工作站";
+        QTest::newRow("sqlite busy snapshot")
+            << "517" << stmt << "database is locked" << int(DbError::Busy) << "其他工作站";
+        QTest::newRow("sqlite read-only")
+            << "8" << stmt << "attempt to write a readonly database" << int(DbError::ReadOnly) << "只读";
+        QTest::newRow("sqlite full") << "13" << stmt << "database or disk is full" << int(DbError::DiskFull)
+                                     << "磁盘空间已满";
+        QTest::newRow("sqlite corrupt")
+            << "11" << stmt << "database disk image is malformed" << int(DbError::Damaged) << "压缩修复";
+        QTest::newRow("sqlite io") << "1290" << stmt << "disk I/O error" << int(DbError::ConnectionLost)
+                                   << "连接已中断";
+        QTest::newRow("sqlite unique")
+            << "2067" << stmt << "UNIQUE constraint failed" << int(DbError::Conflict) << "冲突";
+        QTest::newRow("pg connection")
+            << "08006" << int(QSqlError::ConnectionError) << "server closed the connection"
+            << int(DbError::ConnectionLost) << "连接已中断";
+        QTest::newRow("pg disk full")
+            << "53100" << stmt << "could not extend file" << int(DbError::DiskFull) << "磁盘空间已满";
+        QTest::newRow("pg lock") << "55P03" << stmt << "could not obtain lock" << int(DbError::Busy)
+                                 << "其他工作站";
+        QTest::newRow("pg read-only")
+            << "25006" << stmt << "read-only transaction" << int(DbError::ReadOnly) << "只读";
+        QTest::newRow("pg unique") << "23505" << stmt << "duplicate key" << int(DbError::Conflict) << "冲突";
+        QTest::newRow("other") << "1" << stmt << "no such table: x" << int(DbError::Other)
+                               << "数据库报告：no such table: x";
+    }
+    void errorClasses() {
+        QFETCH(QString, native);
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(QString, cause);
+        const DbError e =
+            DbError::fromSql(QSqlError("driver", text, QSqlError::ErrorType(type), native), "select 1");
+        QCOMPARE(int(e.kind), kind);
+        QVERIFY2(e.cause().contains(cause), qPrintable(e.cause()));
+        const QString shown = dbErrorText("保存失败，请检测数据库连接！", e);
+        QVERIFY(shown.startsWith("保存失败，请检测数据库连接！\n\n原因："));
+        QVERIFY(!shown.contains("select 1"));
+        QVERIFY(e.details().contains("select 1"));
+    }
+
+    // Another workstation holding the write lock: the message says so.
+    void busyDatabaseSaysAnotherWorkstation() {
+        TestDb db;
+        QVERIFY(TdmData::ExecSqlQuiet("PRAGMA busy_timeout = 100"));
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        other.setDatabaseName(db.path());
+        QVERIFY(other.open());
+        {
+            QSqlQuery q(other);
+            QVERIFY(q.exec("begin immediate"));
+            QVERIFY(q.exec("insert into t_code(F_type, F_name) values ('held', 'x')"));
+            QVERIFY(!TdmData::ExecSql("insert into t_code(F_type, F_name) values ('mine', 'y')"));
+            QVERIFY(q.exec("rollback"));
+        }
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(db.responder.texts(), QStringList{"操作失败，请检查数据连接... "});
+        QVERIFY(db.responder.messages[0].text.contains("其他工作站"));
+    }
+
+    // A damaged page: the failure names the damage and the way out.
+    void damagedFileSaysHowToRecover() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("DodEdazod.mdb");
+        {
+            TestDb db;
+            QVERIFY(TdmData::ExecSqlQuiet("PRAGMA journal_mode = delete"));
+            QVERIFY(TdmData::ExecSqlQuiet("create table filler (x text)"));
+            QVERIFY(TdmData::ExecSqlQuiet(
+                "insert into filler with recursive c(n) as (select 1 union all "
+                "select n + 1 from c where n < 2000) select printf('%0500d', n) from c"));
+            Database::close();
+            QVERIFY(QFile::copy(db.path(), path));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        QVERIFY(f.seek(size - 64 * 4096));
+        f.write(QByteArray(32 * 4096, '\x5a'));
+        f.close();
+        ScriptedResponder responder;
+        const Database::OpenStatus st = Database::open(path);
+        if (st.ok()) {
+            QVERIFY(!TdmData::ExecSql("select count(*), sum(length(x)) from filler"));
+            QVERIFY2(responder.messages.value(0).text.contains("压缩修复"),
+                     qPrintable(responder.messages.value(0).text));
+            Database::close();
+        } else {
+            QVERIFY2(st.message.contains("压缩修复"), qPrintable(st.message));
+        }
+    }
+
+    // Control characters typed into a text are not stored; tab and line breaks are.
+    void controlCharactersAreRemoved() {
+        TestDb db;
+        const QString typed = QString("甲") + QChar(0) + "乙" + QChar(1) + QChar(0x7f) + "\t丙\r\n丁";
+        QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ctl', ?)", {typed}));
+        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ctl'"),
+                 QString("甲乙\t丙\r\n丁"));
+    }
+
+    // A lookup tells "no row" from "failed".
+    void lookupStatuses() {
+        TestDb db;
+        QCOMPARE(int(Db::lookup("select F_Name from OperList where F_Code = ?", {"000"}).status),
+                 int(Db::Lookup::Found));
+        QCOMPARE(int(Db::lookup("select F_Name from OperList where F_Code = ?", {"none"}).status),
+                 int(Db::Lookup::NoRow));
+        const Db::Lookup failed = Db::lookup("select F_x from nowhere");
+        QCOMPARE(int(failed.status), int(Db::Lookup::Failed));
+        QVERIFY2(failed.error.databaseText.contains("nowhere"), qPrintable(failed.error.databaseText));
+        QVERIFY(db.responder.messages.isEmpty()); // the quiet layer shows nothing
+    }
+
+    // Typed %, _ and \ match only themselves in a like search.
+    void likeText_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent") << "5%" << QStringList{"5%折"};
+        QTest::newRow("underscore") << "a_b" << QStringList{"a_b"};
+        QTest::newRow("backslash") << "c\\d" << QStringList{"c\\d"};
+        QTest::newRow("plain") << "车" << QStringList{"一车间"};
+    }
+    void likeText() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        TestDb db;
+        for (const char *n : {"5%折", "50折", "a_b", "axb", "c\\d", "cxd", "一车间"})
+            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('lk', ?)",
+                                          {QString::fromUtf8(n)}));
+        QSqlQuery q;
+        QVERIFY(Db::run(q,
+                        "select F_name from t_code where F_type = 'lk' and F_name like ?" + Db::likeEscape(),
+                        {"%" + Db::likeText(typed) + "%"})
+                    .ok);
+        QStringList got;
+        while (q.next())
+            got << q.value(0).toString();
+        QCOMPARE(got, found);
     }
 
     void refusedFilesAreLeftUntouched_data() {
@@ -102,7 +417,8 @@ private slots:
         QTest::newRow("access ace") << ace << int(Database::OpenResult::AccessFile);
         QTest::newRow("text file") << QByteArray("just some text\n")
                                    << int(Database::OpenResult::NotDatabase);
-        QTest::newRow("empty file") << QByteArray() << int(Database::OpenResult::NotDatabase);
+        // a creation that never got going leaves an empty file: it counts as no database
+        QTest::newRow("empty file") << QByteArray() << int(Database::OpenResult::Missing);
         QTest::newRow("damaged") << damaged << int(Database::OpenResult::NotDatabase);
     }
     void refusedFilesAreLeftUntouched() {
@@ -118,20 +434,108 @@ private slots:
         QCOMPARE(readAll(path), content);
     }
 
+    // An SQLite file without this program's tables is refused and never filled.
+    void foreignSqliteDatabaseIsRefused_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("other tables") << QStringList{"create table notes(x text)"};
+        QTest::newRow("no tables") << QStringList{"PRAGMA user_version = 0", "create table t(x)",
+                                                  "drop table t"};
+        QTest::newRow("our version, other tables")
+            << QStringList{"create table notes(x text)", "PRAGMA user_version = 1"};
+    }
     void foreignSqliteDatabaseIsRefused() {
+        QFETCH(QStringList, statements);
         QTemporaryDir dir;
-        const QString path = dir.filePath("other.db");
+        const QString path = dir.filePath("DodEdazod.mdb");
         {
             QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
             other.setDatabaseName(path);
             QVERIFY(other.open());
-            QSqlQuery(other).exec("create table notes(x text)");
+            for (const QString &st : statements)
+                QVERIFY(QSqlQuery(other).exec(st));
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
         const QByteArray before = readAll(path);
-        QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::NotDatabase));
-        QCOMPARE(readAll(path), before);
+        QVERIFY(!before.isEmpty());
+        for (bool create : {false, true}) {
+            const Database::OpenStatus st = Database::open(path, create);
+            QCOMPARE(int(st.result), int(Database::OpenResult::NotDatabase));
+            QVERIFY(st.message.contains("不是本程序的数据库"));
+            QCOMPARE(readAll(path), before);
+        }
+    }
+
+    // A new database is built under a temporary name and renamed when complete: an empty file
+    // or the leftovers of an interrupted creation never stop the next start.
+    void creationSurvivesEarlierFailures() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("DodEdazod.mdb");
+        writeFile(path, QByteArray());
+        writeFile(path + ".creating", "half made");
+        QCOMPARE(int(Database::probe(path).result), int(Database::OpenResult::Missing));
+        QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::Missing));
+        QVERIFY(Database::open(path, true).ok());
+        QVERIFY(!QFile::exists(path + ".creating"));
+        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TdmData::LookupStr("PRAGMA journal_mode"), QString("wal"));
+        Database::close();
+    }
+
+    // A read-only database folder is said when the database opens, before the first save
+    // fails; reading works, a save says why it failed.
+    void readOnlyDatabase() {
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath("mnt");
+        Tmpfs fs(mnt, "16m");
+        if (!fs.ok())
+            QSKIP("this machine does not allow mounting a small file system");
+        const QString path = mnt + "/DodEdazod.mdb";
+        {
+            ScriptedResponder responder;
+            QVERIFY(Database::open(path, true).ok());
+            QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', '只读车间')"));
+            Database::close();
+        }
+        QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mnt}), 0);
+        {
+            ScriptedResponder responder;
+            const Database::OpenStatus st = Database::open(path);
+            QVERIFY2(st.ok(), qPrintable(st.message));
+            QVERIFY(st.warning.contains("只读"));
+            QVERIFY(Database::isReadOnly());
+            QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"),
+                     QString("只读车间"));
+            QVERIFY(!TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', 'x')"));
+            QVERIFY2(responder.messages.value(0).text.contains("只读"),
+                     qPrintable(responder.messages.value(0).text));
+            Database::close();
+        }
+    }
+
+    // A full disk fails the save with its own message and keeps everything committed before.
+    void fullDiskKeepsCommittedData() {
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath("mnt");
+        Tmpfs fs(mnt, "3m");
+        if (!fs.ok())
+            QSKIP("this machine does not allow mounting a small file system");
+        const QString path = mnt + "/DodEdazod.mdb";
+        {
+            ScriptedResponder responder;
+            QVERIFY(Database::open(path, true).ok());
+            QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('full', '保留')"));
+            QVERIFY(TdmData::ExecSql("create table filler (x blob)"));
+            bool failed = false;
+            for (int i = 0; i < 100 && !failed; ++i)
+                failed = !TdmData::ExecSql("insert into filler values (randomblob(200000))");
+            QVERIFY(failed);
+            QVERIFY2(responder.messages.value(0).text.contains("磁盘空间已满"),
+                     qPrintable(responder.messages.value(0).text));
+            QCOMPARE(TdmData::LookupStr("PRAGMA integrity_check"), QString("ok"));
+            QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'full'"), QString("保留"));
+            Database::close();
+        }
     }
 
     void newerSchemaIsRefused() {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -142,42 +143,64 @@ private slots:
         QCOMPARE(grid.value(49999, "F_n").toInt(), 1);
     }
 
-    // A rolled-back schema change aborts unfinished readers; the grid reads on without gaps.
-    void readingSurvivesRollback() {
+    // An open list holds no reader on the connection: another workstation commits while a large
+    // list is open and not scrolled to its end, with WAL and with the rollback journal that a
+    // network folder keeps (where a held reader would block every commit).
+    void openListBlocksNoWriter_data() {
+        QTest::addColumn<bool>("network");
+        QTest::newRow("local folder, WAL") << false;
+        QTest::newRow("network folder, rollback journal") << true;
+    }
+    void openListBlocksNoWriter() {
+        QFETCH(bool, network);
+        Database::setAssumeNetworkFolder(network);
+        TestDb db;
+        Database::setAssumeNetworkFolder(false);
+        QVERIFY(db.ok());
+        QCOMPARE(TdmData::LookupStr("PRAGMA journal_mode"), network ? QString("delete") : QString("wal"));
+        makeBig(200000);
+        DBGridEh grid;
+        grid.addColumn({"F_n", "序号"});
+        QVERIFY(grid.setQuery("select * from grid_big order by F_n"));
+        QVERIFY(grid.gridModel()->canFetchMore());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-workstation");
+            other.setDatabaseName(db.path());
+            other.setConnectOptions("QSQLITE_BUSY_TIMEOUT=300");
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec("begin immediate"), qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec("insert into grid_big (F_n, F_name, F_amount) values (0, 'new', 1)"),
+                     qPrintable(q.lastError().text()));
+            QVERIFY2(q.exec("commit"), qPrintable(q.lastError().text()));
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other-workstation");
+        // the new row comes first in the list's order: the rest is read afresh, without gaps
+        grid.gridModel()->fetchAll();
+        QCOMPARE(grid.rowCount(), 200001);
+        QCOMPARE(grid.value(0, "F_n").toInt(), 0);
+        QCOMPARE(grid.value(256, "F_n").toInt(), 256);
+        QCOMPARE(grid.value(200000, "F_n").toInt(), 200000);
+        // nor does it keep the own connection from changing the schema
+        QVERIFY(TdmData::ExecSqlQuiet("drop table grid_big"));
+    }
+
+    // Rows read after the first block continue it exactly when nobody wrote in between.
+    void restContinuesFirstBlock() {
         TestDb db;
         QVERIFY(db.ok());
         makeBig(3000);
         DBGridModel model;
         model.addColumn({"F_n", "序号"});
-        QVERIFY(model.setQuery("select * from grid_big")); // a table scan: its cursor is aborted
-        const int before = model.rowCount();
-        {
-            Transaction t(Database::db());
-            QVERIFY(t.active());
-            QVERIFY(TdmData::ExecSql("create table grid_other (x integer)"));
-        } // rolled back
-        QCOMPARE(TdmData::LookupInt("select count(*) from sqlite_master where name = 'grid_other'"), 0);
+        QVERIFY(model.setQuery("select * from grid_big where F_n > ? order by F_n", {10}));
+        QCOMPARE(model.rowCount(), DBGridModel::kFetchBlock + 1);
         model.fetchAll();
-        QCOMPARE(model.rowCount(), 3000);
-        for (int r = before - 2; r < before + 2; ++r)
-            QCOMPARE(model.value(r, "F_n").toInt(), r + 1);
-        QCOMPARE(model.value(2999, "F_n").toInt(), 3000);
-        // the finished reader is released: the schema can change again
-        QVERIFY(TdmData::ExecSqlQuiet("drop table grid_big"));
-    }
-
-    // An unfinished reader keeps the table from being dropped until the readers are finished.
-    void finishingReadersReleasesTables() {
-        TestDb db;
-        QVERIFY(db.ok());
-        makeBig(1000);
-        DBGridModel model;
-        model.addColumn({"F_n", "序号"});
-        QVERIFY(model.setQuery("select * from grid_big"));
-        QVERIFY(!TdmData::ExecSqlQuiet("drop table grid_big"));
-        DBGridModel::finishOpenReaders();
-        QCOMPARE(model.rowCount(), 1000);
-        QVERIFY(TdmData::ExecSqlQuiet("drop table grid_big"));
+        QCOMPARE(model.rowCount(), 2990);
+        for (int r = 250; r < 262; ++r)
+            QCOMPARE(model.value(r, "F_n").toInt(), r + 11);
+        QCOMPARE(model.value(2989, "F_n").toInt(), 3000);
     }
 
     void footerSums_data() {

@@ -1,11 +1,16 @@
 #include "scriptedresponder.h"
 
-ScriptedResponder::ScriptedResponder() { setPrompter(this); }
+ScriptedResponder::ScriptedResponder() {
+    setPrompter(this);
+}
 
-ScriptedResponder::~ScriptedResponder() { setPrompter(nullptr); }
+ScriptedResponder::~ScriptedResponder() {
+    setPrompter(nullptr);
+}
 
-int ScriptedResponder::message(const QString &text, int kind, const QString &) {
-    messages.append({text, kind});
+int ScriptedResponder::message(const QString &text, int kind, const QString &, const QString &details) {
+    messages.append({text, kind, details});
+
     if (kind != 1)
         return 1;
     return answers.isEmpty() ? defaultAnswer : answers.dequeue();
@@ -43,11 +48,18 @@ bool ScriptedResponder::inputText(QWidget *, const QString &title, const QString
     return true;
 }
 
+QString ScriptedResponder::headline(const QString &text) {
+    const int cut = text.indexOf(QStringLiteral("\n\n原因："));
+    return cut < 0 ? text : text.left(cut);
+}
+
 QStringList ScriptedResponder::texts() const {
     QStringList out;
     for (const Message &m : messages)
-        out << m.text;
+        out << headline(m.text);
     return out;
 }
 
-bool ScriptedResponder::saw(const QString &text) const { return texts().contains(text); }
+bool ScriptedResponder::saw(const QString &text) const {
+    return texts().contains(text);
+}

@@ -1,0 +1,128 @@
+#include "dbaccess.h"
+
+#include "database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace Db {
+
+QString cleanText(const QString &text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto isDropped = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u < 0x20 && u != 0x09 && u != 0x0a && u != 0x0d) || u == 0x7f;
+    };
+    while (i < n && !isDropped(text.at(i)))
+        ++i;
+    if (i == n)
+        return text; // the usual case: nothing to remove, no copy
+    QString out = text.left(i);
+    for (; i < n; ++i)
+        if (!isDropped(text.at(i)))
+            out += text.at(i);
+    return out;
+}
+
+QVariant bindValue(const QVariant &value) {
+    if (value.typeId() != QMetaType::QString)
+        return value;
+    const QString s = value.toString();
+    if (s.isNull())
+        return QVariant(QString(QLatin1String("")));
+    return QVariant(cleanText(s));
+}
+
+void bindAll(QSqlQuery &query, const QVariantList &binds) {
+    for (const QVariant &v : binds)
+        query.addBindValue(bindValue(v));
+}
+
+Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
+    Result r;
+    query = QSqlQuery(Database::db());
+    if (!query.prepare(sql)) {
+        r.error = DbError::fromSql(query.lastError(), sql);
+        if (!r.error.isError())
+            r.error = DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql);
+        return r;
+    }
+    bindAll(query, binds);
+    if (!query.exec()) {
+        r.error = DbError::fromSql(query.lastError(), sql);
+        return r;
+    }
+    r.ok = true;
+    r.rowsAffected = query.numRowsAffected();
+    r.lastInsertId = query.lastInsertId();
+    return r;
+}
+
+Result exec(const QString &sql, const QVariantList &binds) {
+    QSqlQuery q;
+    return run(q, sql, binds);
+}
+
+Lookup lookup(const QString &sql, const QVariantList &binds) {
+    Lookup l;
+    QSqlQuery q;
+    const Result r = run(q, sql, binds);
+    if (!r.ok) {
+        l.error = r.error;
+        return l;
+    }
+    if (q.next()) {
+        l.status = Lookup::Found;
+        l.value = q.value(0);
+    } else if (q.lastError().type() != QSqlError::NoError) {
+        l.error = DbError::fromSql(q.lastError(), sql);
+    } else {
+        l.status = Lookup::NoRow;
+    }
+    return l;
+}
+
+Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
+               QStringList *fields) {
+    QSqlQuery q;
+    Result r = run(q, sql, binds);
+    if (!r.ok)
+        return r;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    if (fields) {
+        fields->clear();
+        for (int i = 0; i < n; ++i)
+            *fields << rec.fieldName(i);
+    }
+    if (rows)
+        rows->clear();
+    while (q.next()) {
+        if (!rows)
+            continue;
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        rows->append(row);
+    }
+    if (q.lastError().type() != QSqlError::NoError) {
+        r.ok = false;
+        r.error = DbError::fromSql(q.lastError(), sql);
+    }
+    return r;
+}
+
+QString likeText(const QString &value) {
+    QString out;
+    out.reserve(value.size() + 4);
+    for (const QChar c : value) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+} // namespace Db

@@ -1,0 +1,62 @@
+#pragma once
+#include "dberror.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// The quiet data layer: statements on the program's connection that return their outcome with
+// the database's error and never show a message. The data module's services, the windows and
+// batch work (recalculation, import, command line) are built on it; whoever shows messages
+// decides how to report an error.
+namespace Db {
+
+// The outcome of a statement.
+struct Result {
+    bool ok = false;
+    DbError error;
+    int rowsAffected = -1;
+    QVariant lastInsertId;
+    explicit operator bool() const { return ok; }
+};
+
+// The outcome of a single-value read: a row was found, there was none, or the read failed.
+struct Lookup {
+    enum Status { Found, NoRow, Failed };
+    Status status = Failed;
+    QVariant value; // the first field of the first row (null unless found)
+    DbError error;
+    bool found() const { return status == Found; }
+    bool failed() const { return status == Failed; }
+};
+
+// The value a parameter is bound as. The one rule for every statement of the program: a null
+// text binds as empty text (text columns never hold NULL), and control characters other than
+// tab, line feed and carriage return are removed from text (typed NUL and the like).
+QVariant bindValue(const QVariant &value);
+// Text without the control characters bindValue removes.
+QString cleanText(const QString &text);
+// Binds values to the "?" placeholders of a prepared query, in order, by the rule above.
+void bindAll(QSqlQuery &query, const QVariantList &binds);
+
+// Prepares sql on query (on the program's connection), binds the values and runs it. A read
+// leaves the rows in query; read them and let the query go before the next user action.
+Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
+// Runs one statement.
+Result exec(const QString &sql, const QVariantList &binds = {});
+// The first field of the first row.
+Lookup lookup(const QString &sql, const QVariantList &binds = {});
+// Every row of a read, each as its field values in result order.
+Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
+               QStringList *fields = nullptr);
+
+// Text for a "like ? escape '\'" pattern that finds value as typed: %, _ and \ lose their
+// special meaning. Add the wildcards around the result as the search needs.
+QString likeText(const QString &value);
+// The escape clause that goes with likeText, with a leading space.
+inline QString likeEscape() {
+    return QStringLiteral(" escape '\\'");
+}
+
+} // namespace Db

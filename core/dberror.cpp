@@ -1,0 +1,130 @@
+#include "dberror.h"
+
+#include "keltrin.h"
+
+#include <QSqlError>
+
+namespace {
+
+DbError::Kind sqliteKind(int code) {
+    switch (code & 0xff) { // extended result codes keep the primary code in the low byte
+    case 5:                // SQLITE_BUSY
+    case 6:                // SQLITE_LOCKED
+        return DbError::Busy;
+    case 8: // SQLITE_READONLY
+        return DbError::ReadOnly;
+    case 13: // SQLITE_FULL
+        return DbError::DiskFull;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return DbError::Damaged;
+    case 10: // SQLITE_IOERR
+    case 14: // SQLITE_CANTOPEN
+        return DbError::ConnectionLost;
+    case 19: // SQLITE_CONSTRAINT
+        return DbError::Conflict;
+    default:
+        return DbError::Other;
+    }
+}
+
+DbError::Kind postgresKind(const QString &state) {
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return DbError::ConnectionLost;
+    if (state == QLatin1String("53100"))
+        return DbError::DiskFull;
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        return DbError::Busy;
+    if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+        return DbError::ReadOnly;
+    if (state.startsWith(QLatin1String("XX")))
+        return DbError::Damaged;
+    if (state.startsWith(QLatin1String("23")))
+        return DbError::Conflict;
+    return DbError::Other;
+}
+
+} // namespace
+
+DbError DbError::make(Kind kind, const QString &text, const QString &statement) {
+    DbError e;
+    e.kind = kind;
+    e.databaseText = text;
+    e.statement = statement;
+    return e;
+}
+
+DbError DbError::fromSql(const QSqlError &error, const QString &statement) {
+    if (error.type() == QSqlError::NoError)
+        return DbError();
+    const QString text = error.text().trimmed();
+    const QString native = error.nativeErrorCode().trimmed();
+    Kind kind = Other;
+    bool numeric = false;
+    const int code = native.toInt(&numeric);
+    if (native.size() == 5) // SQLSTATE; SQLite's extended codes have at most four digits
+        kind = postgresKind(native.toUpper());
+    else if (numeric && !native.isEmpty())
+        kind = sqliteKind(code);
+    if (kind == Other) {
+        // drivers that give no code still say what happened
+        const QString t = text.toLower();
+        if (t.contains(QLatin1String("database is locked")) || t.contains(QLatin1String("busy")))
+            kind = Busy;
+        else if (t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")) ||
+                 t.contains(QLatin1String("read only")))
+            kind = ReadOnly;
+        else if (t.contains(QLatin1String("disk is full")) || t.contains(QLatin1String("no space")))
+            kind = DiskFull;
+        else if (t.contains(QLatin1String("malformed")) || t.contains(QLatin1String("not a database")))
+            kind = Damaged;
+        else if (error.type() == QSqlError::ConnectionError ||
+                 t.contains(QLatin1String("server closed the connection")) ||
+                 t.contains(QLatin1String("no connection")) || t.contains(QLatin1String("disk i/o error")))
+            kind = ConnectionLost;
+    }
+    return make(kind, text.isEmpty() ? QStringLiteral("未知错误") : text, statement);
+}
+
+QString DbError::cause() const {
+    switch (kind) {
+    case None:
+        return QString();
+    case Busy:
+        return QStringLiteral("数据库正被其他工作站使用（另一台电脑正在保存数据），请稍后再试。");
+    case ReadOnly:
+        return QStringLiteral(
+            "数据库文件或其所在的文件夹是只读的，不能保存修改。请检查文件和文件夹的写入权限。");
+    case DiskFull:
+        return QStringLiteral("磁盘空间已满，数据没有保存。请清理磁盘空间后再试。");
+    case Damaged:
+        return QStringLiteral("数据库文件已损坏。请使用“数据维护—压缩修复”修复，或从备份恢复数据库。");
+    case ConnectionLost:
+        return QStringLiteral("与数据库的连接已中断（数据库文件或服务器无法访问）。请检查网络或数据库位置，"
+                              "然后重新启动程序。");
+    case Conflict:
+        return QStringLiteral("数据与已有记录冲突（例如编号重复），没有保存。");
+    case Other:
+        break;
+    }
+    return QStringLiteral("数据库报告：%1").arg(databaseText);
+}
+
+QString DbError::details() const {
+    QString d = databaseText;
+    if (!statement.isEmpty())
+        d += (d.isEmpty() ? QString() : QStringLiteral("\n\n")) + statement;
+    return d;
+}
+
+QString dbErrorText(const QString &headline, const DbError &error) {
+    const QString cause = error.cause();
+    if (cause.isEmpty())
+        return headline;
+    return headline + QStringLiteral("\n\n原因：") + cause;
+}
+
+void ShowDbError(const QString &headline, const DbError &error) {
+    ShowMess(dbErrorText(headline, error), 3, error.details());
+}
