@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace empstore {
 

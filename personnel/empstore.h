@@ -34,7 +34,7 @@ class Employee : public TableRow {
 public:
     Employee() : TableRow(employeeTable()) {}
     // A row of t_employee read elsewhere (rowFromRecord).
-    explicit Employee(const TableRow &row) : TableRow(row) {}
+    explicit Employee(const TableRow &row) : TableRow(row) { Q_ASSERT(&row.desc() == &employeeTable()); }
     qint64 id() const { return key().isValid() ? key().toLongLong() : -1; }
     void setId(qint64 id) { setKey(id); }
 };

@@ -8,7 +8,6 @@
 #include "core/datadm.h"
 #include "core/deptrestriction.h"
 #include "core/keltrin.h"
-#include "core/pubunit.h"
 #include "core/session.h"
 
 #include <QButtonGroup>
