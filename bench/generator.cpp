@@ -1,8 +1,11 @@
 #include "generator.h"
 
 #include "core/database.h"
+#include "core/emptydate.h"
 #include "core/pubunit.h"
+#include "core/tabledesc.h"
 #include "core/transaction.h"
+#include "personnel/personneltables.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,8 +23,7 @@
 
 namespace {
 
-const QString kEmptyDate = QStringLiteral("1900-08-14");
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateFormat = QLatin1String(EmptyDate::kFormat);
 
 // Text columns hold '' rather than no value; a null QString would be bound as NULL.
 QString text(const QString &s) {
@@ -404,18 +406,17 @@ bool Generator::loadEmployees(QString *error) {
                            "where F_code <> '' order by F_ID")))
         return fail(error, q.lastError().text());
     QHash<QString, int> deptIndex;
-    const QDate realDate(1901, 8, 14);
     while (q.next()) {
         Employee e;
         e.code = text(q.value(0).toString());
         e.name = text(q.value(1).toString());
         e.dept = text(q.value(2).toString());
-        e.begin = QDate::fromString(q.value(3).toString().left(10), kDateFormat);
-        if (!e.begin.isValid() || e.begin < realDate)
+        e.begin = EmptyDate::fromStored(q.value(3).toString());
+        if (e.begin.isNull())
             e.begin = QDate(1900, 1, 1);
         if (q.value(4).toInt() != 0) {
-            e.left = QDate::fromString(q.value(5).toString().left(10), kDateFormat);
-            if (!e.left.isValid() || e.left < realDate)
+            e.left = EmptyDate::fromStored(q.value(5).toString());
+            if (e.left.isNull())
                 e.left = QDate(1900, 1, 1); // left at an unknown date: no work in the period
             ++m_stats.leavers;
         }
@@ -566,17 +567,9 @@ bool Generator::buildEmployees(QString *error) {
     const int regionCount = int(sizeof(kRegions) / sizeof(kRegions[0]));
     const int width = std::max(4, int(QString::number(m_opt.employees).size()));
 
+    // the statement comes from the description of t_employee; it is prepared with the first row
     ChunkWriter w = writer();
-    if (!w.prepare(
-            QStringLiteral(
-                "insert into t_employee (F_code, F_name, F_deptID, F_dept, F_sex, F_duty, F_IFhun, F_minzu, "
-                "F_jiguan, F_birthDay, F_xueli, F_movePhone, F_address, F_SFZcode, F_beginDate, F_laiyuan, "
-                "F_gongziCode, F_useFlag, F_ZZmianmao, F_PYxingshi, F_gongZI, F_LZtype, F_LZdate, F_LZmem, "
-                "F_QDdate, F_HTqixian, F_endDate, F_CBflag, F_DAcode) "
-                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?)"),
-            error))
-        return false;
+    bool prepared = false;
 
     QSet<QString> names;
     m_employees.reserve(size_t(m_opt.employees));
@@ -660,40 +653,51 @@ bool Generator::buildEmployees(QString *error) {
         while (contractEnd < m_start)
             contractEnd = contractEnd.addYears(3);
 
-        QSqlQuery &q = w.query();
-        int c = 0;
-        q.bindValue(c++, e.code);
-        q.bindValue(c++, e.name);
-        q.bindValue(c++, dept.treeId);
-        q.bindValue(c++, e.dept);
-        q.bindValue(c++, male ? QStringLiteral("男") : QStringLiteral("女"));
-        q.bindValue(c++, duty);
-        q.bindValue(c++, married ? QStringLiteral("是") : QStringLiteral("否"));
-        q.bindValue(c++, m_dice.chance(0.9) ? QStringLiteral("汉族") : m_dice.pick(minzu));
-        q.bindValue(c++, QString::fromUtf16(region.nativePlace));
-        q.bindValue(c++, birth.toString(kDateFormat));
-        q.bindValue(c++, m_dice.pick(xueli));
-        q.bindValue(c++, phone);
-        q.bindValue(c++, address);
-        q.bindValue(c++, idCard);
-        q.bindValue(c++, e.begin.toString(kDateFormat));
-        q.bindValue(c++, m_dice.pick(laiyuan));
-        q.bindValue(c++, card);
-        q.bindValue(c++, e.left.isValid() ? 1 : 0);
+        // the draws run in the order of the columns set
+        TableRow row(employeeTable());
+        const auto set = [&row](const char *column, const QVariant &value) {
+            row.set(QLatin1String(column), value);
+        };
+        set("F_code", e.code);
+        set("F_name", e.name);
+        set("F_deptID", dept.treeId);
+        set("F_dept", e.dept);
+        set("F_sex", male ? QStringLiteral("男") : QStringLiteral("女"));
+        set("F_duty", duty);
+        set("F_IFhun", married ? QStringLiteral("是") : QStringLiteral("否"));
+        set("F_minzu", m_dice.chance(0.9) ? QStringLiteral("汉族") : m_dice.pick(minzu));
+        set("F_jiguan", QString::fromUtf16(region.nativePlace));
+        set("F_birthDay", birth);
+        set("F_xueli", m_dice.pick(xueli));
+        set("F_movePhone", phone);
+        set("F_address", address);
+        set("F_SFZcode", idCard);
+        set("F_beginDate", e.begin);
+        set("F_laiyuan", m_dice.pick(laiyuan));
+        set("F_gongziCode", card);
+        set("F_useFlag", e.left.isValid());
         const double party = m_dice.unit();
-        q.bindValue(c++, party < 0.8    ? QStringLiteral("群众")
-                         : party < 0.95 ? QStringLiteral("共青团员")
-                                        : QStringLiteral("中共党员"));
-        q.bindValue(c++, m_dice.pick(pyxingshi));
-        q.bindValue(c++, RoundMoney(wage * 10.0));
-        q.bindValue(c++, text(lzType));
-        q.bindValue(c++, e.left.isValid() ? e.left.toString(kDateFormat) : kEmptyDate);
-        q.bindValue(c++, text(lzMem));
-        q.bindValue(c++, e.begin.toString(kDateFormat));
-        q.bindValue(c++, contract ? QStringLiteral("有") : QStringLiteral("无"));
-        q.bindValue(c++, contract ? contractEnd.toString(kDateFormat) : kEmptyDate);
-        q.bindValue(c++, m_dice.chance(0.85) ? QStringLiteral("是") : QStringLiteral("否"));
-        q.bindValue(c++, QStringLiteral("DA") + e.code.mid(1));
+        set("F_ZZmianmao", party < 0.8    ? QStringLiteral("群众")
+                           : party < 0.95 ? QStringLiteral("共青团员")
+                                          : QStringLiteral("中共党员"));
+        set("F_PYxingshi", m_dice.pick(pyxingshi));
+        set("F_gongZI", wage * 10.0);
+        set("F_LZtype", lzType);
+        set("F_LZdate", e.left); // a null date is stored as the empty date
+        set("F_LZmem", lzMem);
+        set("F_QDdate", e.begin);
+        set("F_HTqixian", contract ? QStringLiteral("有") : QStringLiteral("无"));
+        set("F_endDate", contract ? contractEnd : QDate());
+        set("F_CBflag", m_dice.chance(0.85) ? QStringLiteral("是") : QStringLiteral("否"));
+        set("F_DAcode", QStringLiteral("DA") + e.code.mid(1));
+        if (!prepared) {
+            if (!w.prepare(employeeTable().insertStatement(row).sql, error))
+                return false;
+            prepared = true;
+        }
+        const QVariantList values = row.storedValues();
+        for (int c = 0; c < values.size(); ++c)
+            w.query().bindValue(c, values.at(c));
         if (!w.row(error))
             return false;
         m_employees.push_back(e);

@@ -2,6 +2,7 @@
 #include "waitcursor.h"
 
 #include "dbgrid.h"
+#include "emptydate.h"
 #include "keltrin.h"
 #include "prompter.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kEmptyDateText = QStringLiteral("1900-08-14");
 const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // Excel's limits on one sheet.
@@ -39,6 +39,24 @@ QString shownTitle(const GridColumn &c) {
     return group.isEmpty() ? c.nameTitle() : group + QLatin1Char(' ') + c.nameTitle();
 }
 
+bool isNumberValue(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return !v.isNull();
+    default:
+        return false;
+    }
+}
+
 ExportCell makeCell(const QString &text, const QVariant &value, bool numberColumn) {
     ExportCell cell;
     cell.text = text;
@@ -50,7 +68,13 @@ ExportCell makeCell(const QString &text, const QVariant &value, bool numberColum
             cell.hasNumber = true;
         }
     }
+    cell.numeric = cell.hasNumber;
     return cell;
+}
+
+// A cell's text as a text or CSV file holds it: formula-like text gets the apostrophe.
+QString guardedText(const ExportCell &cell) {
+    return !cell.numeric && startsLikeFormula(cell.text) ? QLatin1Char('\'') + cell.text : cell.text;
 }
 
 // A cell of a one-line-per-row format: tabs and line breaks become spaces.
@@ -62,26 +86,36 @@ QString flatText(QString s) {
     return s;
 }
 
-QString csvField(const QString &s) {
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
-        !s.contains(QLatin1Char('\r')))
+QString csvField(const QString &s, bool guarded) {
+    if (!guarded && !s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
+        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
         return s;
     QString q = s;
     q.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// Calls line(texts) for the title line, every row and the footer line.
+// Calls line(texts, guarded) for the title line, every row and the footer line: the texts as
+// a text file holds them and whether each was guarded against reading as a formula.
 template <typename Fn> void forEachLine(const GridSnapshot &snap, Fn line) {
     QStringList texts;
-    for (const ExportColumn &c : snap.columns)
-        texts << c.title;
-    line(texts);
+    QVector<bool> guarded;
+    auto add = [&](const ExportCell &cell) {
+        texts << guardedText(cell);
+        guarded << (texts.last().size() != cell.text.size());
+    };
+    for (const ExportColumn &c : snap.columns) {
+        ExportCell title;
+        title.text = c.title;
+        add(title);
+    }
+    line(texts, guarded);
     auto cells = [&](const QVector<ExportCell> &row) {
         texts.clear();
+        guarded.clear();
         for (int i = 0; i < snap.columns.size(); ++i)
-            texts << (i < row.size() ? row.at(i).text : QString());
-        line(texts);
+            add(i < row.size() ? row.at(i) : ExportCell());
+        line(texts, guarded);
     };
     for (const QVector<ExportCell> &row : snap.rows)
         cells(row);
@@ -203,10 +237,14 @@ GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
         cells.reserve(shown.size());
         for (int i = 0; i < shown.size(); ++i) {
             QString text = grid->cellText(r, shown.at(i));
-            if (kind == SnapshotKind::SheetPositions && text == kEmptyDateText)
+            if (kind == SnapshotKind::SheetPositions && EmptyDate::isEmptyText(text))
                 text.clear();
-            cells << makeCell(text, number.at(i) ? grid->cellValue(r, shown.at(i)) : QVariant(),
-                              number.at(i));
+            ExportCell cell =
+                makeCell(text, number.at(i) ? grid->cellValue(r, shown.at(i)) : QVariant(), number.at(i));
+            // a number in a column without a number format (a negative score) is no formula
+            if (!cell.numeric && startsLikeFormula(text))
+                cell.numeric = isNumberValue(grid->cellValue(r, shown.at(i)));
+            cells << cell;
         }
         snap.rows << cells;
     }
@@ -215,11 +253,22 @@ GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
         for (int i = 0; i < shown.size(); ++i) {
             const int c = shown.at(i);
             const bool sum = grid->column(c).footerType == FooterKind::Sum;
-            snap.footer << makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(),
-                                    number.at(i) && sum);
+            ExportCell cell =
+                makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(), number.at(i) && sum);
+            if (!cell.numeric && sum && startsLikeFormula(cell.text))
+                cell.numeric = isNumberValue(grid->footerValue(c));
+            snap.footer << cell;
         }
     }
     return snap;
+}
+
+bool startsLikeFormula(const QString &text) {
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    return c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('@') ||
+           c == QLatin1Char('\t') || c == QLatin1Char('\r');
 }
 
 QString excelNumberFormat(const QString &displayFormat) {
@@ -283,7 +332,7 @@ QString exportFileName(const QString &chosen, int filterIndex) {
 
 QByteArray exportTextBytes(const GridSnapshot &snap) {
     QByteArray out = kBom;
-    forEachLine(snap, [&](const QStringList &texts) {
+    forEachLine(snap, [&](const QStringList &texts, const QVector<bool> &) {
         for (int i = 0; i < texts.size(); ++i) {
             if (i)
                 out += '\t';
@@ -296,11 +345,11 @@ QByteArray exportTextBytes(const GridSnapshot &snap) {
 
 QByteArray exportCsvBytes(const GridSnapshot &snap) {
     QByteArray out = kBom;
-    forEachLine(snap, [&](const QStringList &texts) {
+    forEachLine(snap, [&](const QStringList &texts, const QVector<bool> &guarded) {
         for (int i = 0; i < texts.size(); ++i) {
             if (i)
                 out += ',';
-            out += csvField(texts.at(i)).toUtf8();
+            out += csvField(texts.at(i), guarded.at(i)).toUtf8();
         }
         out += "\r\n";
     });

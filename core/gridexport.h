@@ -34,6 +34,9 @@ struct ExportCell {
     QString text;
     double number = 0;
     bool hasNumber = false;
+    // The value behind the text is a number (also in a column without a number format): the
+    // text is written as it is, never guarded as formula-like text.
+    bool numeric = false;
 };
 
 // What an export writes: the columns, every row and the footer line of a grid.
@@ -49,8 +52,8 @@ enum class SnapshotKind {
     // The visible columns in their order, numbered from 0; cells as shown; the footer line.
     Shown,
     // The visible columns keep their position among all grid columns as spreadsheet column, so
-    // that hidden columns leave empty spreadsheet columns; cells reading "1900-08-14" are
-    // emptied; no footer line.
+    // that hidden columns leave empty spreadsheet columns; cells holding an empty date
+    // (EmptyDate::isEmptyText) are emptied; no footer line.
     SheetPositions,
 };
 
@@ -73,11 +76,19 @@ QString exportExtension(int filterIndex);
 QString exportFileName(const QString &chosen, int filterIndex);
 
 // --- the file contents (UTF-8; text and CSV start with a byte-order mark) ---
+// Text and CSV files are opened by spreadsheet programs, which take a cell beginning with "=",
+// "+", "-", "@", a tab or a carriage return for a formula. Such a text cell (a title or a cell
+// that is not a number, see ExportCell) is written with an apostrophe in front: the
+// spreadsheet's own mark for "text as typed", so the cell reads as the text that follows it.
+// A number such as -12.50 is written as it is and stays a number.
+// True when a text cell begins like a formula.
+bool startsLikeFormula(const QString &text);
+
 // Tab-separated, one line per row ended by CR LF; tabs and line breaks inside a cell become
-// spaces.
+// spaces; formula-like text cells are guarded.
 QByteArray exportTextBytes(const GridSnapshot &snap);
 // Comma-separated, lines ended by CR LF; a field holding a comma, a quote or a line break is
-// quoted, its quotes doubled.
+// quoted, its quotes doubled; a formula-like text cell is guarded and quoted.
 QByteArray exportCsvBytes(const GridSnapshot &snap);
 // An HTML page holding one table with escaped text.
 QByteArray exportHtmlBytes(const GridSnapshot &snap, const QString &title);

@@ -2,6 +2,7 @@
 #include "waitcursor.h"
 
 #include "dbgridmodel.h"
+#include "emptydate.h"
 #include "keltrin.h"
 #include "pubunit.h"
 #include "session.h"
@@ -69,13 +70,6 @@ QString numberText(double v) {
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
     return s;
-}
-
-// True for date or timestamp text before 1901-08-14 (the stored empty date and older).
-bool isEmptyDateText(const QString &s) {
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}([ T]\d{2}:\d{2}(:\d{2}(\.\d+)?)?)?$)"));
-    return re.match(s).hasMatch() && s.left(10) < QLatin1String("1901-08-14");
 }
 
 // Field and variable values: empty text is "false" so that a section over it is skipped.
@@ -461,11 +455,11 @@ QString reportValueText(const QVariant &value) {
         return numberText(value.toDouble());
     case QMetaType::QDate: {
         const QDate d = value.toDate();
-        return d < QDate(1901, 8, 14) ? QString() : d.toString(QStringLiteral("yyyy-MM-dd"));
+        return EmptyDate::isEmpty(d) ? QString() : d.toString(QLatin1String(EmptyDate::kFormat));
     }
     case QMetaType::QDateTime: {
         const QDateTime d = value.toDateTime();
-        return d.date() < QDate(1901, 8, 14) ? QString() : d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return EmptyDate::isEmpty(d.date()) ? QString() : d.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     case QMetaType::QByteArray:
         return QString(); // pictures are not printed as text
@@ -475,7 +469,7 @@ QString reportValueText(const QVariant &value) {
         break;
     }
     const QString s = value.toString();
-    return isEmptyDateText(s) ? QString() : s;
+    return EmptyDate::shown(s);
 }
 
 // ---------------------------------------------------------------------------------------------

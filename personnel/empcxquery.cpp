@@ -3,6 +3,7 @@
 #include "empxzquery.h"
 
 #include "core/database.h"
+#include "core/emptydate.h"
 #include "core/sqldialect.h"
 
 #include <QSet>
@@ -10,9 +11,6 @@
 namespace personnel {
 
 namespace {
-
-// The stored empty date and the first date that counts as a real one.
-const QString kFirstRealDate = QStringLiteral("1901-08-14");
 
 bool parseDate(const QString &text, QDate *out) {
     const QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -319,7 +317,7 @@ SqlPart EmpCxQuery::condition(bool withDeptRestriction) const {
         if (parseDate(m_birthFrom, &from) && parseDate(m_birthTo, &to)) {
             // an employee without a birth date (the stored empty date) has no birthday
             terms << QStringLiteral("(F_birthDay >= ?)");
-            binds << kFirstRealDate;
+            binds << QString::fromLatin1(EmptyDate::kCutoff);
             QStringList marks;
             for (const QString &day : birthdayDays(from, to)) {
                 marks << QStringLiteral("?");

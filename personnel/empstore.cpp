@@ -10,20 +10,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace empstore {
-
-QString dateText(const QDate &date) {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString::fromLatin1(kEmptyDate);
-}
-
-QDate dateFromText(const QString &text) {
-    const QString t = text.trimmed().left(10);
-    if (t < QLatin1String(kFirstRealDate))
-        return QDate();
-    return QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-}
 
 namespace {
 
@@ -128,56 +116,6 @@ Photo photoFromStored(const QByteArray &data, const QString &storedName) {
 
 namespace {
 
-const char *const kColumns =
-    "F_code,F_name,F_dept,F_duty,F_sex,F_IFhun,F_xueliLB,F_xueli,F_jishuZC,F_xuexiao,"
-    "F_zhuanye,F_jiguan,F_homePhone,F_biyeDate,F_minzu,F_movePhone,F_address,"
-    "F_birthDay,F_SFZcode,F_beginDate,F_laiyuan,F_gongziCode,F_mem1,F_mem2,F_useFlag,"
-    "F_imagePath,F_EmpImage,F_ZZmianmao,F_PYxingshi,F_gongZI,F_LZtype,F_LZdate,"
-    "F_LZmem,F_QDdate,F_HTqixian,F_endDate,F_CBflag,F_DAcode";
-
-QVariantList values(const Employee &e) {
-    const QVariant image =
-        e.empImage.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(e.empImage);
-    return {e.code.trimmed(),
-            e.name.trimmed(),
-            e.dept.trimmed(),
-            e.duty.trimmed(),
-            e.sex,
-            e.ifHun,
-            e.xueliLB.trimmed(),
-            e.xueli.trimmed(),
-            e.jishuZC.trimmed(),
-            e.xuexiao.trimmed(),
-            e.zhuanye.trimmed(),
-            e.jiguan.trimmed(),
-            e.homePhone.trimmed(),
-            dateText(e.biyeDate),
-            e.minzu.trimmed(),
-            e.movePhone.trimmed(),
-            e.address.trimmed(),
-            dateText(e.birthday),
-            e.sfzCode.trimmed(),
-            dateText(e.beginDate),
-            e.laiyuan.trimmed(),
-            e.gongziCode.trimmed(),
-            e.mem1,
-            e.mem2,
-            e.useFlag ? 1 : 0,
-            QFileInfo(e.imagePath).fileName(),
-            image,
-            e.zzMianmao.trimmed(),
-            e.pyXingshi.trimmed(),
-            RoundMoney(e.gongZi),
-            e.lzType.trimmed(),
-            dateText(e.lzDate),
-            e.lzMem.trimmed(),
-            dateText(e.qdDate),
-            e.htQixian.trimmed(),
-            dateText(e.endDate),
-            e.cbFlag,
-            e.daCode.trimmed()};
-}
-
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
     return TdmData::RunQuery(q, sql, binds);
 }
@@ -185,84 +123,20 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
 } // namespace
 
 bool load(qint64 id, Employee *e) {
-    QSqlQuery q(Database::db());
-    if (!run(q, QStringLiteral("select F_ID,%1 from t_employee where F_ID = ?").arg(QLatin1String(kColumns)),
-             {id}) ||
-        !q.next())
+    TableRow row(employeeTable());
+    if (!loadRow(employeeTable(), id, &row))
         return false;
-    const QSqlRecord r = q.record();
-    const auto s = [&](const char *c) { return r.value(QLatin1String(c)).toString(); };
-    const auto d = [&](const char *c) { return dateFromText(s(c)); };
-    Employee x;
-    x.id = r.value(0).toLongLong();
-    x.code = s("F_code");
-    x.name = s("F_name");
-    x.dept = s("F_dept");
-    x.duty = s("F_duty");
-    x.sex = s("F_sex");
-    x.ifHun = s("F_IFhun");
-    x.xueliLB = s("F_xueliLB");
-    x.xueli = s("F_xueli");
-    x.jishuZC = s("F_jishuZC");
-    x.xuexiao = s("F_xuexiao");
-    x.zhuanye = s("F_zhuanye");
-    x.jiguan = s("F_jiguan");
-    x.homePhone = s("F_homePhone");
-    x.biyeDate = d("F_biyeDate");
-    x.minzu = s("F_minzu");
-    x.movePhone = s("F_movePhone");
-    x.address = s("F_address");
-    x.birthday = d("F_birthDay");
-    x.sfzCode = s("F_SFZcode");
-    x.beginDate = d("F_beginDate");
-    x.laiyuan = s("F_laiyuan");
-    x.gongziCode = s("F_gongziCode");
-    x.mem1 = s("F_mem1");
-    x.mem2 = s("F_mem2");
-    x.useFlag = r.value(QStringLiteral("F_useFlag")).toInt() != 0;
-    x.imagePath = s("F_imagePath");
-    x.empImage = r.value(QStringLiteral("F_EmpImage")).toByteArray();
-    x.zzMianmao = s("F_ZZmianmao");
-    x.pyXingshi = s("F_PYxingshi");
-    x.gongZi = r.value(QStringLiteral("F_gongZI")).toDouble();
-    x.lzType = s("F_LZtype");
-    x.lzDate = d("F_LZdate");
-    x.lzMem = s("F_LZmem");
-    x.qdDate = d("F_QDdate");
-    x.htQixian = s("F_HTqixian");
-    x.endDate = d("F_endDate");
-    x.cbFlag = s("F_CBflag");
-    x.daCode = s("F_DAcode");
-    *e = x;
+    *e = Employee(row);
     return true;
 }
 
 qint64 insert(const Employee &e) {
-    const QVariantList binds = values(e);
-    QStringList marks;
-    for (int i = 0; i < binds.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q(Database::db());
-    if (!run(q,
-             QStringLiteral("insert into t_employee(%1) values(%2)")
-                 .arg(QLatin1String(kColumns), marks.join(QLatin1Char(','))),
-             binds))
-        return -1;
-    const QVariant id = q.lastInsertId();
+    const QVariant id = insertRow(e);
     return id.isValid() ? id.toLongLong() : -1;
 }
 
 bool update(const Employee &e) {
-    const QStringList cols = QString::fromLatin1(kColumns).split(QLatin1Char(','));
-    QStringList sets;
-    for (const QString &c : cols)
-        sets << c + QStringLiteral(" = ?");
-    QVariantList binds = values(e);
-    binds << e.id;
-    QSqlQuery q(Database::db());
-    return run(q, QStringLiteral("update t_employee set %1 where F_ID = ?").arg(sets.join(QLatin1Char(','))),
-               binds) &&
-           q.numRowsAffected() == 1;
+    return updateRow(e);
 }
 
 qint64 findByCode(const QString &code) {

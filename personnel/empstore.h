@@ -1,22 +1,13 @@
 #pragma once
+#include "personneltables.h"
+
 #include <QByteArray>
-#include <QDate>
 #include <QImage>
 #include <QString>
 
 // Reading and writing one employee of t_employee, its photo, and carrying a changed code, name
 // or department into the copies kept by the sub-record and payroll tables.
 namespace empstore {
-
-// The stored form of the empty date.
-inline constexpr const char *kEmptyDate = "1900-08-14";
-// Stored dates before this one read as empty.
-inline constexpr const char *kFirstRealDate = "1901-08-14";
-
-// A date for storage: yyyy-MM-dd, or the empty date for a null date.
-QString dateText(const QDate &date);
-// A stored date: null when empty, unreadable or before 1901-08-14.
-QDate dateFromText(const QString &text);
 
 // An employee photo: the picture and the bytes kept in F_EmpImage (a BMP or JPEG stream).
 struct Photo {
@@ -36,39 +27,25 @@ Photo photoFromImage(const QImage &image, const QString &name);
 // The photo of a stored row; null when data is empty or not a readable picture.
 Photo photoFromStored(const QByteArray &data, const QString &storedName);
 
-struct Employee {
-    qint64 id = -1;
-    QString code, name, dept, duty;
-    QString sex = QStringLiteral("男");
-    QString ifHun = QStringLiteral("否");
-    QString xueliLB, xueli, jishuZC, xuexiao, zhuanye, jiguan, homePhone;
-    QDate biyeDate;
-    QString minzu, movePhone, address;
-    QDate birthday;
-    QString sfzCode;
-    QDate beginDate;
-    QString laiyuan, gongziCode;
-    QString mem1, mem2;
-    bool useFlag = false;
-    QString imagePath;
-    QByteArray empImage;
-    QString zzMianmao, pyXingshi;
-    double gongZi = 0;
-    QString lzType;
-    QDate lzDate;
-    QString lzMem;
-    QDate qdDate;
-    QString htQixian;
-    QDate endDate;
-    QString cbFlag = QStringLiteral("否");
-    QString daCode;
+// One employee: values for the columns of t_employee (employeeTable()) and the key F_ID.
+// The store writes the columns the value holds, so a window that edits part of the employee
+// writes only that part.
+class Employee : public TableRow {
+public:
+    Employee() : TableRow(employeeTable()) {}
+    // A row of t_employee read elsewhere (rowFromRecord).
+    explicit Employee(const TableRow &row) : TableRow(row) { Q_ASSERT(&row.desc() == &employeeTable()); }
+    qint64 id() const { return key().isValid() ? key().toLongLong() : -1; }
+    void setId(qint64 id) { setKey(id); }
 };
 
 // The stored employee with key id; false when there is no such row or it cannot be read.
 bool load(qint64 id, Employee *e);
-// Inserts e (its id is ignored); the new key, or -1 when the statement failed. No message.
+// Inserts the columns e holds (its id is ignored); the new key, or -1 when the statement failed.
+// No message.
 qint64 insert(const Employee &e);
-// Updates the row e.id; false when the statement failed. No message.
+// Updates the columns e holds in the row e.id(); false when the statement failed or there is no
+// such row. No message.
 bool update(const Employee &e);
 
 // The key of an employee with this code / name (compared as the database compares text);

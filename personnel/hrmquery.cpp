@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/emptydate.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 
@@ -253,7 +254,7 @@ QString employeeSummary(const QVariantMap &e) {
         QString v = text(l.field);
         if (l.date) {
             v = v.left(10);
-            if (v.isEmpty() || v < QLatin1String("1901-08-14"))
+            if (EmptyDate::fromStored(v).isNull())
                 continue;
         }
         out << QStringLiteral("  %1:%2").arg(QString::fromUtf8(l.label), v);

@@ -1,6 +1,8 @@
 #include "udlgempcx.h"
 
 #include "core/datadm.h"
+#include "core/datetickedit.h"
+#include "core/emptydate.h"
 #include "core/enternavigation.h"
 #include "core/keltrin.h"
 
@@ -23,14 +25,11 @@ using personnel::EmpCxQuery;
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateFormat = QLatin1String(EmptyDate::kFormat);
 
-QDateEdit *makeDateEdit(const QString &name, const QString &format) {
-    auto *e = new QDateEdit;
-    e->setObjectName(name);
-    e->setDisplayFormat(format);
-    e->setCalendarPopup(format == kDateFormat);
-    return e;
+// The text of a range end: the date when ticked, empty (an open end) when not.
+QString endText(const TDateTickEdit *edit) {
+    return edit->isTicked() ? edit->date().toString(kDateFormat) : QString();
 }
 
 } // namespace
@@ -99,32 +98,35 @@ TDlgEmpCX::TDlgEmpCX(QWidget *parent) : QDialog(parent) {
                                  QStringLiteral("离职日期："), QStringLiteral("生    日：")};
     auto *dates = new QGridLayout;
     for (int k = 0; k < 4; ++k) {
-        const bool birthday = k == 3;
         rangeBox[k] = new QCheckBox(captions[k]);
         rangeBox[k]->setObjectName(QStringLiteral("CheckBox%1").arg(k + 1));
-        fromDate[k] = makeDateEdit(QString::fromLatin1(fromNames[k]),
-                                   birthday ? QStringLiteral("MM月dd日") : kDateFormat);
-        toDate[k] = makeDateEdit(QString::fromLatin1(toNames[k]),
-                                 birthday ? QStringLiteral("MM月dd日") : kDateFormat);
-        fromDate[k]->setDate(monthStart);
-        toDate[k]->setDate(today);
-        int col = 0;
-        dates->addWidget(rangeBox[k], k, col++);
-        dates->addWidget(new QLabel(QStringLiteral("自")), k, col++);
-        QList<QWidget *> pickers{fromDate[k], toDate[k]};
-        if (!birthday) {
-            fromTick[k] = new QCheckBox;
-            fromTick[k]->setChecked(true);
-            toTick[k] = new QCheckBox;
-            toTick[k]->setChecked(true);
-            pickers << fromTick[k] << toTick[k];
-            dates->addWidget(fromTick[k], k, col++);
+        QWidget *from = nullptr;
+        QWidget *to = nullptr;
+        if (k < 3) {
+            fromDate[k] = new TDateTickEdit;
+            toDate[k] = new TDateTickEdit;
+            fromDate[k]->setDate(monthStart);
+            toDate[k]->setDate(today);
+            from = fromDate[k];
+            to = toDate[k];
+        } else {
+            birthFrom = new QDateEdit;
+            birthTo = new QDateEdit;
+            for (QDateEdit *e : {birthFrom, birthTo})
+                e->setDisplayFormat(QStringLiteral("MM月dd日"));
+            birthFrom->setDate(monthStart);
+            birthTo->setDate(today);
+            from = birthFrom;
+            to = birthTo;
         }
-        dates->addWidget(fromDate[k], k, col++);
-        dates->addWidget(new QLabel(QStringLiteral("至")), k, col++);
-        if (!birthday)
-            dates->addWidget(toTick[k], k, col++);
-        dates->addWidget(toDate[k], k, col++);
+        from->setObjectName(QString::fromLatin1(fromNames[k]));
+        to->setObjectName(QString::fromLatin1(toNames[k]));
+        dates->addWidget(rangeBox[k], k, 0);
+        dates->addWidget(new QLabel(QStringLiteral("自")), k, 1);
+        dates->addWidget(from, k, 2);
+        dates->addWidget(new QLabel(QStringLiteral("至")), k, 3);
+        dates->addWidget(to, k, 4);
+        const QList<QWidget *> pickers{from, to};
         for (QWidget *w : pickers)
             w->setEnabled(false);
         connect(rangeBox[k], &QCheckBox::toggled, this, [pickers](bool on) {
@@ -132,7 +134,7 @@ TDlgEmpCX::TDlgEmpCX(QWidget *parent) : QDialog(parent) {
                 w->setEnabled(on);
         });
     }
-    dates->setColumnStretch(7, 1);
+    dates->setColumnStretch(5, 1);
 
     Button1 = new QPushButton(QStringLiteral("查询(&P)"));
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -197,14 +199,12 @@ EmpCxQuery TDlgEmpCX::query() const {
     for (int k = 0; k < EmpCxQuery::DateKindCount; ++k) {
         EmpCxQuery::DateRange r;
         r.on = rangeBox[k]->isChecked();
-        if (fromTick[k]->isChecked())
-            r.from = fromDate[k]->date().toString(kDateFormat);
-        if (toTick[k]->isChecked())
-            r.to = toDate[k]->date().toString(kDateFormat);
+        r.from = endText(fromDate[k]);
+        r.to = endText(toDate[k]);
         q.setDateRange(EmpCxQuery::DateKind(k), r);
     }
-    q.setBirthdayRange(rangeBox[3]->isChecked(), fromDate[3]->date().toString(kDateFormat),
-                       toDate[3]->date().toString(kDateFormat));
+    q.setBirthdayRange(rangeBox[3]->isChecked(), birthFrom->date().toString(kDateFormat),
+                       birthTo->date().toString(kDateFormat));
     return q;
 }
 

@@ -10,6 +10,7 @@ class QDateEdit;
 class QPushButton;
 class QRadioButton;
 class DialogKeyFilter;
+class TDateTickEdit;
 
 // The employee query dialog (员工查询对话框): about thirty conditions on the employee archive.
 // 查询(&P) (also Ctrl+S) checks the dates and closes with OK; 关闭(&C) (also Esc) closes with
@@ -35,10 +36,12 @@ public:
     QRadioButton *rbLeft = nullptr;   // 已离职
     // 录用日期, 毕业日期, 离职日期 (index by EmpCxQuery::DateKind), then 生日 (index 3)
     QCheckBox *rangeBox[4] = {};
-    QCheckBox *fromTick[3] = {};
-    QCheckBox *toTick[3] = {};
-    QDateEdit *fromDate[4] = {};
-    QDateEdit *toDate[4] = {};
+    // the ends of the three date ranges; an unticked end leaves the range open
+    TDateTickEdit *fromDate[3] = {};
+    TDateTickEdit *toDate[3] = {};
+    // the birthday range (month and day)
+    QDateEdit *birthFrom = nullptr;
+    QDateEdit *birthTo = nullptr;
     QPushButton *Button1 = nullptr; // 查询(&P)
     QPushButton *Button2 = nullptr; // 关闭(&C)
 

@@ -1,7 +1,5 @@
 #include "udlgempxz.h"
 
-#include "valuelistpanel.h"
-
 #include "empxzquery.h"
 #include "hrmquery.h"
 #include "ufrmempedit.h"
@@ -9,6 +7,7 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/keltrin.h"
+#include "core/valuelistpanel.h"
 
 #include <QComboBox>
 #include <QEvent>

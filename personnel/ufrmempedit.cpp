@@ -1,6 +1,6 @@
 #include "ufrmempedit.h"
 
-#include "datetickedit.h"
+#include "core/datetickedit.h"
 #include "empcode.h"
 #include "ufrmimagedisp.h"
 
@@ -8,7 +8,6 @@
 #include "core/datadm.h"
 #include "core/deptrestriction.h"
 #include "core/keltrin.h"
-#include "core/pubunit.h"
 #include "core/session.h"
 
 #include <QButtonGroup>
@@ -34,10 +33,6 @@ bool g_rememberedAuto = false;
 
 const char *const kCodeKindSql = "select distinct F_name from t_code where (F_name <> '') and F_type = ?";
 
-QString radioText(const QRadioButton *yes, const QString &yesText, const QString &noText) {
-    return yes->isChecked() ? yesText : noText;
-}
-
 } // namespace
 
 bool TfrmEmpEdit::rememberedAutoCode() {
@@ -46,7 +41,8 @@ bool TfrmEmpEdit::rememberedAutoCode() {
     return g_rememberedAuto;
 }
 
-TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工档案资料"), parent) {
+TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
+    : TEditDialog(QStringLiteral("员工档案资料"), parent), m_form(employeeTable()) {
     okButton()->setText(QStringLiteral("确定(&O)"));
     cancelButton()->setText(QStringLiteral("取消(&C)"));
 
@@ -72,12 +68,13 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
         }
         return l;
     };
-    const auto line = [&](const char *name) {
+    // each control is bound to its column of t_employee where it is made
+    const auto line = [&](const char *name, const char *column) {
         auto *e = new QLineEdit(page);
         e->setObjectName(QLatin1String(name));
-        return e;
+        return m_form.text(QLatin1String(column), e);
     };
-    const auto combo = [&](const char *name, const char *kind) {
+    const auto combo = [&](const char *name, const char *column, const char *kind) {
         auto *c = new QComboBox(page);
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
@@ -86,14 +83,15 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
             m_codeCombos << qMakePair(c, QString::fromLatin1(kind));
             c->installEventFilter(this);
         }
-        return c;
+        return m_form.text(QLatin1String(column), c);
     };
-    const auto date = [&](const char *name) {
+    const auto date = [&](const char *name, const char *column) {
         auto *d = new TDateTickEdit(page);
         d->setObjectName(QLatin1String(name));
-        return d;
+        return m_form.date(QLatin1String(column), d);
     };
-    const auto radios = [&](const QString &yes, const QString &no, QRadioButton **y, QRadioButton **n) {
+    const auto radios = [&](const char *column, const QString &yes, const QString &no, QRadioButton **y,
+                            QRadioButton **n, bool yesByDefault) {
         auto *w = new QWidget(page);
         auto *l = new QHBoxLayout(w);
         l->setContentsMargins(0, 0, 0, 0);
@@ -105,6 +103,7 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
         l->addWidget(*y);
         l->addWidget(*n);
         l->addStretch(1);
+        m_form.choice(QLatin1String(column), *y, yes, *n, no, yesByDefault);
         return w;
     };
 
@@ -112,7 +111,7 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
     {
         auto *l = new QHBoxLayout(codeBox);
         l->setContentsMargins(0, 0, 0, 0);
-        edtcode = new QLineEdit(codeBox);
+        edtcode = m_form.text(QStringLiteral("F_code"), new QLineEdit(codeBox));
         edtcode->setObjectName(QStringLiteral("edtcode"));
         cbZDEmpCode = new QCheckBox(QStringLiteral("自动"), codeBox);
         cbZDEmpCode->setObjectName(QStringLiteral("cbZDEmpCode"));
@@ -121,77 +120,79 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
     }
     add(QStringLiteral("编    号："), codeBox);
     add(QStringLiteral("参 保 否："),
-        radios(QStringLiteral("是"), QStringLiteral("否"), &rbInsured, &rbUninsured));
-    edtname = line("edtname");
+        radios("F_CBflag", QStringLiteral("是"), QStringLiteral("否"), &rbInsured, &rbUninsured, false));
+    edtname = line("edtname", "F_name");
     add(QStringLiteral("姓    名："), edtname);
-    cbbDept = combo("cbbDept", nullptr);
+    cbbDept = combo("cbbDept", "F_dept", nullptr);
     add(QStringLiteral("部    门："), cbbDept);
-    cbbduty = combo("cbbduty", "duty");
+    cbbduty = combo("cbbduty", "F_duty", "duty");
     add(QStringLiteral("职    务："), cbbduty);
-    add(QStringLiteral("性    别："), radios(QStringLiteral("男"), QStringLiteral("女"), &rbMale, &rbFemale));
+    add(QStringLiteral("性    别："),
+        radios("F_sex", QStringLiteral("男"), QStringLiteral("女"), &rbMale, &rbFemale, true));
     add(QStringLiteral("婚    否："),
-        radios(QStringLiteral("是"), QStringLiteral("否"), &rbMarried, &rbSingle));
-    cbbXueliLB = combo("cbbXueliLB", "xueliLB");
+        radios("F_IFhun", QStringLiteral("是"), QStringLiteral("否"), &rbMarried, &rbSingle, false));
+    cbbXueliLB = combo("cbbXueliLB", "F_xueliLB", "xueliLB");
     add(QStringLiteral("学历类别："), cbbXueliLB);
-    cbbXueli = combo("cbbXueli", "xueli");
+    cbbXueli = combo("cbbXueli", "F_xueli", "xueli");
     add(QStringLiteral("学    历："), cbbXueli);
-    cbbJishuZC = combo("cbbJishuZC", "jishuZC");
+    cbbJishuZC = combo("cbbJishuZC", "F_jishuZC", "jishuZC");
     add(QStringLiteral("技术职称："), cbbJishuZC);
-    edtXuexiao = line("edtXuexiao");
+    edtXuexiao = line("edtXuexiao", "F_xuexiao");
     add(QStringLiteral("毕业院校："), edtXuexiao);
-    edtZhuanye = line("edtZhuanye");
+    edtZhuanye = line("edtZhuanye", "F_zhuanye");
     add(QStringLiteral("专    业："), edtZhuanye);
-    dtpbiYe = date("dtpbiYe");
+    dtpbiYe = date("dtpbiYe", "F_biyeDate");
     add(QStringLiteral("毕业时间："), dtpbiYe);
-    edtjiguan = line("edtjiguan");
+    edtjiguan = line("edtjiguan", "F_jiguan");
     add(QStringLiteral("籍    贯："), edtjiguan);
-    cbbminzu = combo("cbbminzu", "minZu");
+    cbbminzu = combo("cbbminzu", "F_minzu", "minZu");
     add(QStringLiteral("民    族："), cbbminzu);
-    edthomephone = line("edthomephone");
+    edthomephone = line("edthomephone", "F_homePhone");
     add(QStringLiteral("联系电话："), edthomephone);
-    edtmovePhone = line("edtmovePhone");
+    edtmovePhone = line("edtmovePhone", "F_movePhone");
     add(QStringLiteral("手    机："), edtmovePhone);
-    dtpBirthday = date("dtpBirthday");
+    dtpBirthday = date("dtpBirthday", "F_birthDay");
     add(QStringLiteral("出生日期："), dtpBirthday);
-    edtSFZcode = line("edtSFZcode");
+    edtSFZcode = line("edtSFZcode", "F_SFZcode");
     add(QStringLiteral("身份证号："), edtSFZcode);
-    dtpBegin = date("dtpBegin");
+    dtpBegin = date("dtpBegin", "F_beginDate");
     add(QStringLiteral("录用日期："), dtpBegin);
-    cbbLaiyuan = combo("cbbLaiyuan", "laiyuan");
+    cbbLaiyuan = combo("cbbLaiyuan", "F_laiyuan", "laiyuan");
     add(QStringLiteral("录用来源："), cbbLaiyuan);
-    edtGongziCode = line("edtGongziCode");
+    edtGongziCode = line("edtGongziCode", "F_gongziCode");
     add(QStringLiteral("工资卡号："), edtGongziCode);
-    cbbZZmianmao = combo("cbbZZmianmao", "zzmianmao");
+    cbbZZmianmao = combo("cbbZZmianmao", "F_ZZmianmao", "zzmianmao");
     add(QStringLiteral("政治面貌："), cbbZZmianmao);
-    cbbPYxingshi = combo("cbbPYxingshi", "pyxingshi");
+    cbbPYxingshi = combo("cbbPYxingshi", "F_PYxingshi", "pyxingshi");
     add(QStringLiteral("聘用形式："), cbbPYxingshi);
-    ceGongZi = line("ceGongZi");
+    ceGongZi = m_form.money(QStringLiteral("F_gongZI"), new QLineEdit(page), QStringLiteral(",0.00##"));
+    ceGongZi->setObjectName(QStringLiteral("ceGongZi"));
     ceGongZi->setPlaceholderText(QStringLiteral("￥0.00"));
     add(QStringLiteral("基本工资："), ceGongZi);
-    edtDAcode = line("edtDAcode");
+    edtDAcode = line("edtDAcode", "F_DAcode");
     add(QStringLiteral("档 案 号："), edtDAcode);
-    dtpQDdate = date("dtpQDdate");
+    dtpQDdate = date("dtpQDdate", "F_QDdate");
     add(QStringLiteral("签订日期："), dtpQDdate);
-    cbbHTqixian = combo("cbbHTqixian", nullptr);
+    cbbHTqixian = combo("cbbHTqixian", "F_HTqixian", nullptr);
     cbbHTqixian->addItems({QStringLiteral("有"), QStringLiteral("无")});
     add(QStringLiteral("合同期限："), cbbHTqixian);
-    dtpEndDate = date("dtpEndDate");
+    dtpEndDate = date("dtpEndDate", "F_endDate");
     add(QStringLiteral("合同到期："), dtpEndDate);
     if (col != 0) {
         col = 0;
         ++row;
     }
-    edtAddress = line("edtAddress");
+    edtAddress = line("edtAddress", "F_address");
     add(QStringLiteral("现居住地："), edtAddress, 3);
 
     // leaving data
-    cbUseFlag = new QCheckBox(QStringLiteral("离职否"), page);
+    cbUseFlag = m_form.yesNo(QStringLiteral("F_useFlag"), new QCheckBox(QStringLiteral("离职否"), page));
     cbUseFlag->setObjectName(QStringLiteral("cbUseFlag"));
     grid->addWidget(cbUseFlag, row, 0);
-    cbbLZtype = combo("cbbLZtype", nullptr);
+    cbbLZtype = combo("cbbLZtype", "F_LZtype", nullptr);
     cbbLZtype->addItems({QStringLiteral("辞职"), QStringLiteral("辞退"), QStringLiteral("退休")});
-    dtpLZdate = date("dtpLZdate");
-    edtLZmem = line("edtLZmem");
+    dtpLZdate = date("dtpLZdate", "F_LZdate");
+    edtLZmem = line("edtLZmem", "F_LZmem");
     auto *lzType = new QLabel(QStringLiteral("离职方式："), page);
     auto *lzDate = new QLabel(QStringLiteral("离职日期："), page);
     auto *lzMem = new QLabel(QStringLiteral("离职说明："), page);
@@ -229,10 +230,10 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent) : TEditDialog(QStringLiteral("员工�
     pageLayout->addLayout(grid, 1);
     pageLayout->addLayout(photoBox);
 
-    Memo1 = new QPlainTextEdit;
+    Memo1 = m_form.memo(QStringLiteral("F_mem1"), new QPlainTextEdit);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     tabs->addTab(Memo1, QStringLiteral("个人简历"));
-    Memo2 = new QPlainTextEdit;
+    Memo2 = m_form.memo(QStringLiteral("F_mem2"), new QPlainTextEdit);
     Memo2->setObjectName(QStringLiteral("Memo2"));
     tabs->addTab(Memo2, QStringLiteral("备注"));
 
@@ -331,49 +332,14 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     }
     cbZDEmpCode->setEnabled(false);
     edtcode->setFocusPolicy(Qt::StrongFocus);
-    edtcode->setText(e.code);
-    edtname->setText(e.name);
-    cbbDept->setEditText(e.dept);
-    m_loadedCode = e.code.trimmed();
-    m_loadedName = e.name.trimmed();
-    m_loadedDept = e.dept.trimmed();
-    setPhoto(empstore::photoFromStored(e.empImage, e.imagePath), e.imagePath);
-
-    cbbduty->setEditText(e.duty);
-    (e.sex == QStringLiteral("男") ? rbMale : rbFemale)->setChecked(true);
-    (e.ifHun == QStringLiteral("是") ? rbMarried : rbSingle)->setChecked(true);
-    (e.cbFlag == QStringLiteral("是") ? rbInsured : rbUninsured)->setChecked(true);
-    cbbXueliLB->setEditText(e.xueliLB);
-    cbbXueli->setEditText(e.xueli);
-    cbbJishuZC->setEditText(e.jishuZC);
-    edtXuexiao->setText(e.xuexiao);
-    edtZhuanye->setText(e.zhuanye);
-    dtpbiYe->setDate(e.biyeDate);
-    edtjiguan->setText(e.jiguan);
-    cbbminzu->setEditText(e.minzu);
-    edthomephone->setText(e.homePhone);
-    edtmovePhone->setText(e.movePhone);
-    edtAddress->setText(e.address);
-    dtpBirthday->setDate(e.birthday);
-    edtSFZcode->setText(e.sfzCode);
-    dtpBegin->setDate(e.beginDate);
-    cbbLaiyuan->setEditText(e.laiyuan);
-    edtGongziCode->setText(e.gongziCode);
-    cbbZZmianmao->setEditText(e.zzMianmao);
-    cbbPYxingshi->setEditText(e.pyXingshi);
-    ceGongZi->setText(FormatFloat(QStringLiteral(",0.00##"), e.gongZi));
-    edtDAcode->setText(e.daCode);
-    dtpQDdate->setDate(e.qdDate);
-    cbbHTqixian->setEditText(e.htQixian);
-    dtpEndDate->setDate(e.endDate);
-    Memo1->setPlainText(e.mem1);
-    Memo2->setPlainText(e.mem2);
-    cbUseFlag->setChecked(e.useFlag);
-    if (e.useFlag) {
-        cbbLZtype->setEditText(e.lzType);
-        dtpLZdate->setDate(e.lzDate);
-        edtLZmem->setText(e.lzMem);
-    } else {
+    m_form.load(e);
+    m_loadedCode = e.text(QStringLiteral("F_code")).trimmed();
+    m_loadedName = e.text(QStringLiteral("F_name")).trimmed();
+    m_loadedDept = e.text(QStringLiteral("F_dept")).trimmed();
+    const QString imagePath = e.text(QStringLiteral("F_imagePath"));
+    setPhoto(empstore::photoFromStored(e.blob(QStringLiteral("F_EmpImage")), imagePath), imagePath);
+    // the leaving data shows only for an employee who has left
+    if (!e.yesNo(QStringLiteral("F_useFlag"))) {
         cbbLZtype->setEditText(QString());
         dtpLZdate->setDate(QDate());
         edtLZmem->clear();
@@ -382,26 +348,14 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
 }
 
 void TfrmEmpEdit::clearForNew() {
-    for (QLineEdit *e : {edtcode, edtname, edtXuexiao, edtZhuanye, edtjiguan, edthomephone, edtmovePhone,
-                         edtAddress, edtSFZcode, edtGongziCode, ceGongZi, edtDAcode, edtLZmem})
-        e->clear();
-    for (QComboBox *c : {cbbduty, cbbXueliLB, cbbXueli, cbbJishuZC, cbbminzu, cbbLaiyuan, cbbZZmianmao,
-                         cbbPYxingshi, cbbHTqixian, cbbLZtype})
-        c->setEditText(QString());
-    if (cbbDept->isEnabled())
-        cbbDept->setEditText(QString());
-    Memo1->clear();
-    Memo2->clear();
-    rbMale->setChecked(true);
-    rbSingle->setChecked(true);
-    rbUninsured->setChecked(true);
-    cbUseFlag->setChecked(false);
+    // empty texts, 男, 否 (married), 否 (insured), 离职否 unticked, every date unticked; a
+    // department fixed by the operator's restriction stays
+    m_form.clear();
     clearPhoto();
-    // a fresh dialog offers today as birth, graduation and hiring date; later forms start empty
-    for (TDateTickEdit *d : {dtpbiYe, dtpBirthday, dtpBegin})
-        d->setDate(m_fresh ? QDate::currentDate() : QDate());
-    for (TDateTickEdit *d : {dtpQDdate, dtpEndDate, dtpLZdate})
-        d->setDate(QDate());
+    // a fresh dialog offers today as birth, graduation and hiring date
+    if (m_fresh)
+        for (TDateTickEdit *d : {dtpbiYe, dtpBirthday, dtpBegin})
+            d->setDate(QDate::currentDate());
     m_fresh = false;
     m_loadedCode.clear();
     m_loadedName.clear();
@@ -422,47 +376,10 @@ void TfrmEmpEdit::focusFirstField() {
 
 empstore::Employee TfrmEmpEdit::formValues() const {
     empstore::Employee e;
-    e.id = currentId();
-    e.code = edtcode->text().trimmed();
-    e.name = edtname->text().trimmed();
-    e.dept = cbbDept->currentText().trimmed();
-    e.duty = cbbduty->currentText();
-    e.sex = radioText(rbMale, QStringLiteral("男"), QStringLiteral("女"));
-    e.ifHun = radioText(rbMarried, QStringLiteral("是"), QStringLiteral("否"));
-    e.cbFlag = radioText(rbInsured, QStringLiteral("是"), QStringLiteral("否"));
-    e.xueliLB = cbbXueliLB->currentText();
-    e.xueli = cbbXueli->currentText();
-    e.jishuZC = cbbJishuZC->currentText();
-    e.xuexiao = edtXuexiao->text();
-    e.zhuanye = edtZhuanye->text();
-    e.biyeDate = dtpbiYe->date();
-    e.jiguan = edtjiguan->text();
-    e.minzu = cbbminzu->currentText();
-    e.homePhone = edthomephone->text();
-    e.movePhone = edtmovePhone->text();
-    e.address = edtAddress->text();
-    e.birthday = dtpBirthday->date();
-    e.sfzCode = edtSFZcode->text();
-    e.beginDate = dtpBegin->date();
-    e.laiyuan = cbbLaiyuan->currentText();
-    e.gongziCode = edtGongziCode->text();
-    e.zzMianmao = cbbZZmianmao->currentText();
-    e.pyXingshi = cbbPYxingshi->currentText();
-    QString wage = ceGongZi->text().trimmed();
-    wage.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
-    e.gongZi = wage.isEmpty() ? 0 : wage.toDouble();
-    e.daCode = edtDAcode->text();
-    e.qdDate = dtpQDdate->date();
-    e.htQixian = cbbHTqixian->currentText();
-    e.endDate = dtpEndDate->date();
-    e.mem1 = Memo1->toPlainText();
-    e.mem2 = Memo2->toPlainText();
-    e.useFlag = cbUseFlag->isChecked();
-    e.lzType = cbbLZtype->currentText();
-    e.lzDate = dtpLZdate->date();
-    e.lzMem = edtLZmem->text();
-    e.imagePath = m_photo.isNull() ? QString() : m_photo.fileName;
-    e.empImage = m_photo.isNull() ? QByteArray() : m_photo.data;
+    e.setId(currentId());
+    m_form.read(&e);
+    e.set(QStringLiteral("F_imagePath"), m_photo.isNull() ? QString() : m_photo.fileName);
+    e.set(QStringLiteral("F_EmpImage"), m_photo.isNull() ? QByteArray() : m_photo.data);
     return e;
 }
 
@@ -495,12 +412,8 @@ bool TfrmEmpEdit::validate() {
     if (nameOwner > 0 && (isAddMode() || nameOwner != currentId()))
         return refuse(QStringLiteral("员工姓名重复，请重新输入！"), edtname);
 
-    QString wage = ceGongZi->text().trimmed();
-    wage.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
-    bool ok = true;
-    if (!wage.isEmpty())
-        wage.toDouble(&ok);
-    if (!ok) {
+    double wage = 0;
+    if (!FormBinding::parseMoney(ceGongZi->text(), &wage)) {
         tabs->setCurrentIndex(0);
         return refuse(QStringLiteral("基本工资必须是数字，请重新输入！"), ceGongZi);
     }
@@ -530,9 +443,11 @@ qint64 TfrmEmpEdit::save(Transaction &) {
     }
     if (!empstore::update(e))
         return kSaveFailed;
-    if (!empstore::propagate(e.id, m_loadedCode, m_loadedName, m_loadedDept, e.code, e.name, e.dept))
+    if (!empstore::propagate(e.id(), m_loadedCode, m_loadedName, m_loadedDept,
+                             e.text(QStringLiteral("F_code")), e.text(QStringLiteral("F_name")),
+                             e.text(QStringLiteral("F_dept"))))
         return kSaveFailed;
-    return e.id;
+    return e.id();
 }
 
 void TfrmEmpEdit::afterSave() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/formbinding.h"
 #include "core/ueditdialog.h"
 #include "empstore.h"
 
@@ -45,8 +46,10 @@ public:
     // in config.ini ([sys] bZDcode) across program runs.
     static bool rememberedAutoCode();
 
-    // The form's values as they would be saved.
+    // The form's values as they would be saved: the columns of t_employee the editor writes.
     empstore::Employee formValues() const;
+    // The controls and their columns.
+    const FormBinding &form() const { return m_form; }
 
     QTabWidget *tabs;
     QLineEdit *edtcode;
@@ -96,6 +99,7 @@ private:
     void setPhoto(const empstore::Photo &photo, const QString &path);
     void showLeavingFields();
     void afterSave();
+    FormBinding m_form;
     QList<QWidget *> m_leaving;
     QList<QPair<QComboBox *, QString>> m_codeCombos;
     bool m_quickAdd = false;

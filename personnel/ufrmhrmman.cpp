@@ -1,7 +1,6 @@
 #include "ufrmhrmman.h"
 
-#include "valuelistpanel.h"
-
+#include "personneltables.h"
 #include "udlgempcx.h"
 #include "ufrmempedit.h"
 
@@ -16,6 +15,7 @@
 #include "core/keltrin.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "core/valuelistpanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,25 +42,13 @@ namespace {
 
 TfrmHRMman::TabEditor g_tabEditor;
 
-// The employee grid's design columns (field, title).
-const char *const kMainColumns[][2] = {
-    {"F_code", "员工编号"},       {"F_name", "员工名称"},
-    {"F_dept", "部门"},           {"F_sex", "性别"},
-    {"F_duty", "职务"},           {"F_IFhun", "婚否"},
-    {"F_minzu", "民族"},          {"F_jiguan", "籍贯"},
-    {"F_birthDay", "生日"},       {"F_xueli", "学历"},
-    {"F_xueliLB", "学历类别"},    {"F_DAcode", "档案号"},
-    {"F_jishuZC", "技术职称"},    {"F_xuexiao", "学校"},
-    {"F_zhuanye", "专业"},        {"F_biyeDate", "毕业日期"},
-    {"F_homePhone", "联系电话"},  {"F_movePhone", "手机"},
-    {"F_address", "现居住地"},    {"F_SFZcode", "身份证号"},
-    {"F_beginDate", "录用日期"},  {"F_laiyuan", "录用来源"},
-    {"F_gongziCode", "工资卡号"}, {"F_mem1", "个人简历"},
-    {"F_mem2", "备注"},           {"F_useFlag", "离职否"},
-    {"F_ZZmianmao", "政治面貌"},  {"F_PYxingshi", "聘用形式"},
-    {"F_gongZI", "基本工资"},     {"F_QDdate", "签订日期"},
-    {"F_HTqixian", "合同期限"},   {"F_endDate", "合同到期时间"},
-    {"F_CBflag", "参保否"},
+// The employee grid's design columns in their order; titles are the captions of t_employee.
+const char *const kMainColumns[] = {
+    "F_code",    "F_name",       "F_dept",      "F_sex",       "F_duty",    "F_IFhun",     "F_minzu",
+    "F_jiguan",  "F_birthDay",   "F_xueli",     "F_xueliLB",   "F_DAcode",  "F_jishuZC",   "F_xuexiao",
+    "F_zhuanye", "F_biyeDate",   "F_homePhone", "F_movePhone", "F_address", "F_SFZcode",   "F_beginDate",
+    "F_laiyuan", "F_gongziCode", "F_mem1",      "F_mem2",      "F_useFlag", "F_ZZmianmao", "F_PYxingshi",
+    "F_gongZI",  "F_QDdate",     "F_HTqixian",  "F_endDate",   "F_CBflag",
 };
 
 // The tab grids' design columns, "field title" pairs separated by commas.
@@ -102,8 +90,10 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     setGridLayoutKey(QStringLiteral("hrmman"));
     setExportFileName(QStringLiteral("员工档案信息列表"));
 
-    for (const auto &c : kMainColumns)
-        grid()->addColumn(GridColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1])));
+    for (const char *c : kMainColumns) {
+        const QString field = QLatin1String(c);
+        grid()->addColumn(GridColumn(field, employeeTable().caption(field)));
+    }
     grid()->setMultiSelect(true);
     grid()->setWriteBack([this](const GridRowChange &change) {
         if (!change.fields.contains(QStringLiteral("F_dept"), Qt::CaseInsensitive))

@@ -523,6 +523,87 @@ private slots:
         grid.setRows({"F_a", "F_b"}, {});
         QCOMPARE(exportCsvBytes(snapshotGrid(&grid)), QByteArray(kBom + "甲,乙\r\n"));
     }
+
+    // A text cell that a spreadsheet would read as a formula is written with an apostrophe in
+    // front (CSV also quotes it); numbers stay numbers: -12.50 of a money column and -5 of a
+    // whole-number column without a display format.
+    void formulaLikeTextIsGuarded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("txt");
+        QTest::newRow("equals") << "=1+1" << QByteArray("\"'=1+1\"") << QByteArray("'=1+1");
+        QTest::newRow("plus") << "+86 13800000000" << QByteArray("\"'+86 13800000000\"")
+                              << QByteArray("'+86 13800000000");
+        QTest::newRow("minus in a text column")
+            << "-12.50" << QByteArray("\"'-12.50\"") << QByteArray("'-12.50");
+        QTest::newRow("at") << "@SUM(A1:A9)" << QByteArray("\"'@SUM(A1:A9)\"") << QByteArray("'@SUM(A1:A9)");
+        QTest::newRow("tab") << "\t=1+1" << QByteArray("\"'\t=1+1\"") << QByteArray("' =1+1");
+        QTest::newRow("carriage return") << "\r=1+1" << QByteArray("\"'\r=1+1\"") << QByteArray("' =1+1");
+        QTest::newRow("quotes and comma")
+            << "=HYPERLINK(\"http://x\",\"看\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"")
+            << QByteArray("'=HYPERLINK(\"http://x\",\"看\")");
+        QTest::newRow("sign later in the text") << "A-1=2" << QByteArray("A-1=2") << QByteArray("A-1=2");
+        QTest::newRow("apostrophe already") << "'=1" << QByteArray("'=1") << QByteArray("'=1");
+        QTest::newRow("blank") << "" << QByteArray() << QByteArray();
+    }
+    void formulaLikeTextIsGuarded() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, txt);
+        DBGridEh grid;
+        grid.addColumn({"F_text", "内容"});
+        GridColumn amount("F_amount", "金额");
+        amount.displayFormat = ",0.00";
+        grid.addColumn(amount);
+        grid.addColumn({"F_score", "成绩"});
+        grid.setRows({"F_text", "F_amount", "F_score"}, {{text, -12.5, -5}});
+        const GridSnapshot snap = snapshotGrid(&grid);
+        QCOMPARE(exportCsvBytes(snap), QByteArray(kBom + "内容,金额,成绩\r\n" + csv + ",-12.50,-5\r\n"));
+        QCOMPARE(exportTextBytes(snap), QByteArray(kBom + "内容\t金额\t成绩\r\n" + txt + "\t-12.50\t-5\r\n"));
+    }
+
+    // Titles and footer texts are text cells like any other; a footer sum is a number.
+    void formulaLikeTitlesAndFooters() {
+        GridSnapshot snap;
+        ExportColumn title;
+        title.title = "-扣款";
+        ExportColumn sum;
+        sum.title = "合计";
+        sum.number = true;
+        sum.numberFormat = "0.00";
+        snap.columns = {title, sum};
+        ExportCell sumCell;
+        sumCell.text = "-3.00";
+        sumCell.number = -3;
+        sumCell.hasNumber = sumCell.numeric = true;
+        ExportCell label;
+        label.text = "=合计";
+        snap.hasFooter = true;
+        snap.footer = {label, sumCell};
+        QCOMPARE(exportCsvBytes(snap), QByteArray(kBom + "\"'-扣款\",合计\r\n\"'=合计\",-3.00\r\n"));
+        QCOMPARE(exportTextBytes(snap), QByteArray(kBom + "'-扣款\t合计\r\n'=合计\t-3.00\r\n"));
+    }
+
+    // The workbook needs no guard: text is written as a string cell, never as a formula.
+    void xlsxWritesFormulaLikeTextAsText() {
+        QTemporaryDir dir;
+        DBGridEh grid;
+        grid.addColumn({"F_text", "内容"});
+        GridColumn amount("F_amount", "金额");
+        amount.displayFormat = ",0.00";
+        grid.addColumn(amount);
+        grid.setRows({"F_text", "F_amount"}, {{"=1+1", -12.5}, {"@SUM(A1)", 3.0}});
+        const QString path = dir.filePath("f.xlsx");
+        QString error;
+        QVERIFY2(writeXlsx(snapshotGrid(&grid), path, "表", &error), qPrintable(error));
+        const Sheet s = readSheet(path);
+        QCOMPARE(s.text.value("A2"), QString("=1+1"));
+        QVERIFY(!s.number.value("A2"));
+        QCOMPARE(s.text.value("A3"), QString("@SUM(A1)"));
+        QVERIFY(s.number.value("B2"));
+        QCOMPARE(s.text.value("B2").toDouble(), -12.5);
+        QVERIFY(!zipEntry(path, "xl/worksheets/sheet1.xml").contains("<f>"));
+    }
 };
 
 REGISTER_TEST(TestGridExport)

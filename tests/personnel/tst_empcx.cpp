@@ -1,5 +1,6 @@
 #include "empxzfixture.h"
 
+#include "core/datetickedit.h"
 #include "core/session.h"
 #include "personnel/empcxquery.h"
 #include "personnel/udlgempcx.h"
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(db->responder.messages.first().kind, 2);
         QVERIFY(dlg.isVisible());
         // an unticked end leaves the range open and is accepted
-        dlg.toTick[2]->setChecked(false);
+        dlg.toDate[2]->setTicked(false);
         QTest::mouseClick(dlg.Button1, Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(codesOf(dlg.query().statement()), QStringList{});

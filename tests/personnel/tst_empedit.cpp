@@ -1,7 +1,7 @@
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/datadm.h"
-#include "personnel/datetickedit.h"
+#include "core/datetickedit.h"
 #include "personnel/empcode.h"
 #include "personnel/empstore.h"
 #include "personnel/ufrmempedit.h"

@@ -6,8 +6,9 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-// The value list beside the employee lists: a two-column table of attribute values, the
-// attribute choice below it and the button "刷新列表".
+// The value list beside a list window's grid (the employee archive and selection, later the
+// payroll and statistics windows): a two-column table of attribute values, the attribute choice
+// below it and the button "刷新列表".
 struct ValueListPanel {
     QTableWidget *vleList = nullptr;
     QComboBox *cbbListType = nullptr;

@@ -1,5 +1,7 @@
 #include "datetickedit.h"
 
+#include "emptydate.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -7,7 +9,7 @@
 TDateTickEdit::TDateTickEdit(QWidget *parent) : QWidget(parent) {
     m_tick = new QCheckBox(this);
     m_edit = new QDateEdit(this);
-    m_edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_edit->setDisplayFormat(QLatin1String(EmptyDate::kFormat));
     m_edit->setCalendarPopup(true);
     m_edit->setDateRange(minimumDate(), maximumDate());
     m_edit->setDate(QDate::currentDate());
@@ -19,7 +21,7 @@ TDateTickEdit::TDateTickEdit(QWidget *parent) : QWidget(parent) {
 }
 
 QDate TDateTickEdit::minimumDate() {
-    return QDate(1901, 8, 14);
+    return EmptyDate::cutoff();
 }
 
 QDate TDateTickEdit::maximumDate() {
@@ -43,6 +45,7 @@ QDate TDateTickEdit::date() const {
 }
 
 void TDateTickEdit::setDate(const QDate &date) {
-    m_tick->setChecked(date.isValid());
-    m_edit->setDate(date.isValid() ? date : QDate::currentDate());
+    const bool real = !EmptyDate::isEmpty(date);
+    m_tick->setChecked(real);
+    m_edit->setDate(real ? date : QDate::currentDate());
 }

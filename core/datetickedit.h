@@ -5,8 +5,9 @@
 class QCheckBox;
 class QDateEdit;
 
-// A date box with a tick box in front: unticked means "no date" (stored as the empty date).
-// Dates are shown and typed as yyyy-MM-dd.
+// A date box with a tick box in front: unticked means "no date" (stored as the empty date, see
+// EmptyDate). Dates are shown and typed as yyyy-MM-dd. Every editor and query dialog that offers
+// an optional date uses this one widget.
 class TDateTickEdit : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +19,8 @@ public:
     QDate shownDate() const;
     // The date when ticked; a null date when unticked.
     QDate date() const;
-    // A valid date ticks the box and shows it; a null date unticks it and shows today.
+    // A real date ticks the box and shows it; a null date or an empty one (before 1901-08-14)
+    // unticks it and shows today.
     void setDate(const QDate &date);
     QCheckBox *tickBox() const { return m_tick; }
     QDateEdit *dateEdit() const { return m_edit; }

@@ -1,0 +1,184 @@
+#include "formbinding.h"
+
+#include "datetickedit.h"
+#include "pubunit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QtDebug>
+
+bool FormBinding::add(Binding b) {
+    if (!m_desc->contains(b.column)) {
+        qWarning("%s has no column %s", qPrintable(m_desc->table()), qPrintable(b.column));
+        return false;
+    }
+    m_bindings << b;
+    return true;
+}
+
+QLineEdit *FormBinding::text(const QString &column, QLineEdit *edit) {
+    add(Binding(column, Kind::Line, edit));
+    return edit;
+}
+
+QComboBox *FormBinding::text(const QString &column, QComboBox *combo) {
+    add(Binding(column, Kind::Combo, combo));
+    return combo;
+}
+
+QPlainTextEdit *FormBinding::memo(const QString &column, QPlainTextEdit *edit) {
+    add(Binding(column, Kind::Memo, edit));
+    return edit;
+}
+
+TDateTickEdit *FormBinding::date(const QString &column, TDateTickEdit *edit) {
+    add(Binding(column, Kind::Date, edit));
+    return edit;
+}
+
+QCheckBox *FormBinding::yesNo(const QString &column, QCheckBox *box) {
+    add(Binding(column, Kind::YesNo, box));
+    return box;
+}
+
+QLineEdit *FormBinding::money(const QString &column, QLineEdit *edit, const QString &displayFormat) {
+    Binding b(column, Kind::Money, edit);
+    b.format = displayFormat;
+    add(b);
+    return edit;
+}
+
+void FormBinding::choice(const QString &column, QRadioButton *first, const QString &firstText,
+                         QRadioButton *second, const QString &secondText, bool firstByDefault) {
+    Binding b(column, Kind::Choice, first);
+    b.second = second;
+    b.firstText = firstText;
+    b.secondText = secondText;
+    b.firstByDefault = firstByDefault;
+    add(b);
+}
+
+QStringList FormBinding::columns() const {
+    QStringList out;
+    for (const Binding &b : m_bindings)
+        out << b.column;
+    return out;
+}
+
+QWidget *FormBinding::control(const QString &column) const {
+    for (const Binding &b : m_bindings)
+        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return b.widget;
+    return nullptr;
+}
+
+void FormBinding::load(const TableRow &row) const {
+    for (const Binding &b : m_bindings) {
+        if (!row.holds(b.column))
+            continue;
+        const QVariant v = row.value(b.column);
+        switch (b.kind) {
+        case Kind::Line:
+            static_cast<QLineEdit *>(b.widget)->setText(v.toString());
+            break;
+        case Kind::Combo:
+            static_cast<QComboBox *>(b.widget)->setEditText(v.toString());
+            break;
+        case Kind::Memo:
+            static_cast<QPlainTextEdit *>(b.widget)->setPlainText(v.toString());
+            break;
+        case Kind::Date:
+            static_cast<TDateTickEdit *>(b.widget)->setDate(v.toDate());
+            break;
+        case Kind::YesNo:
+            static_cast<QCheckBox *>(b.widget)->setChecked(v.toBool());
+            break;
+        case Kind::Money:
+            static_cast<QLineEdit *>(b.widget)->setText(FormatFloat(b.format, v.toDouble()));
+            break;
+        case Kind::Choice:
+            (v.toString() == b.firstText ? static_cast<QRadioButton *>(b.widget) : b.second)
+                ->setChecked(true);
+            break;
+        }
+    }
+}
+
+void FormBinding::read(TableRow *row) const {
+    for (const Binding &b : m_bindings) {
+        QVariant v;
+        switch (b.kind) {
+        case Kind::Line:
+            v = static_cast<QLineEdit *>(b.widget)->text().trimmed();
+            break;
+        case Kind::Combo:
+            v = static_cast<QComboBox *>(b.widget)->currentText().trimmed();
+            break;
+        case Kind::Memo:
+            v = static_cast<QPlainTextEdit *>(b.widget)->toPlainText();
+            break;
+        case Kind::Date:
+            v = static_cast<TDateTickEdit *>(b.widget)->date();
+            break;
+        case Kind::YesNo:
+            v = static_cast<QCheckBox *>(b.widget)->isChecked();
+            break;
+        case Kind::Money: {
+            double d = 0;
+            parseMoney(static_cast<QLineEdit *>(b.widget)->text(), &d);
+            v = d;
+            break;
+        }
+        case Kind::Choice:
+            v = static_cast<QRadioButton *>(b.widget)->isChecked() ? b.firstText : b.secondText;
+            break;
+        }
+        row->set(b.column, v);
+    }
+}
+
+void FormBinding::clear() const {
+    for (const Binding &b : m_bindings) {
+        if (!b.widget->isEnabled())
+            continue;
+        switch (b.kind) {
+        case Kind::Line:
+        case Kind::Money:
+            static_cast<QLineEdit *>(b.widget)->clear();
+            break;
+        case Kind::Combo:
+            static_cast<QComboBox *>(b.widget)->setEditText(QString());
+            break;
+        case Kind::Memo:
+            static_cast<QPlainTextEdit *>(b.widget)->clear();
+            break;
+        case Kind::Date:
+            static_cast<TDateTickEdit *>(b.widget)->setDate(QDate());
+            break;
+        case Kind::YesNo:
+            static_cast<QCheckBox *>(b.widget)->setChecked(false);
+            break;
+        case Kind::Choice:
+            (b.firstByDefault ? static_cast<QRadioButton *>(b.widget) : b.second)->setChecked(true);
+            break;
+        }
+    }
+}
+
+bool FormBinding::parseMoney(const QString &text, double *value) {
+    QString t = text.trimmed();
+    t.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
+    t = t.trimmed();
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (ok)
+        *value = d;
+    return ok;
+}

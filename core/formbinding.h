@@ -1,0 +1,71 @@
+#pragma once
+#include "tabledesc.h"
+
+#include <QList>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QWidget;
+class TDateTickEdit;
+
+// Ties an edit dialog's controls to the columns of a described table, one control a column:
+// loads a row into the controls, reads them into a row and empties them. The dialog names each
+// column once, where it creates the control. Texts of line edits and combo boxes are read
+// trimmed; multi-line boxes keep what was typed.
+class FormBinding {
+public:
+    explicit FormBinding(const TableDesc &desc) : m_desc(&desc) {}
+
+    // Each returns its control. A column the description lacks is refused with a warning.
+    QLineEdit *text(const QString &column, QLineEdit *edit);
+    QComboBox *text(const QString &column, QComboBox *combo);
+    QPlainTextEdit *memo(const QString &column, QPlainTextEdit *edit);
+    TDateTickEdit *date(const QString &column, TDateTickEdit *edit);
+    QCheckBox *yesNo(const QString &column, QCheckBox *box);
+    // A money box showing its value in displayFormat (FormatFloat); "￥" and thousands
+    // separators are allowed when typing.
+    QLineEdit *money(const QString &column, QLineEdit *edit, const QString &displayFormat);
+    // Two radio buttons standing for two texts: a stored firstText checks first, any other value
+    // checks second; reading gives the checked button's text. Emptying checks first when
+    // firstByDefault, otherwise second.
+    void choice(const QString &column, QRadioButton *first, const QString &firstText, QRadioButton *second,
+                const QString &secondText, bool firstByDefault);
+
+    // The bound columns in the order they were bound.
+    QStringList columns() const;
+    // The control of a column (the first radio button of a choice); nullptr when unbound.
+    QWidget *control(const QString &column) const;
+
+    // Shows the values of the bound columns the row holds.
+    void load(const TableRow &row) const;
+    // Sets every bound column of row from its control. A money box that holds no number gives 0
+    // (validate it first with parseMoney).
+    void read(TableRow *row) const;
+    // Empties the enabled controls: no text, unticked dates and boxes, choices at their default.
+    // A disabled control keeps its value.
+    void clear() const;
+
+    // The number of money text ("￥1,234.5" gives 1234.5; blank gives 0); false when it is no
+    // number.
+    static bool parseMoney(const QString &text, double *value);
+
+private:
+    enum class Kind { Line, Combo, Memo, Date, YesNo, Money, Choice };
+    struct Binding {
+        Binding(const QString &c, Kind k, QWidget *w) : column(c), kind(k), widget(w) {}
+        QString column;
+        Kind kind;
+        QWidget *widget;
+        QRadioButton *second = nullptr;
+        QString firstText, secondText, format;
+        bool firstByDefault = false;
+    };
+    bool add(Binding b);
+
+    const TableDesc *m_desc;
+    QList<Binding> m_bindings;
+};

@@ -1,0 +1,229 @@
+#include "tabledesc.h"
+
+#include "datadm.h"
+#include "emptydate.h"
+#include "pubunit.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtDebug>
+
+TableDesc::TableDesc(const QString &table, const QString &key, std::initializer_list<ColumnDesc> columns)
+    : m_table(table), m_key(key), m_columns(columns) {}
+
+int TableDesc::indexOf(const QString &column) const {
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList TableDesc::names() const {
+    QStringList out;
+    out.reserve(m_columns.size());
+    for (const ColumnDesc &c : m_columns)
+        out << c.name;
+    return out;
+}
+
+QString TableDesc::caption(const QString &column) const {
+    const int i = indexOf(column);
+    return i < 0 ? QString() : m_columns.at(i).caption;
+}
+
+SqlPart TableDesc::insertStatement(const TableRow &row) const {
+    const QStringList cols = row.heldColumns();
+    QStringList marks;
+    marks.reserve(cols.size());
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    SqlPart part;
+    part.sql = cols.isEmpty() ? QStringLiteral("insert into %1 default values").arg(m_table)
+                              : QStringLiteral("insert into %1(%2) values(%3)")
+                                    .arg(m_table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    part.binds = row.storedValues();
+    return part;
+}
+
+SqlPart TableDesc::updateStatement(const TableRow &row) const {
+    QStringList sets;
+    for (const QString &c : row.heldColumns())
+        sets << c + QStringLiteral(" = ?");
+    SqlPart part;
+    if (sets.isEmpty())
+        return part;
+    part.sql =
+        QStringLiteral("update %1 set %2 where %3 = ?").arg(m_table, sets.join(QLatin1Char(',')), m_key);
+    part.binds = row.storedValues();
+    part.binds << row.key();
+    return part;
+}
+
+SqlPart TableDesc::loadStatement(const QVariant &key) const {
+    SqlPart part;
+    part.sql = QStringLiteral("select %1,%2 from %3 where %1 = ?")
+                   .arg(m_key, names().join(QLatin1Char(',')), m_table);
+    part.binds << key;
+    return part;
+}
+
+TableRow TableDesc::rowFromRecord(const QSqlRecord &record) const {
+    TableRow row(*this);
+    const int keyAt = record.indexOf(m_key);
+    if (keyAt >= 0)
+        row.setKey(record.value(keyAt));
+    for (const ColumnDesc &c : m_columns) {
+        const int at = record.indexOf(c.name);
+        if (at >= 0)
+            row.set(c.name, record.value(at));
+    }
+    return row;
+}
+
+QVariant TableDesc::rowValue(ColumnType type, const QVariant &value) {
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return value.isNull() ? QString(QLatin1String("")) : value.toString();
+    case ColumnType::Integer:
+        return value.toLongLong();
+    case ColumnType::Money:
+        return value.toDouble();
+    case ColumnType::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return EmptyDate::isEmpty(value.toDate()) ? QDate() : value.toDate();
+        if (value.typeId() == QMetaType::QDateTime)
+            return EmptyDate::isEmpty(value.toDateTime().date()) ? QDate() : value.toDateTime().date();
+        return EmptyDate::fromStored(value.toString());
+    case ColumnType::YesNo:
+        if (value.typeId() == QMetaType::QString)
+            return value.toString().trimmed() == QLatin1String("1") ||
+                   value.toString().trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return value.toLongLong() != 0;
+    case ColumnType::Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+QVariant TableDesc::storedValue(ColumnType type, const QVariant &v) {
+    switch (type) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return v.toString().isNull() ? QString(QLatin1String("")) : v.toString();
+    case ColumnType::Integer:
+        return v.toLongLong();
+    case ColumnType::Money:
+        return RoundMoney(v.toDouble());
+    case ColumnType::Date:
+        return EmptyDate::toStored(v.toDate());
+    case ColumnType::YesNo:
+        return v.toBool() ? 1 : 0;
+    case ColumnType::Blob:
+        return v.toByteArray().isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                         : QVariant(v.toByteArray());
+    }
+    return v;
+}
+
+TableRow::TableRow(const TableDesc &desc)
+    : m_desc(&desc), m_values(desc.count()), m_held(desc.count(), false) {}
+
+bool TableRow::set(const QString &column, const QVariant &value) {
+    const int i = m_desc->indexOf(column);
+    if (i < 0) {
+        qWarning("%s has no column %s", qPrintable(m_desc->table()), qPrintable(column));
+        return false;
+    }
+    m_values[i] = TableDesc::rowValue(m_desc->column(i).type, value);
+    m_held[i] = true;
+    return true;
+}
+
+void TableRow::unset(const QString &column) {
+    const int i = m_desc->indexOf(column);
+    if (i >= 0) {
+        m_values[i] = QVariant();
+        m_held[i] = false;
+    }
+}
+
+bool TableRow::holds(const QString &column) const {
+    const int i = m_desc->indexOf(column);
+    return i >= 0 && m_held.at(i);
+}
+
+QStringList TableRow::heldColumns() const {
+    QStringList out;
+    for (int i = 0; i < m_held.size(); ++i)
+        if (m_held.at(i))
+            out << m_desc->column(i).name;
+    return out;
+}
+
+QVariantList TableRow::storedValues() const {
+    QVariantList out;
+    for (int i = 0; i < m_held.size(); ++i)
+        if (m_held.at(i))
+            out << TableDesc::storedValue(m_desc->column(i).type, m_values.at(i));
+    return out;
+}
+
+QVariant TableRow::value(const QString &column) const {
+    const int i = m_desc->indexOf(column);
+    if (i < 0) {
+        qWarning("%s has no column %s", qPrintable(m_desc->table()), qPrintable(column));
+        return QVariant();
+    }
+    if (m_held.at(i))
+        return m_values.at(i);
+    return TableDesc::rowValue(m_desc->column(i).type, QVariant());
+}
+
+namespace {
+
+bool runPart(QSqlQuery &q, const SqlPart &part, QString *error) {
+    if (TdmData::RunQuery(q, part.sql, part.binds))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+bool loadRow(const TableDesc &desc, const QVariant &key, TableRow *row, QString *error) {
+    if (error)
+        error->clear();
+    QSqlQuery q;
+    if (!runPart(q, desc.loadStatement(key), error) || !q.next())
+        return false;
+    *row = desc.rowFromRecord(q.record());
+    return true;
+}
+
+QVariant insertRow(const TableRow &row, QString *error) {
+    QSqlQuery q;
+    if (!runPart(q, row.desc().insertStatement(row), error))
+        return QVariant();
+    const QVariant id = q.lastInsertId();
+    if (!id.isValid() && error)
+        *error = QStringLiteral("数据库没有给出%1新记录的编号").arg(row.desc().table());
+    return id;
+}
+
+bool updateRow(const TableRow &row, QString *error) {
+    if (row.heldColumns().isEmpty())
+        return true;
+    QSqlQuery q;
+    if (!runPart(q, row.desc().updateStatement(row), error))
+        return false;
+    if (q.numRowsAffected() != 1) {
+        if (error)
+            *error = QStringLiteral("%1中没有编号为%2的记录").arg(row.desc().table(), row.key().toString());
+        return false;
+    }
+    return true;
+}

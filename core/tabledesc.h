@@ -1,0 +1,126 @@
+#pragma once
+#include "deptrestriction.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <initializer_list>
+
+class QSqlRecord;
+class TableRow;
+
+// One description per table: its columns (name, kind of value, caption where a screen shows
+// one) in the table's order. A table's insert, update and load statements are made from its
+// description, so its column list is written in one place only. A subsystem keeps the
+// descriptions of its tables together (personnel/personneltables.h for the personnel tables).
+
+// The kinds of value a column holds, with the value a row holds and the value stored:
+enum class ColumnType {
+    Text,    // QString, stored as is (no value becomes empty text)
+    Integer, // qint64
+    Money,   // double, stored rounded to four places, half to even
+    Date,    // QDate, null for no date; stored as "yyyy-MM-dd" or the empty date (EmptyDate)
+    YesNo,   // bool, stored as 1 or 0
+    Memo,    // long QString, stored as is
+    Blob,    // QByteArray; an empty one is stored as no value
+};
+
+struct ColumnDesc {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    QString caption; // the title a list shows; empty where no screen shows the column
+};
+
+class TableDesc {
+public:
+    // table and its key column (a counter numbered by the database), then the other columns.
+    TableDesc(const QString &table, const QString &key, std::initializer_list<ColumnDesc> columns);
+
+    QString table() const { return m_table; }
+    QString key() const { return m_key; }
+    const QVector<ColumnDesc> &columns() const { return m_columns; }
+    int count() const { return int(m_columns.size()); }
+    const ColumnDesc &column(int index) const { return m_columns.at(index); }
+    // The position of a column (names compared without regard to case); -1 when not described.
+    int indexOf(const QString &column) const;
+    bool contains(const QString &column) const { return indexOf(column) >= 0; }
+    // The column names in order.
+    QStringList names() const;
+    // The caption of a column; empty when it has none or is not described.
+    QString caption(const QString &column) const;
+
+    // "insert into <table>(<columns>) values(?,...)" over the columns row holds, in column
+    // order, with their stored values bound in the same order ("default values" when the row
+    // holds no column).
+    SqlPart insertStatement(const TableRow &row) const;
+    // "update <table> set <column> = ?,... where <key> = ?" over the columns row holds, in
+    // column order; the row's key is bound last. Empty when the row holds no column.
+    SqlPart updateStatement(const TableRow &row) const;
+    // "select <key>,<every column> from <table> where <key> = ?".
+    SqlPart loadStatement(const QVariant &key) const;
+    // The row of a record read by loadStatement: the key and every described column the record
+    // has.
+    TableRow rowFromRecord(const QSqlRecord &record) const;
+
+    // The value a row holds for a column of this type, from a value as given or as stored.
+    static QVariant rowValue(ColumnType type, const QVariant &value);
+    // The value stored for a value a row holds.
+    static QVariant storedValue(ColumnType type, const QVariant &rowValue);
+
+private:
+    QString m_table;
+    QString m_key;
+    QVector<ColumnDesc> m_columns;
+};
+
+// Values for some or all columns of a described table, and the row's key. Statements write
+// the columns a row holds, so a window that edits part of a row writes only that part. The
+// description must outlive the row (descriptions are kept for the program's life).
+class TableRow {
+public:
+    explicit TableRow(const TableDesc &desc);
+
+    const TableDesc &desc() const { return *m_desc; }
+    QVariant key() const { return m_key; }
+    void setKey(const QVariant &key) { m_key = key; }
+
+    // Sets a column's value, converted to its type (a date from a QDate or from stored text).
+    // False, with a warning, for a column the description does not have.
+    bool set(const QString &column, const QVariant &value);
+    // Forgets a column's value: statements leave the column alone.
+    void unset(const QString &column);
+    bool holds(const QString &column) const;
+    bool holds(int index) const { return m_held.at(index); }
+    // The names of the columns held, in column order.
+    QStringList heldColumns() const;
+    // The stored values of the columns held, in column order.
+    QVariantList storedValues() const;
+
+    // A column's value as held; the type's empty value when it is not held.
+    QVariant value(const QString &column) const;
+    QString text(const QString &column) const { return value(column).toString(); }
+    qint64 integer(const QString &column) const { return value(column).toLongLong(); }
+    double money(const QString &column) const { return value(column).toDouble(); }
+    QDate date(const QString &column) const { return value(column).toDate(); }
+    bool yesNo(const QString &column) const { return value(column).toBool(); }
+    QByteArray blob(const QString &column) const { return value(column).toByteArray(); }
+
+private:
+    const TableDesc *m_desc;
+    QVariant m_key;
+    QVector<QVariant> m_values;
+    QVector<bool> m_held;
+};
+
+// --- statements on the program's connection, without any message (the caller reports) ---
+// Reads the row with this key into *row. False when there is no such row or the statement
+// failed (*error then says why; it stays empty when the row is missing).
+bool loadRow(const TableDesc &desc, const QVariant &key, TableRow *row, QString *error = nullptr);
+// Inserts the columns row holds; the new key, or an invalid value on failure.
+QVariant insertRow(const TableRow &row, QString *error = nullptr);
+// Updates the columns row holds in the row with row.key(); false on failure or when no row
+// has that key. A row that holds no column writes nothing and succeeds.
+bool updateRow(const TableRow &row, QString *error = nullptr);
