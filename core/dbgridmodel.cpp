@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dbaccess.h"
 #include "dberror.h"
+#include "emptydate.h"
 #include "keltrin.h"
 #include "pubunit.h"
 #include "sqldialect.h"
@@ -19,11 +20,9 @@
 #include <limits>
 #include <optional>
 
-const QString DBGridModel::kEmptyDate = QStringLiteral("1900-08-14");
 
 namespace {
 
-const QString kFirstRealDate = QStringLiteral("1901-08-14");
 
 bool isNumericType(int typeId) {
     switch (typeId) {
@@ -556,13 +555,7 @@ QVariant DBGridModel::rawValue(int row, int column) const {
 }
 
 bool DBGridModel::isEmptyDate(const QVariant &value) {
-    if (value.isNull())
-        return false;
-    bool hasTime = false;
-    const auto dt = readDateTime(value, &hasTime);
-    if (!dt)
-        return false;
-    return dt->date().toString(QStringLiteral("yyyy-MM-dd")) < kFirstRealDate;
+    return EmptyDate::isEmptyValue(value);
 }
 
 bool DBGridModel::isDateFormat(const QString &format) {
@@ -919,7 +912,7 @@ bool DBGridModel::convertTyped(int f, int column, const QVariant &typed, QVarian
     if (dateLike && typed.typeId() != QMetaType::QDate) {
         const QString t = typed.toString().trimmed();
         if (t.isEmpty()) {
-            *out = kEmptyDate;
+            *out = QString::fromLatin1(EmptyDate::kStored);
             return true;
         }
         QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));

@@ -70,8 +70,6 @@ public:
 
     // Rows read when the query opens (the rest follows in one go when the view scrolls on).
     static constexpr int kFetchBlock = 256;
-    // The stored empty date and the first date shown as a real date.
-    static const QString kEmptyDate;
 
     explicit DBGridModel(QObject *parent = nullptr);
     ~DBGridModel() override;

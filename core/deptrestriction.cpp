@@ -56,24 +56,14 @@ SqlPart deptRestriction(const QString &column) {
     SqlPart part;
     if (s.CurDeptFlag == 1) {
         // an operator who is no employee has no own department and sees nothing
-        if (s.CurDeptScope.trimmed().isEmpty()) {
-            part.sql = QStringLiteral("and (1 = 0) ");
-            return part;
-        }
-        part.sql = QStringLiteral("and (%1 = ?) ").arg(column);
-        part.binds << s.CurDeptScope;
+        if (s.CurDeptScope.trimmed().isEmpty())
+            return part.andWhere(QStringLiteral("1 = 0"));
+        part.andEquals(column, s.CurDeptScope);
     } else if (s.CurDeptFlag == 2) {
-        const QStringList names = parseDeptList(s.CurDeptScope);
-        if (names.isEmpty()) {
-            part.sql = QStringLiteral("and (1 = 0) ");
-        } else {
-            QStringList marks;
-            for (const QString &n : names) {
-                marks << QStringLiteral("?");
-                part.binds << n;
-            }
-            part.sql = QStringLiteral("and (%1 in (%2)) ").arg(column, marks.join(QLatin1Char(',')));
-        }
+        QVariantList names;
+        for (const QString &n : parseDeptList(s.CurDeptScope))
+            names << n;
+        part.andIn(column, names);
     }
     return part;
 }

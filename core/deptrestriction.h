@@ -1,16 +1,12 @@
 #pragma once
+#include "sqlpart.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 class QComboBox;
 
-// A piece of SQL with its bound values, to be appended to a statement.
-struct SqlPart {
-    QString sql;
-    QVariantList binds;
-    bool isEmpty() const { return sql.isEmpty(); }
-};
 
 // The department names of a stored list "'a','b'" (quotes doubled inside names).
 QStringList parseDeptList(const QString &quotedList);

@@ -1,5 +1,7 @@
 #include "empcxquery.h"
 
+#include "core/dbaccess.h"
+
 #include "empxzquery.h"
 
 #include "core/database.h"
@@ -279,12 +281,12 @@ SqlPart EmpCxQuery::condition(bool withDeptRestriction) const {
             continue;
         switch (f.match) {
         case Match::Prefix:
-            terms << QStringLiteral("(%1 %2 ? escape '\\')").arg(f.column, like);
-            binds << likeEscaped(v) + QLatin1Char('%');
+            terms << QStringLiteral("(%1 %2 ?%3)").arg(f.column, like, Db::likeEscape());
+            binds << likePattern(v, SqlPart::Match::StartsWith);
             break;
         case Match::Contains:
-            terms << QStringLiteral("(%1 %2 ? escape '\\')").arg(f.column, like);
-            binds << QLatin1Char('%') + likeEscaped(v) + QLatin1Char('%');
+            terms << QStringLiteral("(%1 %2 ?%3)").arg(f.column, like, Db::likeEscape());
+            binds << likePattern(v, SqlPart::Match::Contains);
             break;
         case Match::Exact:
             terms << QStringLiteral("(%1 = ?)").arg(f.column);

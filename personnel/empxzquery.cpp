@@ -30,17 +30,6 @@ QStringList numericItemColumns() {
 
 } // namespace
 
-QString likeEscaped(const QString &value) {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 QStringList empListItems() {
     QStringList items = hrm::valueAttributes();
     if (!items.isEmpty())
@@ -49,35 +38,26 @@ QStringList empListItems() {
 }
 
 SqlPart empXzQuery(const EmpXzFilter &f) {
-    const QString like = Database::dialect().like();
     SqlPart q;
     q.sql = QStringLiteral("select * from t_employee where (F_useFlag = false) ");
     const SqlPart dept = deptRestriction();
-    q.sql += dept.sql;
-    q.binds += dept.binds;
+    q.add(dept);
     if (!f.monthKey.isEmpty()) {
         q.sql += QStringLiteral("and (not (F_code in (select F_Code from wg_salaryREC where F_Month = ?))) ");
         q.binds << f.monthKey;
     }
     const QString code = f.code.trimmed();
-    if (!code.isEmpty()) {
-        q.sql += QStringLiteral("and (F_code %1 ? escape '\\') ").arg(like);
-        q.binds << likeEscaped(code) + QLatin1Char('%');
-    }
+    if (!code.isEmpty())
+        q.andLike(QStringLiteral("F_code"), code, SqlPart::Match::StartsWith);
     const QString name = f.name.trimmed();
-    if (!name.isEmpty()) {
-        q.sql += QStringLiteral("and (F_name %1 ? escape '\\') ").arg(like);
-        q.binds << QLatin1Char('%') + likeEscaped(name) + QLatin1Char('%');
-    }
+    if (!name.isEmpty())
+        q.andLike(QStringLiteral("F_name"), name, SqlPart::Match::Contains);
     const QString duty = f.duty.trimmed();
-    if (!duty.isEmpty()) {
-        q.sql += QStringLiteral("and (F_duty %1 ? escape '\\') ").arg(like);
-        q.binds << likeEscaped(duty) + QLatin1Char('%');
-    }
+    if (!duty.isEmpty())
+        q.andLike(QStringLiteral("F_duty"), duty, SqlPart::Match::StartsWith);
     if (!f.listAll) {
         const SqlPart v = hrm::valueCondition(f.listAttr, f.listValue);
-        q.sql += v.sql;
-        q.binds += v.binds;
+        q.add(v);
     }
     q.sql += QStringLiteral("order by F_code");
     return q;

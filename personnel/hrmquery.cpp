@@ -34,18 +34,6 @@ const SearchKind kAttributes[] = {
 };
 constexpr int kAttributeCount = int(sizeof(kAttributes) / sizeof(kAttributes[0]));
 
-// The text of a like pattern that matches exactly what was typed (escape character "!").
-QString likeEscaped(const QString &text) {
-    QString out;
-    out.reserve(text.size() + 4);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('!');
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 QStringList searchKinds() {
@@ -66,9 +54,7 @@ SqlPart searchCondition(int kind, const QString &text) {
     const QString column = searchColumn(kind);
     if (column.isEmpty())
         return part;
-    part.sql = QStringLiteral("and %1 like ? escape '!' ").arg(column);
-    part.binds << QStringLiteral("%") + likeEscaped(text.trimmed()) + QStringLiteral("%");
-    return part;
+    return part.andLike(column, text.trimmed());
 }
 
 QStringList valueAttributes() {
@@ -106,22 +92,16 @@ SqlPart valueCondition(int attribute, const QString &value) {
     return part;
 }
 
-namespace {
-void append(SqlPart &to, const SqlPart &part) {
-    to.sql += part.sql;
-    to.binds += part.binds;
-}
-} // namespace
 
 SqlPart listQuery(const ListFilter &filter) {
     SqlPart q;
     q.sql = QStringLiteral("select * from t_employee where (1=1) ");
-    append(q, deptRestriction(QStringLiteral("F_dept")));
-    append(q, searchCondition(filter.searchKind, filter.searchText));
+    q.add(deptRestriction(QStringLiteral("F_dept")));
+    q.add(searchCondition(filter.searchKind, filter.searchText));
     if (!filter.includeLeft)
         q.sql += QStringLiteral("and F_useFlag = 0 ");
     if (filter.hasValue)
-        append(q, valueCondition(filter.valueAttribute, filter.value));
+        q.add(valueCondition(filter.valueAttribute, filter.value));
     q.sql += QStringLiteral("order by F_code");
     return q;
 }
@@ -129,8 +109,8 @@ SqlPart listQuery(const ListFilter &filter) {
 SqlPart advancedQuery(const SqlPart &condition) {
     SqlPart q;
     q.sql = QStringLiteral("select * from t_employee where (1=1) ");
-    append(q, deptRestriction(QStringLiteral("F_dept")));
-    append(q, condition);
+    q.add(deptRestriction(QStringLiteral("F_dept")));
+    q.add(condition);
     q.sql += QStringLiteral("order by F_code");
     return q;
 }
