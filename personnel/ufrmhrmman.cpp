@@ -14,6 +14,7 @@
 #include "core/gridlayout.h"
 #include "core/gridtools.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/prompter.h"
 #include "core/session.h"
 
@@ -106,7 +107,9 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
         grid()->addColumn(GridColumn(QString::fromLatin1(c[0]), QString::fromUtf8(c[1])));
     grid()->setMultiSelect(true);
     grid()->setWriteBack([this](const GridRowChange &change) {
-        if (!change.fields.contains(QStringLiteral("F_dept"), Qt::CaseInsensitive))
+        // the only change written from the grid is the department, an edit of the employee
+        if (!change.fields.contains(QStringLiteral("F_dept"), Qt::CaseInsensitive) ||
+            !session().may(Permission::Edit))
             return false;
         const qint64 id = grid()->value(change.row, QStringLiteral("F_ID")).toLongLong();
         return hrm::setEmployeeDept(id, change.newValues.value(change.fields.first()).toString());
@@ -142,6 +145,14 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     buildFilterArea();
     buildSidePanel();
     buildBottomPanel();
+
+    // the commands the operator's permissions leave (the base sees to its own tool bar)
+    enableForPermission(N5, Permission::Edit);
+    for (QAction *a : nSet)
+        enableForPermission(a, Permission::Design);
+    enableForPermission(tbdNew, Permission::New);
+    enableForPermission(tbdEdit, Permission::Edit);
+    enableForPermission(tbdDel, Permission::Delete);
     setSideAreaVisible(true);
     statusPanel(3)->setText(QStringLiteral("澜禾软件  员工档案  "));
 
@@ -152,11 +163,8 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     new DialogKeyFilter(this, [this](QWidget *focus, QKeyEvent *event) {
         if (event->modifiers() & ~Qt::KeypadModifier)
             return false;
-        if (event->key() == Qt::Key_Delete && focus == Edit1) {
-            if (action(Delete)->isVisible() && action(Delete)->isEnabled())
-                action(Delete)->trigger();
-            return true;
-        }
+        if (event->key() == Qt::Key_Delete && focus == Edit1)
+            return triggerCommand(Delete);
         if (event->key() == Qt::Key_F3) {
             bbFind->click();
             return true;
@@ -455,6 +463,8 @@ int TfrmHRMman::visibleTab() const {
 }
 
 void TfrmHRMman::detailNew() {
+    if (!requirePermission(Permission::New))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
@@ -475,6 +485,8 @@ void TfrmHRMman::detailNew() {
 }
 
 void TfrmHRMman::detailEdit() {
+    if (!requirePermission(Permission::Edit))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
@@ -500,6 +512,8 @@ void TfrmHRMman::detailEdit() {
 }
 
 void TfrmHRMman::detailDelete() {
+    if (!requirePermission(Permission::Delete))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下相关的表格。"), 0);
@@ -535,8 +549,7 @@ void TfrmHRMman::detailExport() {
 // --- commands ----------------------------------------------------------------------------------
 
 qint64 TfrmHRMman::runEditor(bool add) {
-    const QList<qint64> ids = add ? QList<qint64>() : rowIds();
-    const qint64 saved = RunEmpEdit(this, add, ids, add ? -1 : grid()->currentRow());
+    const qint64 saved = RunEmpEdit(this, add, neighbourSource(), add ? -1 : grid()->currentRow());
     if (saved > 0)
         refreshList(saved);
     return saved;
@@ -560,6 +573,8 @@ bool TfrmHRMman::deleteRecord() {
 }
 
 void TfrmHRMman::changeDeptOfSelected() {
+    if (!requirePermission(Permission::Edit))
+        return;
     if (prompter().message(QStringLiteral("真的要改变当前所选人员的部门吗？"), 1,
                            QStringLiteral("系统提示")) != 1)
         return;
@@ -612,6 +627,8 @@ void TfrmHRMman::printReport(int n) {
 }
 
 void TfrmHRMman::designReport(int n) {
+    if (!requirePermission(Permission::Design))
+        return;
     DesignReport(reportTemplateName(n), reportData(), {}, this);
 }
 
