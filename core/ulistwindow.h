@@ -110,6 +110,9 @@ public:
     void goPrior();
     void goNext();
     void goLast();
+    // Runs a command as its key does: refused with a message when the operator lacks its
+    // permission, nothing when it is hidden or disabled. Always true (the key is used).
+    bool triggerCommand(Command command);
 
 signals:
     // The list was reopened (by refreshList).
@@ -147,9 +150,6 @@ protected:
     // walk, then reopens the list on the last saved record (or on the record the dialog showed
     // last). Returns the dialog's result.
     int runEditDialog(TEditDialog *dlg, bool add);
-    // Runs a command as its key does: refused with a message when the operator lacks its
-    // permission, nothing when it is hidden or disabled. Always true (the key is used).
-    bool triggerCommand(Command command);
     // Enables the commands for the current row and the operator's permissions.
     void updateCommands();
 
