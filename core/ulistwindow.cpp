@@ -249,15 +249,6 @@ bool TListWindow::selectId(qint64 id) {
     return true;
 }
 
-QList<qint64> TListWindow::rowIds() const {
-    m_grid->fetchAll();
-    QList<qint64> ids;
-    ids.reserve(m_grid->rowCount());
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        ids << m_grid->value(r, m_keyField).toLongLong();
-    return ids;
-}
-
 qint64 TListWindow::keyAtRow(int row) const {
     if (row < 0 || row >= recordCount())
         return -1;

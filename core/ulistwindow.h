@@ -89,8 +89,6 @@ public:
     qint64 currentId() const;
     // Selects the row whose key is id; false when it is not listed.
     bool selectId(qint64 id);
-    // The keys of all listed rows in the grid's order (reads every row).
-    QList<qint64> rowIds() const;
     // The key of the row at position row of the whole result; reads only that row when the grid
     // has not read so far. -1 when there is no such row.
     qint64 keyAtRow(int row) const;
