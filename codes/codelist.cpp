@@ -91,6 +91,13 @@ bool CodeList::hasPendingChanges() const {
     return !m_renamed.isEmpty() || !m_added.isEmpty();
 }
 
+bool CodeList::hasPendingAdditions() const {
+    for (const CodeEntry &e : m_added)
+        if (!e.name.isEmpty())
+            return true;
+    return false;
+}
+
 void CodeList::discard() {
     m_renamed.clear();
     m_added.clear();

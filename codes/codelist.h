@@ -47,6 +47,10 @@ public:
     bool setName(qint64 id, const QString &name);
     // True when an addition or a rename waits for save().
     bool hasPendingChanges() const;
+    // True when a stored row has a pending new name.
+    bool hasPendingRenames() const { return !m_renamed.isEmpty(); }
+    // True when an added row with a name waits for save() (empty added rows are not stored).
+    bool hasPendingAdditions() const;
     // Forgets every pending change.
     void discard();
 

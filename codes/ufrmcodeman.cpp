@@ -4,6 +4,7 @@
 #include "core/enternavigation.h"
 #include "core/gridprint.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -170,8 +171,11 @@ void TFrmCodeMan::editCell(int row) {
 void TFrmCodeMan::setEditing(bool on) {
     m_editing = on;
     DBGridEh1->setEditable(on);
-    for (QAction *a : {actAdd, actEdit, actDelete, actExit, actRefresh, actPrint})
+    for (QAction *a : {actExit, actRefresh, actPrint})
         a->setEnabled(!on);
+    enableForPermission(actAdd, Permission::New, !on);
+    enableForPermission(actEdit, Permission::Edit, !on);
+    enableForPermission(actDelete, Permission::Delete, !on);
     actSave->setEnabled(on);
     actCancel->setEnabled(on);
     for (QToolButton *b : std::as_const(kindTabs))
@@ -181,14 +185,14 @@ void TFrmCodeMan::setEditing(bool on) {
 // --- commands --------------------------------------------------------------------------------
 
 void TFrmCodeMan::btnAddClick() {
-    if (m_editing)
+    if (m_editing || !requirePermission(Permission::New))
         return;
     setEditing(true);
     appendRow();
 }
 
 void TFrmCodeMan::appendRow() {
-    if (!m_editing)
+    if (!m_editing || !session().may(Permission::New))
         return;
     DBGridEh1->post();
     const QList<CodeEntry> rows = m_list.rows();
@@ -208,6 +212,8 @@ void TFrmCodeMan::btnEditClick() {
         ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), 3);
         return;
     }
+    if (!requirePermission(Permission::Edit))
+        return;
     setEditing(true);
     editCell(qMax(0, DBGridEh1->currentRow()));
 }
@@ -219,6 +225,8 @@ void TFrmCodeMan::btnDeleteClick() {
         ShowMess(QStringLiteral("此表是空表，不需要删除！"), 0);
         return;
     }
+    if (!requirePermission(Permission::Delete))
+        return;
     const int row = qMax(0, DBGridEh1->currentRow());
     const qint64 id = currentId();
     const QString question = QStringLiteral("真的要删除 \"") + codeKinds().at(m_kindIndex).caption +
@@ -233,6 +241,11 @@ void TFrmCodeMan::btnSaveClick() {
     if (!m_editing)
         return;
     DBGridEh1->post(); // what is typed in the open cell
+    // new names need "新  增", changed names "修  改"; without one nothing is stored
+    if (m_list.hasPendingAdditions() && !requirePermission(Permission::New))
+        return;
+    if (m_list.hasPendingRenames() && !requirePermission(Permission::Edit))
+        return;
     const int row = DBGridEh1->currentRow();
     qint64 badId = 0;
     if (!m_list.save(&badId)) {
@@ -279,14 +292,20 @@ bool TFrmCodeMan::trigger(QAction *action) {
     return true;
 }
 
+bool TFrmCodeMan::trigger(QAction *action, Permission permission) {
+    if (!m_editing && !requirePermission(permission))
+        return true;
+    return trigger(action);
+}
+
 bool TFrmCodeMan::handleKey(QWidget *focus, QKeyEvent *event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_A:
-            return trigger(actAdd);
+            return trigger(actAdd, Permission::New);
         case Qt::Key_E:
-            return trigger(actEdit);
+            return trigger(actEdit, Permission::Edit);
         case Qt::Key_S:
             return trigger(actSave);
         default:
@@ -299,7 +318,7 @@ bool TFrmCodeMan::handleKey(QWidget *focus, QKeyEvent *event) {
     case Qt::Key_Escape:
         return trigger(actCancel->isEnabled() ? actCancel : actExit);
     case Qt::Key_Delete:
-        return isTextInput(focus) ? false : trigger(actDelete);
+        return isTextInput(focus) ? false : trigger(actDelete, Permission::Delete);
     default:
         return false;
     }
@@ -319,7 +338,7 @@ bool TFrmCodeMan::eventFilter(QObject *watched, QEvent *event) {
     if (watched == DBGridEh1 && event->type() == QEvent::KeyPress && m_editing) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Down && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            DBGridEh1->currentRow() == DBGridEh1->rowCount() - 1) {
+            DBGridEh1->currentRow() == DBGridEh1->rowCount() - 1 && session().may(Permission::New)) {
             appendRow();
             return true;
         }

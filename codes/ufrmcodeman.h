@@ -1,6 +1,8 @@
 #pragma once
 #include "codelist.h"
 
+#include "core/session.h"
+
 #include <QDialog>
 
 class DBGridEh;
@@ -14,7 +16,7 @@ class QToolButton;
 // The options window "选项设置管理": the names of the 25 kinds of t_code, one tab button per kind.
 // Browsing shows the kind's names read-only; 新增 and 修改 switch to editing, where the names are
 // typed into the grid and kept in memory until 保存 stores them all at once or 取消 drops them.
-// 删除 is stored at once.
+// 删除 is stored at once. New names need "新  增", changed names "修  改", deleting "删  除".
 class TFrmCodeMan : public QDialog {
     Q_OBJECT
 public:
@@ -66,6 +68,9 @@ private:
     int rowOfId(qint64 id) const;
     void editCell(int row);
     static bool trigger(QAction *action);
+    // The key of a command that needs permission: refused with a message when the operator
+    // lacks it (outside editing), otherwise as trigger(action).
+    bool trigger(QAction *action, Permission permission);
 
     CodeList m_list;
     QButtonGroup *m_tabs = nullptr;

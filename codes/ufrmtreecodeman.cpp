@@ -5,6 +5,7 @@
 
 #include "core/datadm.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
@@ -82,16 +84,19 @@ TFrmTreeCodeMan::TFrmTreeCodeMan(QWidget *parent) : QDialog(parent), m_kind(Tree
     btnCancel->setVisible(false);
 
     // the same four commands on the tree's pop-up menu
-    const std::pair<QPushButton *, void (TFrmTreeCodeMan::*)()> commands[] = {
-        {btnAddSibling, &TFrmTreeCodeMan::btnAddSiblingClick},
-        {btnAddChild, &TFrmTreeCodeMan::btnAddChildClick},
-        {btnDelete, &TFrmTreeCodeMan::btnDeleteClick},
-        {btnEdit, &TFrmTreeCodeMan::btnEditClick}};
-    for (const auto &[button, handler] : commands) {
+    // (each disabled when the operator lacks its permission)
+    const std::tuple<QPushButton *, void (TFrmTreeCodeMan::*)(), Permission> commands[] = {
+        {btnAddSibling, &TFrmTreeCodeMan::btnAddSiblingClick, Permission::New},
+        {btnAddChild, &TFrmTreeCodeMan::btnAddChildClick, Permission::New},
+        {btnDelete, &TFrmTreeCodeMan::btnDeleteClick, Permission::Delete},
+        {btnEdit, &TFrmTreeCodeMan::btnEditClick, Permission::Edit}};
+    for (const auto &[button, handler, permission] : commands) {
         connect(button, &QPushButton::clicked, this, handler);
         auto *action = new QAction(button->text(), tvCodes);
         connect(action, &QAction::triggered, this, handler);
         tvCodes->addAction(action);
+        enableForPermission(button, permission);
+        enableForPermission(action, permission);
     }
     connect(btnOk, &QPushButton::clicked, this, &TFrmTreeCodeMan::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -214,6 +219,8 @@ void TFrmTreeCodeMan::addNode(QTreeWidgetItem *parent, const QString &code, cons
 }
 
 void TFrmTreeCodeMan::btnAddSiblingClick() {
+    if (!requirePermission(Permission::New))
+        return;
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node)
         return;
@@ -231,6 +238,8 @@ void TFrmTreeCodeMan::btnAddSiblingClick() {
 }
 
 void TFrmTreeCodeMan::btnAddChildClick() {
+    if (!requirePermission(Permission::New))
+        return;
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node)
         return;
@@ -244,6 +253,8 @@ void TFrmTreeCodeMan::btnAddChildClick() {
 }
 
 void TFrmTreeCodeMan::btnEditClick() {
+    if (!requirePermission(Permission::Edit))
+        return;
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node)
         return;
@@ -278,6 +289,8 @@ void TFrmTreeCodeMan::btnEditClick() {
 }
 
 void TFrmTreeCodeMan::btnDeleteClick() {
+    if (!requirePermission(Permission::Delete))
+        return;
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node)
         return;

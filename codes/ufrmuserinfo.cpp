@@ -3,6 +3,7 @@
 #include "sysinfo.h"
 
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/pubunit.h"
 #include "core/session.h"
 
@@ -107,6 +108,9 @@ TFrmUserInfo::TFrmUserInfo(QWidget *parent) : QDialog(parent) {
     connect(btnEdit, &QPushButton::clicked, this, &TFrmUserInfo::LoadInfo);
     connect(btnSave, &QPushButton::clicked, this, &TFrmUserInfo::SaveInfo);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    // the company row is changed only by operators holding "修  改"
+    for (QPushButton *b : {btnReset, btnEdit, btnSave})
+        enableForPermission(b, Permission::Edit);
     for (QLineEdit *e : textFields() + QList<QLineEdit *>{edtAmount, edtPrice, edtTotal})
         e->installEventFilter(this);
 
@@ -147,6 +151,8 @@ void TFrmUserInfo::ClearInfo() {
 }
 
 bool TFrmUserInfo::SaveInfo() {
+    if (!requirePermission(Permission::Edit))
+        return false;
     const std::pair<QLineEdit *, QString> placeFields[] = {{edtAmount, QStringLiteral("数量")},
                                                            {edtPrice, QStringLiteral("单价")},
                                                            {edtTotal, QStringLiteral("金额")}};

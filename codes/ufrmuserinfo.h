@@ -17,7 +17,8 @@ public:
     void LoadInfo();
     // 重填: empties every text field and sets the decimal places to 2.
     void ClearInfo();
-    // 保存: checks the decimal places and saves everything; false when refused or failed.
+    // 保存: checks the decimal places and saves everything; false when refused or failed. An
+    // operator without "修  改" is refused (保存, 修改 and 重填 are disabled for them).
     bool SaveInfo();
     // Double-clicks on the web site and the mail address.
     void OpenHomePage();

@@ -6,13 +6,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPasswordDigestor>
-#include <QRandomGenerator>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 #include <QWidget>
+
+#include <sodium.h>
 
 int ShowMess(const QString &text, int kind) {
     return prompter().message(text, kind);
@@ -92,30 +93,25 @@ bool CompactDatabase(const QString &fileName, QString *error) {
 }
 
 namespace {
-constexpr int kIterations = 60000;
-constexpr char kScheme[] = "pbkdf2-sha256";
-} // namespace
 
-QString SavePass(const QString &plain) {
-    const QString p = plain.trimmed();
-    if (p.isEmpty())
-        return QString();
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
-    const QByteArray key =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, p.toUtf8(), salt, kIterations, 32);
-    return QStringLiteral("%1$%2$%3$%4")
-        .arg(QLatin1String(kScheme))
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+// The older scheme: "pbkdf2-sha256$iterations$salt$key", still accepted and then replaced.
+constexpr char kPbkdf2Scheme[] = "pbkdf2-sha256";
+constexpr char kArgon2idPrefix[] = "$argon2id$";
+
+// The cost of new hashes: OWASP's Argon2id setting of 19 MiB and 2 passes (one lane).
+constexpr unsigned long long kLoginOpsLimit = 2;
+constexpr size_t kLoginMemLimit = size_t(19) * 1024 * 1024;
+unsigned long long g_opsLimit = kLoginOpsLimit;
+size_t g_memLimit = kLoginMemLimit;
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
 }
 
-bool CheckPass(const QString &stored, const QString &typed) {
-    const QString p = typed.trimmed();
-    if (stored.isEmpty())
-        return p.isEmpty();
+bool checkPbkdf2(const QString &stored, const QByteArray &typed) {
     const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != QLatin1String(kScheme))
+    if (parts.size() != 4 || parts[0] != QLatin1String(kPbkdf2Scheme))
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
@@ -123,13 +119,54 @@ bool CheckPass(const QString &stored, const QString &typed) {
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray expect = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, p.toUtf8(), salt,
-                                                              iterations, expect.size());
-    // compare without an early exit
-    if (key.size() != expect.size())
+    if (expect.isEmpty())
         return false;
-    int diff = 0;
-    for (int i = 0; i < key.size(); ++i)
-        diff |= key[i] ^ expect[i];
-    return diff == 0;
+    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, typed, salt,
+                                                              iterations, expect.size());
+    return key.size() == expect.size() && sodium_memcmp(key.constData(), expect.constData(), key.size()) == 0;
+}
+
+} // namespace
+
+void setPasswordHashCostForTests(unsigned long long opsLimit, size_t memLimit) {
+    g_opsLimit =
+        opsLimit == 0 ? kLoginOpsLimit : qMax<unsigned long long>(opsLimit, crypto_pwhash_OPSLIMIT_MIN);
+    g_memLimit = memLimit == 0 ? kLoginMemLimit : qMax<size_t>(memLimit, crypto_pwhash_MEMLIMIT_MIN);
+}
+
+QString SavePass(const QString &plain) {
+    if (plain.isEmpty())
+        return QString();
+    if (!sodiumReady())
+        return QString();
+    const QByteArray p = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, p.constData(), p.size(), g_opsLimit, g_memLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool CheckPass(const QString &stored, const QString &typed) {
+    if (stored.isEmpty())
+        return typed.isEmpty();
+    const QByteArray p = typed.toUtf8();
+    if (stored.startsWith(QLatin1String(kArgon2idPrefix))) {
+        if (!sodiumReady())
+            return false;
+        const QByteArray s = stored.toLatin1();
+        return crypto_pwhash_str_verify(s.constData(), p.constData(), p.size()) == 0;
+    }
+    return checkPbkdf2(stored, p);
+}
+
+bool PassNeedsRehash(const QString &stored) {
+    if (stored.isEmpty())
+        return false;
+    if (!stored.startsWith(QLatin1String(kArgon2idPrefix)))
+        return true;
+    if (!sodiumReady())
+        return false;
+    const QByteArray s = stored.toLatin1();
+    return crypto_pwhash_str_needs_rehash(s.constData(), g_opsLimit, g_memLimit) != 0;
 }

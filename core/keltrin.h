@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <cstddef>
+
 class QWidget;
 
 // Shows a modal message (kinds 0 information, 1 question, 2 warning, 3 error).
@@ -20,8 +22,17 @@ void CentreOnOwner(QWidget *form);
 // the file fails the integrity check or cannot be compacted; *error says why.
 bool CompactDatabase(const QString &fileName, QString *error = nullptr);
 
-// The stored form of a password: a salted PBKDF2-SHA256 hash. The empty password is stored
-// as empty text.
+// The stored form of a password: an Argon2id hash (libsodium's crypto_pwhash_str) at the cost
+// recommended for interactive logins (2 passes over 19 MiB). The password is taken exactly as
+// typed, spaces included; the empty password is stored as empty text. Empty text when hashing
+// fails (out of memory).
 QString SavePass(const QString &plain);
-// True when typed matches the stored form (both compared after trimming the typed text).
+// True when typed, exactly as typed, matches the stored form: an Argon2id hash, an older salted
+// PBKDF2-SHA256 hash, or the empty text of the empty password.
 bool CheckPass(const QString &stored, const QString &typed);
+// True when a stored form that fits should be written again with SavePass: an older PBKDF2
+// hash, or an Argon2id hash made at another cost than the current one.
+bool PassNeedsRehash(const QString &stored);
+// Sets the cost of new hashes (passes and memory in bytes); 0, 0 restores the login cost.
+// Only tests lower it, to stay fast.
+void setPasswordHashCostForTests(unsigned long long opsLimit, size_t memLimit);

@@ -1,4 +1,5 @@
 #include "report.h"
+#include "permission.h"
 #include "waitcursor.h"
 
 #include "dbgridmodel.h"
@@ -777,6 +778,9 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
 
 void DesignReport(const QString &templateName, const ReportData &data, const ReportValues &values,
                   QWidget *parent, const QStringList &windowVariables) {
+    // the designer writes the template: only for operators holding "设  置"
+    if (!requirePermission(Permission::Design))
+        return;
     const QString path = reportTemplatePath(templateName);
     TfrmReportDesigner designer(path, data, values, windowVariables, parent);
     if (!designer.load())

@@ -125,7 +125,7 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
                  QWidget *parent = nullptr);
 // Opens the template in the report designer, also when the data sets are empty; a missing
 // template starts from the skeleton. windowVariables are the window's own variable names,
-// listed beside memoDate and sCurKHname.
+// listed beside memoDate and sCurKHname. An operator without "设  置" is refused with a message.
 void DesignReport(const QString &templateName, const ReportData &data, const ReportValues &values = {},
                   QWidget *parent = nullptr, const QStringList &windowVariables = {});
 

@@ -5,6 +5,7 @@
 #include "datadm.h"
 #include "enternavigation.h"
 #include "keltrin.h"
+#include "permission.h"
 #include "transaction.h"
 
 #include <QApplication>
@@ -30,6 +31,10 @@ QToolButton *navButton(QWidget *parent, const char *icon, const char *tip) {
 }
 
 } // namespace
+
+NeighbourSource NeighbourSource::fromIds(const QList<qint64> &ids) {
+    return {[ids] { return int(ids.size()); }, [ids](int row) { return ids.value(row, -1); }};
+}
 
 TEditDialog::TEditDialog(const QString &recordName, QWidget *parent)
     : QDialog(parent), m_recordName(recordName), m_body(new QWidget(this)) {
@@ -77,50 +82,66 @@ TEditDialog::TEditDialog(const QString &recordName, QWidget *parent)
     new DialogKeyFilter(this, [this](QWidget *focus, QKeyEvent *event) { return handleKey(focus, event); });
     m_navigator->hide();
     setWindowTitle(m_recordName + QStringLiteral(" - 新增"));
+    updateOkButton();
 }
 
 TEditDialog::~TEditDialog() = default;
 
 void TEditDialog::setAddMode() {
     m_mode = Mode::Add;
-    m_ids.clear();
+    m_rows = NeighbourSource();
     m_index = -1;
+    m_currentId = -1;
     setWindowTitle(m_recordName + QStringLiteral(" - 新增"));
     m_continuous->show();
     m_navigator->hide();
+    updateOkButton();
     clearForNew();
 }
 
 void TEditDialog::setEditMode(const QList<qint64> &ids, int index) {
+    setEditMode(NeighbourSource::fromIds(ids), index);
+}
+
+void TEditDialog::setEditMode(const NeighbourSource &rows, int index) {
     m_mode = Mode::Edit;
-    m_ids = ids;
+    m_rows = rows;
     setWindowTitle(m_recordName + QStringLiteral(" - 修改"));
     m_continuous->hide();
     m_navigator->show();
+    updateOkButton();
     m_index = -1;
-    moveTo(qBound(0, index, qMax(0, ids.size() - 1)));
+    m_currentId = -1;
+    moveTo(qBound(0, index, qMax(0, rowCount() - 1)));
+}
+
+int TEditDialog::rowCount() const {
+    return m_mode == Mode::Edit && m_rows.count ? m_rows.count() : 0;
 }
 
 qint64 TEditDialog::currentId() const {
-    return m_mode == Mode::Edit && m_index >= 0 && m_index < m_ids.size() ? m_ids.at(m_index) : -1;
+    return m_mode == Mode::Edit && m_index >= 0 ? m_currentId : -1;
 }
 
 void TEditDialog::moveTo(int index) {
-    if (index < 0 || index >= m_ids.size()) {
+    if (index < 0 || index >= rowCount() || index == m_index) {
         updateNavigator();
         return;
     }
-    if (index != m_index) {
+    const qint64 id = m_rows.keyAt ? m_rows.keyAt(index) : -1;
+    if (id >= 0) {
         m_index = index;
-        loadRecord(m_ids.at(index));
+        m_currentId = id;
+        loadRecord(id);
     }
     updateNavigator();
 }
 
 void TEditDialog::updateNavigator() {
-    const bool rows = m_mode == Mode::Edit && m_index >= 0 && !m_ids.isEmpty();
+    const int count = rowCount();
+    const bool rows = m_mode == Mode::Edit && m_index >= 0 && count > 0;
     const bool atFirst = !rows || m_index == 0;
-    const bool atLast = !rows || m_index >= m_ids.size() - 1;
+    const bool atLast = !rows || m_index >= count - 1;
     m_first->setEnabled(!atFirst);
     m_prior->setEnabled(!atFirst);
     m_next->setEnabled(!atLast);
@@ -140,10 +161,26 @@ void TEditDialog::goNext() {
 }
 
 void TEditDialog::goLast() {
-    moveTo(m_ids.size() - 1);
+    moveTo(rowCount() - 1);
+}
+
+bool TEditDialog::maySave() const {
+    return session().may(m_mode == Mode::Add ? Permission::New : Permission::Edit);
+}
+
+void TEditDialog::updateOkButton() {
+    m_ok->setEnabled(maySave());
+}
+
+int TEditDialog::exec() {
+    if (m_mode == Mode::Add && !requirePermission(Permission::New))
+        return QDialog::Rejected;
+    return QDialog::exec();
 }
 
 bool TEditDialog::saveRecord() {
+    if (!requirePermission(m_mode == Mode::Add ? Permission::New : Permission::Edit))
+        return false;
     if (!validate())
         return false;
     qint64 id = kSaveFailed;
@@ -199,7 +236,9 @@ void TEditDialog::showEvent(QShowEvent *event) {
 bool TEditDialog::handleKey(QWidget *focus, QKeyEvent *event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier && event->key() == Qt::Key_S) {
-        if (m_ok->isVisible() && m_ok->isEnabled())
+        if (m_ok->isVisible() && !maySave())
+            saveRecord(); // refused with the message
+        else if (m_ok->isVisible() && m_ok->isEnabled())
             m_ok->click();
         return true;
     }

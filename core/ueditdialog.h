@@ -2,12 +2,23 @@
 #include <QDialog>
 #include <QList>
 #include <QVariantList>
+#include <functional>
 
 class QCheckBox;
 class QKeyEvent;
 class QPushButton;
 class QToolButton;
 class Transaction;
+
+// The rows an edit dialog's navigator walks, read one at a time as the navigator needs them:
+// how many there are and the key of the row at a position (-1 when it cannot be read).
+struct NeighbourSource {
+    std::function<int()> count;
+    std::function<qint64(int)> keyAt;
+
+    // A source over a fixed list of keys.
+    static NeighbourSource fromIds(const QList<qint64> &ids);
+};
 
 // The base of every edit dialog. Its caption is "<record> - 新增" or "<record> - 修改"; under the
 // fields the dialog fills (body()) a bottom bar holds the box "连续新增" (add mode only), a record
@@ -19,6 +30,10 @@ class Transaction;
 // in add mode with "连续新增" ticked, where the form is emptied for the next record. savedId()
 // tells the caller which record to reopen its list on. 取消 and Esc close with Cancel. Enter
 // moves to the next control, except in multi-line boxes.
+//
+// Permissions: a dialog in add mode opens only for an operator holding "新  增" (exec() refuses
+// with a message otherwise); in edit mode an operator without "修  改" may look and walk, but
+// 确定 is disabled and Ctrl+S is refused with a message. saveRecord() checks the same.
 class TEditDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +59,9 @@ public:
     // Add mode: the caption, "连续新增" shown, the navigator hidden, the form emptied.
     void setAddMode();
     // Edit mode over the caller's rows: the caption, the navigator shown, "连续新增" hidden, the
-    // record ids[index] loaded.
+    // record at position index loaded. The navigator asks rows for a key only when it moves.
+    void setEditMode(const NeighbourSource &rows, int index);
+    // Edit mode over a fixed list of keys.
     void setEditMode(const QList<qint64> &ids, int index);
     Mode mode() const { return m_mode; }
     bool isAddMode() const { return m_mode == Mode::Add; }
@@ -52,13 +69,17 @@ public:
     // The record shown in edit mode; -1 in add mode.
     qint64 currentId() const;
     int currentIndex() const { return m_index; }
-    QList<qint64> rowIds() const { return m_ids; }
+    // The number of rows the navigator walks (0 in add mode).
+    int rowCount() const;
     // The key of the last record saved while the dialog was open; -1 when nothing was saved.
     qint64 savedId() const { return m_savedId; }
     int saveCount() const { return m_saveCount; }
 
-    // What 确定 does; true when the record was saved.
+    // What 确定 does; true when the record was saved. Refused with a message when the operator
+    // lacks the permission of the mode.
     bool saveRecord();
+    // Refuses (with a message) to open in add mode for an operator without "新  增".
+    int exec() override;
     // The navigator (edit mode): loads the record at the new position.
     void goFirst();
     void goPrior();
@@ -95,6 +116,9 @@ protected:
 
 private:
     bool handleKey(QWidget *focus, QKeyEvent *event);
+    // The permission the mode needs to save.
+    bool maySave() const;
+    void updateOkButton();
     void moveTo(int index);
     void updateNavigator();
 
@@ -109,8 +133,9 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     Mode m_mode = Mode::Add;
-    QList<qint64> m_ids;
+    NeighbourSource m_rows;
     int m_index = -1;
+    qint64 m_currentId = -1;
     qint64 m_savedId = -1;
     int m_saveCount = 0;
 };

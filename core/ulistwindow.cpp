@@ -1,11 +1,13 @@
 #include "ulistwindow.h"
 #include "waitcursor.h"
 
+#include "database.h"
 #include "datadm.h"
 #include "dbgrid.h"
 #include "enternavigation.h"
 #include "gridexport.h"
 #include "keltrin.h"
+#include "permission.h"
 #include "prompter.h"
 #include "ueditdialog.h"
 
@@ -15,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSplitter>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -90,7 +94,8 @@ TListWindow::TListWindow(const QString &caption, QWidget *parent)
                 printList();
                 break;
             case Design:
-                designReport();
+                if (requirePermission(Permission::Design))
+                    designReport();
                 break;
             case Export:
                 exportList();
@@ -135,7 +140,7 @@ TListWindow::TListWindow(const QString &caption, QWidget *parent)
     connect(m_grid, &DBGridEh::currentRowChanged, this, [this] { updateCommands(); });
     connect(m_grid->gridModel(), &QAbstractItemModel::rowsInserted, this, [this] { updateCommands(); });
     connect(m_grid->gridModel(), &QAbstractItemModel::modelReset, this, [this] { updateCommands(); });
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { trigger(Edit); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { triggerCommand(Edit); });
 
     new DialogKeyFilter(this, [this](QWidget *focus, QKeyEvent *event) { return handleKey(focus, event); });
     updateCommands();
@@ -244,13 +249,29 @@ bool TListWindow::selectId(qint64 id) {
     return true;
 }
 
-QList<qint64> TListWindow::rowIds() const {
-    m_grid->fetchAll();
-    QList<qint64> ids;
-    ids.reserve(m_grid->rowCount());
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        ids << m_grid->value(r, m_keyField).toLongLong();
-    return ids;
+qint64 TListWindow::keyAtRow(int row) const {
+    if (row < 0 || row >= recordCount())
+        return -1;
+    const DBGridModel *model = m_grid->gridModel();
+    if (row < model->rowCount()) {
+        const QVariant v = model->value(row, m_keyField);
+        return v.isNull() ? -1 : v.toLongLong();
+    }
+    // not read by the grid yet: that one row of the list's statement, nothing before it
+    QString sql = model->sql().trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    if (sql.isEmpty())
+        return -1;
+    QSqlQuery q(Database::db());
+    if (!TdmData::RunQuery(q, sql + QStringLiteral(" limit 1 offset ?"), model->binds() << row) || !q.next())
+        return -1;
+    const int field = q.record().indexOf(m_keyField);
+    return field < 0 || q.value(field).isNull() ? -1 : q.value(field).toLongLong();
+}
+
+NeighbourSource TListWindow::neighbourSource() const {
+    return {[this] { return recordCount(); }, [this](int row) { return keyAtRow(row); }};
 }
 
 int TListWindow::recordCount() const {
@@ -273,8 +294,10 @@ void TListWindow::updateCommands() {
     const bool rows = m_grid->rowCount() > 0 && m_grid->currentRow() >= 0;
     const bool atFirst = !rows || m_grid->isFirst();
     const bool atLast = !rows || m_grid->isLast();
-    action(Edit)->setEnabled(rows);
-    action(Delete)->setEnabled(rows);
+    enableForPermission(action(New), Permission::New);
+    enableForPermission(action(Edit), Permission::Edit, rows);
+    enableForPermission(action(Delete), Permission::Delete, rows);
+    enableForPermission(action(Design), Permission::Design);
     action(First)->setEnabled(!atFirst);
     action(Prior)->setEnabled(!atFirst);
     action(Next)->setEnabled(!atLast);
@@ -284,7 +307,8 @@ void TListWindow::updateCommands() {
 // --- commands --------------------------------------------------------------------------------
 
 void TListWindow::newRecord() {
-    addRecord();
+    if (requirePermission(Permission::New))
+        addRecord();
 }
 
 void TListWindow::editCurrent() {
@@ -292,7 +316,8 @@ void TListWindow::editCurrent() {
         ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), 3);
         return;
     }
-    editRecord();
+    if (requirePermission(Permission::Edit))
+        editRecord();
 }
 
 QString TListWindow::deleteQuestion() const {
@@ -308,6 +333,8 @@ bool TListWindow::deleteRecord() {
 
 void TListWindow::deleteCurrent() {
     if (m_grid->rowCount() == 0 || m_grid->currentRow() < 0)
+        return;
+    if (!requirePermission(Permission::Delete))
         return;
     if (prompter().message(deleteQuestion(), 1, QStringLiteral("系统提示")) != 1)
         return;
@@ -348,7 +375,7 @@ void TListWindow::printList() {
 }
 
 void TListWindow::designReport() {
-    if (m_reportTemplate.isEmpty())
+    if (m_reportTemplate.isEmpty() || !requirePermission(Permission::Design))
         return;
     DesignReport(
         m_reportTemplate, ReportDataSet::fromModel(*m_grid->gridModel()),
@@ -369,22 +396,46 @@ int TListWindow::runEditDialog(TEditDialog *dlg, bool add) {
     if (add)
         dlg->setAddMode();
     else
-        dlg->setEditMode(rowIds(), m_grid->currentRow());
+        dlg->setEditMode(neighbourSource(), m_grid->currentRow());
     DispFormPos(dlg, 1);
     const int result = dlg->exec();
     if (dlg->savedId() >= 0)
         refreshList(dlg->savedId());
-    else if (!add && dlg->currentId() >= 0)
-        selectId(dlg->currentId());
+    else if (!add && dlg->currentIndex() >= 0)
+        m_grid->setCurrentRow(dlg->currentIndex());
     updateCommands();
     return result;
 }
 
 // --- keys ------------------------------------------------------------------------------------
 
-bool TListWindow::trigger(Command command) {
+bool TListWindow::commandPermission(Command command, Permission *permission) {
+    switch (command) {
+    case New:
+        *permission = Permission::New;
+        return true;
+    case Edit:
+        *permission = Permission::Edit;
+        return true;
+    case Delete:
+        *permission = Permission::Delete;
+        return true;
+    case Design:
+        *permission = Permission::Design;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TListWindow::triggerCommand(Command command) {
     QAction *a = action(command);
-    if (a->isVisible() && a->isEnabled())
+    if (!a->isVisible())
+        return true;
+    Permission permission;
+    if (commandPermission(command, &permission) && !requirePermission(permission))
+        return true;
+    if (a->isEnabled())
         a->trigger();
     return true;
 }
@@ -393,25 +444,25 @@ bool TListWindow::handleKey(QWidget *focus, QKeyEvent *event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods == Qt::ControlModifier) {
         if (event->key() == Qt::Key_A)
-            return trigger(New);
+            return triggerCommand(New);
         if (event->key() == Qt::Key_E)
-            return trigger(Edit);
+            return triggerCommand(Edit);
         return false;
     }
     if (mods != Qt::NoModifier)
         return false;
     switch (event->key()) {
     case Qt::Key_Delete:
-        return isTextInput(focus) ? false : trigger(Delete);
+        return isTextInput(focus) ? false : triggerCommand(Delete);
     // the list keys act on the list even from a search box; a multi-line box keeps them
     case Qt::Key_Home:
-        return isMultiLineEditor(focus) ? false : trigger(First);
+        return isMultiLineEditor(focus) ? false : triggerCommand(First);
     case Qt::Key_PageUp:
-        return isMultiLineEditor(focus) ? false : trigger(Prior);
+        return isMultiLineEditor(focus) ? false : triggerCommand(Prior);
     case Qt::Key_PageDown:
-        return isMultiLineEditor(focus) ? false : trigger(Next);
+        return isMultiLineEditor(focus) ? false : triggerCommand(Next);
     case Qt::Key_End:
-        return isMultiLineEditor(focus) ? false : trigger(Last);
+        return isMultiLineEditor(focus) ? false : triggerCommand(Last);
     case Qt::Key_Escape:
         reject();
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include "deptrestriction.h"
 #include "report.h"
+#include "session.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,6 +14,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class TEditDialog;
+struct NeighbourSource;
 
 // Appends a piece of SQL and its bound values to a statement under construction.
 SqlPart &appendSql(SqlPart &to, const QString &sql, const QVariantList &binds = {});
@@ -31,6 +33,10 @@ SqlPart &appendSql(SqlPart &to, const SqlPart &part);
 // is in a text box), Home 首项, PageUp 前项, PageDown 后项, End 末项, Esc closes; each acts only
 // while its button is shown and enabled. Enter moves to the next control; in the grid it moves
 // to the next column; a multi-line box keeps it.
+//
+// 新增, 修改, 删除 and 设置 follow the logged-in operator's permissions ("新  增", "修  改",
+// "删  除", "设  置"): without one the command is disabled, its key and any direct call are
+// refused with a message ("您没有新增记录的权限！", ...), and nothing is written.
 class TListWindow : public QDialog {
     Q_OBJECT
 public:
@@ -83,8 +89,13 @@ public:
     qint64 currentId() const;
     // Selects the row whose key is id; false when it is not listed.
     bool selectId(qint64 id);
-    // The keys of all listed rows in the grid's order.
-    QList<qint64> rowIds() const;
+    // The key of the row at position row of the whole result; reads only that row when the grid
+    // has not read so far. -1 when there is no such row.
+    qint64 keyAtRow(int row) const;
+    // The list's rows for an edit dialog's navigator: the count and keyAtRow.
+    NeighbourSource neighbourSource() const;
+    // The permission a command needs (false for the commands that need none).
+    static bool commandPermission(Command command, Permission *permission);
 
     // The commands, as the tool bar and the keys run them.
     void newRecord();
@@ -97,6 +108,9 @@ public:
     void goPrior();
     void goNext();
     void goLast();
+    // Runs a command as its key does: refused with a message when the operator lacks its
+    // permission, nothing when it is hidden or disabled. Always true (the key is used).
+    bool triggerCommand(Command command);
 
 signals:
     // The list was reopened (by refreshList).
@@ -134,13 +148,13 @@ protected:
     // walk, then reopens the list on the last saved record (or on the record the dialog showed
     // last). Returns the dialog's result.
     int runEditDialog(TEditDialog *dlg, bool add);
+    // Enables the commands for the current row and the operator's permissions.
+    void updateCommands();
 
     void showEvent(QShowEvent *event) override;
 
 private:
     bool handleKey(QWidget *focus, QKeyEvent *event);
-    bool trigger(Command command);
-    void updateCommands();
     void updateCount();
     int rowOfId(qint64 id) const;
 

@@ -1,8 +1,10 @@
 #include "login.h"
 
 #include "actions.h"
+#include "ufrmmodpass.h"
 #include "ufrmoperlogin.h"
 
+#include "core/keltrin.h"
 #include "core/session.h"
 
 #include <QWidget>
@@ -12,6 +14,17 @@ bool RunLogin(int mode, LoginHost *host) {
     if (dlg.exec() != QDialog::Accepted)
         return false;
     SetLimits(host);
+    if (dlg.loggedInWithEmptyPassword())
+        OfferPasswordChange(dynamic_cast<QWidget *>(host));
+    return true;
+}
+
+bool OfferPasswordChange(QWidget *owner) {
+    if (ShowMess(QStringLiteral("您的登录密码为空，任何人都可以用您的编号登录。\n是否现在设置密码？"), 1) !=
+        1)
+        return false;
+    TfrmModPass w(owner);
+    w.exec();
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include <QSet>
 #include <QString>
 
+class QWidget;
+
 // What the login changes in the main window.
 class LoginHost {
 public:
@@ -13,8 +15,12 @@ public:
 };
 
 // Shows the login window (mode 0 first login at start-up, 1 change of operator) and on success
-// fills the session and applies the role through host (which may be nullptr). True when an
+// fills the session and applies the role through host (which may be nullptr); an operator with
+// the empty password is then offered the password window. True when an
 // operator logged in; false when the window was cancelled or ended after four failures.
 bool RunLogin(int mode, LoginHost *host);
+// After a login with the empty password: asks whether to set a password now and on yes opens
+// the password window. True when the window was opened.
+bool OfferPasswordChange(QWidget *owner);
 // Applies the logged-in operator's rights through host.
 void SetLimits(LoginHost *host);

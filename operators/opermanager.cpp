@@ -158,7 +158,8 @@ SaveResult saveOperator(OperatorData &data) {
     if (!t.active())
         return fail();
     QSqlQuery q;
-    const bool keepPassword = data.id >= 0 && data.password.trimmed().isEmpty();
+    // passwords are never trimmed: only an empty box keeps the stored one
+    const bool keepPassword = data.id >= 0 && data.password.isEmpty();
     if (data.id < 0) {
         if (!run(
                 q,
@@ -287,7 +288,7 @@ PasswordChange changePassword(const QString &code, const QString &oldPassword, c
         ShowMess(QStringLiteral("旧口令输入错误，不能更改！"), 2);
         return PasswordChange::WrongOld;
     }
-    if (newPassword.trimmed() != repeated.trimmed()) {
+    if (newPassword != repeated) {
         ShowMess(QStringLiteral("新口令错误，不能更改！"), 0);
         return PasswordChange::Mismatch;
     }

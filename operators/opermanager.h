@@ -10,8 +10,8 @@ struct OperatorData {
     qint64 id = -1; // OperList.F_ID; -1 for a new operator
     QString code;
     QString name;
-    // The typed password. For an existing operator the empty text keeps the stored password;
-    // for a new one it is the empty password.
+    // The password exactly as typed (spaces are part of it). For an existing operator the empty
+    // text keeps the stored password; for a new one it is the empty password.
     QString password;
     QString roleName; // PartList.F_Name of the operator's role
     QString mem;
@@ -70,7 +70,7 @@ bool loadOperator(const QString &code, OperatorData *out);
 bool loadRole(const QString &code, RoleData *out);
 
 // Checks and writes an operator in one transaction: code, name and description trimmed, the
-// password as a salted hash (kept when left empty on an existing operator), the role by its
+// password (untrimmed) as an Argon2id hash (kept when left empty on an existing operator), the role by its
 // name, the department list only with restriction 2. A new operator's id is filled in.
 SaveResult saveOperator(OperatorData &data);
 // Checks and writes a role and replaces all its rights with the ticked ones, in one transaction.
@@ -82,6 +82,6 @@ bool deleteOperator(const QString &code);
 bool deleteRole(const QString &code);
 
 // Changes the password of the operator with code when oldPassword fits and the new password
-// equals its repetition (both trimmed).
+// equals its repetition; passwords are taken exactly as typed.
 PasswordChange changePassword(const QString &code, const QString &oldPassword, const QString &newPassword,
                               const QString &repeated);

@@ -39,15 +39,44 @@ LoginVerdict checkLogin(const QString &code, const QString &password) {
     if (c.isEmpty())
         return LoginVerdict::NoCode;
     QSqlQuery q;
-    if (!openQuery(q, QStringLiteral("select F_PassWord, F_Flag from OperList where F_Code = ?"), {c}) ||
+    // the role's "角色禁用" flag beside the operator's own; an operator without a role has none
+    if (!openQuery(q,
+                   QStringLiteral("select O.F_PassWord, O.F_Flag, "
+                                  "(select max(P.F_Flag) from PartList as P where P.F_Code = O.F_PartCode) "
+                                  "from OperList as O where O.F_Code = ?"),
+                   {c}) ||
         !q.next())
         return LoginVerdict::UnknownOperator;
+    // the password is compared exactly as typed
     if (!CheckPass(q.value(0).toString(), password))
         return LoginVerdict::WrongPassword;
-    // a disabled operator learns so only with the right password
+    // a disabled operator or role learns so only with the right password; "000" has no role
     if (q.value(1).toInt() == 1)
         return LoginVerdict::Disabled;
+    if (c != kSuperUser && q.value(2).toInt() == 1)
+        return LoginVerdict::Disabled;
     return LoginVerdict::Ok;
+}
+
+bool refreshPasswordHash(const QString &code, const QString &password) {
+    QSqlQuery q;
+    if (!TdmData::RunQuery(q, QStringLiteral("select F_PassWord from OperList where F_Code = ?"),
+                           {code.trimmed()}) ||
+        !q.next())
+        return false;
+    const QString stored = q.value(0).toString();
+    q.finish();
+    if (!PassNeedsRehash(stored) || !CheckPass(stored, password))
+        return false;
+    const QString hash = SavePass(password);
+    if (hash.isEmpty())
+        return false;
+    // only the hash just checked is replaced (not one another workstation wrote meanwhile)
+    QSqlQuery u;
+    return TdmData::RunQuery(
+               u, QStringLiteral("update OperList set F_PassWord = ? where F_Code = ? and F_PassWord = ?"),
+               {hash, code.trimmed(), stored}) &&
+           u.numRowsAffected() == 1;
 }
 
 int configDecimalPlaces(const QString &key) {
@@ -64,11 +93,14 @@ bool loadSession(const QString &code, const QString &name) {
         s.CurPartCode.clear();
         s.CurDeptScope.clear();
         s.CurDeptFlag = 0;
+        s.setAllPermissions(true);
     } else {
         QSqlQuery q;
-        if (!openQuery(
-                q, QStringLiteral("select F_PartCode, F_deptQX, F_deptFlag from OperList where F_Code = ?"),
-                {s.CurOperCode}))
+        if (!openQuery(q,
+                       QStringLiteral(
+                           "select F_PartCode, F_deptQX, F_deptFlag, F_new, F_edit, F_del, F_check, F_set "
+                           "from OperList where F_Code = ?"),
+                       {s.CurOperCode}))
             return false;
         if (!q.next()) {
             ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), 0);
@@ -77,6 +109,11 @@ bool loadSession(const QString &code, const QString &name) {
         s.CurPartCode = q.value(0).toString();
         s.CurDeptScope = q.value(1).toString();
         s.CurDeptFlag = q.value(2).toInt();
+        s.CanNew = q.value(3).toInt() != 0;
+        s.CanEdit = q.value(4).toInt() != 0;
+        s.CanDelete = q.value(5).toInt() != 0;
+        s.CanCheck = q.value(6).toInt() != 0;
+        s.CanDesign = q.value(7).toInt() != 0;
         if (s.CurDeptFlag == 1) {
             // the own department is the one of the employee with the operator's code, if any
             if (!openQuery(q, QStringLiteral("select F_dept from t_employee where F_code = ? order by F_ID"),

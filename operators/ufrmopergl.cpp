@@ -6,8 +6,10 @@
 #include "core/datadm.h"
 #include "core/enternavigation.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/session.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -80,12 +82,19 @@ TFrmOperGl::TFrmOperGl(QWidget *parent)
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buttons);
 
-    m_menu->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("新增"), this,
-                      &TFrmOperGl::addRecord);
-    m_menu->addAction(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("修改"), this,
-                      &TFrmOperGl::editRecord);
-    m_menu->addAction(QIcon::fromTheme(QStringLiteral("list-remove")), QStringLiteral("删除"), this,
-                      &TFrmOperGl::deleteRecord);
+    QAction *menuAdd = m_menu->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("新增"),
+                                         this, &TFrmOperGl::addRecord);
+    QAction *menuEdit = m_menu->addAction(QIcon::fromTheme(QStringLiteral("document-edit")),
+                                          QStringLiteral("修改"), this, &TFrmOperGl::editRecord);
+    QAction *menuDelete = m_menu->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
+                                            QStringLiteral("删除"), this, &TFrmOperGl::deleteRecord);
+    // the commands the operator's permissions leave ("000" holds them all)
+    enableForPermission(m_add, Permission::New);
+    enableForPermission(menuAdd, Permission::New);
+    enableForPermission(m_edit, Permission::Edit);
+    enableForPermission(menuEdit, Permission::Edit);
+    enableForPermission(m_delete, Permission::Delete);
+    enableForPermission(menuDelete, Permission::Delete);
 
     connect(m_add, &QPushButton::clicked, this, &TFrmOperGl::addRecord);
     connect(m_edit, &QPushButton::clicked, this, &TFrmOperGl::editRecord);
@@ -193,12 +202,16 @@ bool TFrmOperGl::selectCode(const QString &code) {
 }
 
 void TFrmOperGl::addRecord() {
+    if (!requirePermission(Permission::New))
+        return;
     const QString saved =
         onOperatorTab() ? ShowOperatorEditor(QString(), false, this) : ShowRoleEditor(QString(), false, this);
     refreshLists(saved);
 }
 
 void TFrmOperGl::editRecord() {
+    if (!requirePermission(Permission::Edit))
+        return;
     const QString code = currentCode();
     if (code.isEmpty()) {
         ShowMess(QStringLiteral("请选择要修改的行！"), 3);
@@ -211,7 +224,7 @@ void TFrmOperGl::editRecord() {
 
 void TFrmOperGl::deleteRecord() {
     const QTreeWidgetItem *item = currentList()->currentItem();
-    if (!item)
+    if (!item || !requirePermission(Permission::Delete))
         return;
     const QString code = item->text(kCodeColumn);
     const QString name = item->text(kNameColumn);

@@ -10,7 +10,9 @@ class QTreeWidgetItem;
 // The operator management window "操作员管理": the list of operators and the list of roles on
 // two tabs, with 新增 (Ctrl+A), 修改 (Ctrl+E, double-click), 删除 (Delete key) and 关闭, and the
 // same three commands on a pop-up menu of both lists. The 删除 button is shown to the super user
-// only. Changes take effect at each operator's next login.
+// only. Each command needs the operator's permission ("新  增", "修  改", "删  除"): without it
+// the button and menu entry are disabled and the key is refused with a message. Changes take
+// effect at each operator's next login.
 class TFrmOperGl : public QDialog {
     Q_OBJECT
 public:

@@ -101,8 +101,13 @@ void TfrmOperLogin::btnOkClick() {
         failed(true);
         return;
     case LoginVerdict::Ok:
-        if (loadSession(edtOperCode->text(), edtOperName->text()))
-            finish(QDialog::Accepted);
+        if (!loadSession(edtOperCode->text(), edtOperName->text()))
+            return;
+        // an older hash is replaced now that the password is known; a failure is no reason
+        // to refuse the login, the next login tries again
+        refreshPasswordHash(edtOperCode->text(), edtPassWord->text());
+        m_emptyPassword = edtPassWord->text().isEmpty();
+        finish(QDialog::Accepted);
         return;
     }
 }

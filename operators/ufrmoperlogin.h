@@ -13,6 +13,8 @@ public:
     explicit TfrmOperLogin(int mode, QWidget *parent = nullptr);
 
     int mode() const { return m_mode; }
+    // True when the operator who logged in has the empty password.
+    bool loggedInWithEmptyPassword() const { return m_emptyPassword; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -34,4 +36,5 @@ private:
     int m_mode = 0;
     int m_failures = 0;
     bool m_closing = false;
+    bool m_emptyPassword = false;
 };

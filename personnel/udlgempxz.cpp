@@ -7,6 +7,7 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/valuelistpanel.h"
 
 #include <QComboBox>
@@ -84,6 +85,8 @@ TDLGempXZ::TDLGempXZ(QWidget *parent) : QDialog(parent) {
     BitBtn4 = new QPushButton(QStringLiteral("新增员工"));
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     BitBtn4->setAutoDefault(false);
+    // the editor it opens refuses as well (see TEditDialog::exec)
+    enableForPermission(BitBtn4, Permission::New);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(BitBtn4);
     bottom->addStretch();

@@ -494,14 +494,14 @@ bool TfrmEmpEdit::eventFilter(QObject *watched, QEvent *event) {
     return TEditDialog::eventFilter(watched, event);
 }
 
-qint64 RunEmpEdit(QWidget *owner, bool add, const QList<qint64> &ids, int index) {
-    if (!add && ids.isEmpty())
+qint64 RunEmpEdit(QWidget *owner, bool add, const NeighbourSource &rows, int index) {
+    if (!add && (!rows.count || rows.count() == 0))
         return 0;
     TfrmEmpEdit dialog(owner);
     if (add)
         dialog.setAddMode();
     else
-        dialog.setEditMode(ids, index);
+        dialog.setEditMode(rows, index);
     DispFormPos(&dialog, 1);
     dialog.exec();
     return dialog.savedId() > 0 ? dialog.savedId() : 0;

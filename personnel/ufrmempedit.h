@@ -110,9 +110,9 @@ private:
     QString m_loadedCode, m_loadedName, m_loadedDept;
 };
 
-// Opens the editor for a new employee (add) or for ids[index] with the navigator over ids
-// (edit). The key of the last employee saved; 0 when nothing was saved.
-qint64 RunEmpEdit(QWidget *owner, bool add, const QList<qint64> &ids, int index);
+// Opens the editor for a new employee (add) or for the row at index with the navigator over
+// rows (edit). The key of the last employee saved; 0 when nothing was saved.
+qint64 RunEmpEdit(QWidget *owner, bool add, const NeighbourSource &rows, int index);
 // Opens the editor in quick-add mode for the employee selection dialog. The new employee's
 // key; 0 when nothing was saved.
 qint64 RunEmpQuickAdd(QWidget *owner);

@@ -13,6 +13,7 @@
 #include "core/gridlayout.h"
 #include "core/gridtools.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/prompter.h"
 #include "core/session.h"
 #include "core/valuelistpanel.h"
@@ -96,7 +97,9 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     }
     grid()->setMultiSelect(true);
     grid()->setWriteBack([this](const GridRowChange &change) {
-        if (!change.fields.contains(QStringLiteral("F_dept"), Qt::CaseInsensitive))
+        // the only change written from the grid is the department, an edit of the employee
+        if (!change.fields.contains(QStringLiteral("F_dept"), Qt::CaseInsensitive) ||
+            !session().may(Permission::Edit))
             return false;
         const qint64 id = grid()->value(change.row, QStringLiteral("F_ID")).toLongLong();
         return hrm::setEmployeeDept(id, change.newValues.value(change.fields.first()).toString());
@@ -132,6 +135,14 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     buildFilterArea();
     buildSidePanel();
     buildBottomPanel();
+
+    // the commands the operator's permissions leave (the base sees to its own tool bar)
+    enableForPermission(N5, Permission::Edit);
+    for (QAction *a : nSet)
+        enableForPermission(a, Permission::Design);
+    enableForPermission(tbdNew, Permission::New);
+    enableForPermission(tbdEdit, Permission::Edit);
+    enableForPermission(tbdDel, Permission::Delete);
     setSideAreaVisible(true);
     statusPanel(3)->setText(QStringLiteral("澜禾软件  员工档案  "));
 
@@ -142,11 +153,8 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
     new DialogKeyFilter(this, [this](QWidget *focus, QKeyEvent *event) {
         if (event->modifiers() & ~Qt::KeypadModifier)
             return false;
-        if (event->key() == Qt::Key_Delete && focus == Edit1) {
-            if (action(Delete)->isVisible() && action(Delete)->isEnabled())
-                action(Delete)->trigger();
-            return true;
-        }
+        if (event->key() == Qt::Key_Delete && focus == Edit1)
+            return triggerCommand(Delete);
         if (event->key() == Qt::Key_F3) {
             bbFind->click();
             return true;
@@ -445,6 +453,8 @@ int TfrmHRMman::visibleTab() const {
 }
 
 void TfrmHRMman::detailNew() {
+    if (!requirePermission(Permission::New))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
@@ -465,6 +475,8 @@ void TfrmHRMman::detailNew() {
 }
 
 void TfrmHRMman::detailEdit() {
+    if (!requirePermission(Permission::Edit))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
@@ -490,6 +502,8 @@ void TfrmHRMman::detailEdit() {
 }
 
 void TfrmHRMman::detailDelete() {
+    if (!requirePermission(Permission::Delete))
+        return;
     const int tab = visibleTab();
     if (tab < 0) {
         ShowMess(QStringLiteral("请点击一下相关的表格。"), 0);
@@ -525,8 +539,7 @@ void TfrmHRMman::detailExport() {
 // --- commands ----------------------------------------------------------------------------------
 
 qint64 TfrmHRMman::runEditor(bool add) {
-    const QList<qint64> ids = add ? QList<qint64>() : rowIds();
-    const qint64 saved = RunEmpEdit(this, add, ids, add ? -1 : grid()->currentRow());
+    const qint64 saved = RunEmpEdit(this, add, neighbourSource(), add ? -1 : grid()->currentRow());
     if (saved > 0)
         refreshList(saved);
     return saved;
@@ -550,6 +563,8 @@ bool TfrmHRMman::deleteRecord() {
 }
 
 void TfrmHRMman::changeDeptOfSelected() {
+    if (!requirePermission(Permission::Edit))
+        return;
     if (prompter().message(QStringLiteral("真的要改变当前所选人员的部门吗？"), 1,
                            QStringLiteral("系统提示")) != 1)
         return;
@@ -602,6 +617,8 @@ void TfrmHRMman::printReport(int n) {
 }
 
 void TfrmHRMman::designReport(int n) {
+    if (!requirePermission(Permission::Design))
+        return;
     DesignReport(reportTemplateName(n), reportData(), {}, this);
 }
 

@@ -9,6 +9,7 @@ PKGS=(
   libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev libkainjow-mustache-dev
+  libsodium-dev
   fonts-noto-cjk breeze-icon-theme qt6-svg-dev
 )
 missing=()

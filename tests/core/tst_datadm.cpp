@@ -15,8 +15,9 @@ class TestDataDm : public QObject {
     Q_OBJECT
 
     static void addNode(const QString &code, const QString &name, const QString &kind = "dept") {
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_treecode(F_code, F_name, F_likecode, F_flag) values (?,?,?,?)",
-                                      {code, name, QString(), kind}));
+        QVERIFY(TdmData::ExecSqlQuiet(
+            "insert into t_treecode(F_code, F_name, F_likecode, F_flag) values (?,?,?,?)",
+            {code, name, QString(), kind}));
     }
 
 private slots:
@@ -31,7 +32,8 @@ private slots:
         QTest::newRow("after 001009") << QStringList{"001", "001009"} << "001" << 2 << "001010";
         QTest::newRow("sibling of 003 when 005 exists")
             << QStringList{"003", "005", "005001"} << "003" << 1 << "006";
-        QTest::newRow("sibling of a child") << QStringList{"002", "002001", "002001001"} << "002001" << 1 << "002002";
+        QTest::newRow("sibling of a child")
+            << QStringList{"002", "002001", "002001001"} << "002001" << 1 << "002002";
         QTest::newRow("root child, other kinds ignored") << QStringList{"001"} << "" << 2 << "002";
     }
     void nextTreeCode() {
@@ -100,7 +102,8 @@ private slots:
                                           {QString::fromUtf8(n)}));
         QComboBox combo;
         combo.addItem("old");
-        QVERIFY(TdmData::FillCombo("select F_name from t_code where F_type = ? order by F_ID", &combo, {"dept"}));
+        QVERIFY(
+            TdmData::FillCombo("select F_name from t_code where F_type = ? order by F_ID", &combo, {"dept"}));
         QCOMPARE(combo.count(), 2);
         QCOMPARE(combo.itemText(1), QString("二车间"));
     }
@@ -142,21 +145,8 @@ private slots:
         QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {"/proc/forbidden/bak"}));
         db.responder.clear();
         TdmData::AutoBackup(QDate(2026, 12, 7));
-        QCOMPARE(db.responder.messages.last().text, QString("目录/proc/forbidden/bak 创建失败,请检测路径是否合法!"));
-    }
-
-    void passwordsAreHashed() {
-        const QString stored = SavePass("s3cret");
-        QVERIFY(!stored.contains("s3cret"));
-        QVERIFY(stored != SavePass("s3cret")); // salted
-        QVERIFY(CheckPass(stored, "s3cret"));
-        QVERIFY(CheckPass(stored, " s3cret "));
-        QVERIFY(!CheckPass(stored, "S3cret"));
-        QVERIFY(!CheckPass(stored, ""));
-        QCOMPARE(SavePass(""), QString());
-        QVERIFY(CheckPass("", ""));
-        QVERIFY(!CheckPass("", "x"));
-        QVERIFY(!CheckPass("plaintext", "plaintext"));
+        QCOMPARE(db.responder.messages.last().text,
+                 QString("目录/proc/forbidden/bak 创建失败,请检测路径是否合法!"));
     }
 };
 

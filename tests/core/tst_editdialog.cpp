@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/session.h"
 #include "listfixtures.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -114,6 +115,88 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(d.savedId(), a);
         QCOMPARE(codeNames(), (QStringList{"a2", "not listed", "b", "c"}));
+    }
+
+    // The navigator asks its source only for the rows it shows, one at a time.
+    void navigatorReadsOnlyTheRowsItShows() {
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 base = addCode("x");
+        QList<int> asked;
+        NeighbourSource rows{[] { return 200000; },
+                             [&asked, base](int row) {
+                                 asked << row;
+                                 return base;
+                             }};
+        CodeEditDialog d;
+        d.setEditMode(rows, 500);
+        QCOMPARE(asked, QList<int>{500});
+        QCOMPARE(navigatorState(d), QStringLiteral("fpnl"));
+        QTest::mouseClick(d.nextButton(), Qt::LeftButton);
+        QTest::mouseClick(d.lastButton(), Qt::LeftButton);
+        QCOMPARE(navigatorState(d), QStringLiteral("fp--"));
+        QTest::mouseClick(d.firstButton(), Qt::LeftButton);
+        QTest::mouseClick(d.priorButton(), Qt::LeftButton); // at the first row: nothing
+        QCOMPARE(asked, (QList<int>{500, 501, 199999, 0}));
+        QCOMPARE(d.currentIndex(), 0);
+        QCOMPARE(d.rowCount(), 200000);
+        // a row that cannot be read leaves the dialog where it was
+        NeighbourSource broken{[] { return 3; }, [base](int row) { return row == 1 ? -1 : base; }};
+        CodeEditDialog e;
+        e.setEditMode(broken, 0);
+        QTest::mouseClick(e.nextButton(), Qt::LeftButton);
+        QCOMPARE(e.currentIndex(), 0);
+        QCOMPARE(e.currentId(), base);
+    }
+
+    // An add needs "新  增", a change "修  改": without it the dialog refuses and writes nothing.
+    void permissionsHold_data() {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("canNew");
+        QTest::addColumn<bool>("canEdit");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("add without 新增") << true << false << true << "您没有新增记录的权限！";
+        QTest::newRow("edit without 修改") << false << true << false << "您没有修改记录的权限！";
+        QTest::newRow("add without 修改") << true << true << false << "";
+        QTest::newRow("edit without 新增") << false << false << true << "";
+    }
+    void permissionsHold() {
+        QFETCH(bool, add);
+        QFETCH(bool, canNew);
+        QFETCH(bool, canEdit);
+        QFETCH(QString, refusal);
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 id = addCode("old");
+        session().CurOperCode = QStringLiteral("001");
+        session().CanNew = canNew;
+        session().CanEdit = canEdit;
+        CodeEditDialog d;
+        if (add)
+            d.setAddMode();
+        else
+            d.setEditMode({id}, 0);
+        QCOMPARE(d.okButton()->isEnabled(), refusal.isEmpty());
+        if (add && !refusal.isEmpty()) {
+            // it does not even open
+            QCOMPARE(d.exec(), int(QDialog::Rejected));
+            QCOMPARE(db.responder.texts(), QStringList{refusal});
+            db.responder.clear();
+        }
+        d.show();
+        d.name->setText(QStringLiteral("new"));
+        d.name->setFocus();
+        QTest::keyClick(d.name, Qt::Key_S, Qt::ControlModifier);
+        if (refusal.isEmpty()) {
+            QVERIFY(db.responder.messages.isEmpty());
+            QCOMPARE(codeNames(), add ? (QStringList{"old", "new"}) : QStringList{"new"});
+            return;
+        }
+        QCOMPARE(db.responder.texts(), QStringList{refusal});
+        QCOMPARE(db.responder.messages.first().kind, 2);
+        QVERIFY(!d.saveRecord());
+        QCOMPARE(codeNames(), QStringList{"old"});
+        QCOMPARE(d.savedId(), -1);
     }
 
     void singleRowNavigatorIsDisabled() {

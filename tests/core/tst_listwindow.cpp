@@ -1,4 +1,6 @@
 #include "core/database.h"
+#include "core/report.h"
+#include "core/session.h"
 #include "listfixtures.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -43,6 +45,33 @@ template <class Dialog> void whenModal(std::function<void(Dialog *)> fn) {
         if (dlg->isVisible()) // a failed check inside fn must not leave exec() waiting
             dlg->reject();
     });
+}
+
+// The enabled state of 新增 修改 删除 设置 as "NEDS" letters (a dash when disabled).
+QString writeCommandState(const TListWindow &w) {
+    const QList<QPair<TListWindow::Command, char>> cmds = {{TListWindow::New, 'N'},
+                                                           {TListWindow::Edit, 'E'},
+                                                           {TListWindow::Delete, 'D'},
+                                                           {TListWindow::Design, 'S'}};
+    QString out;
+    for (const auto &c : cmds)
+        out += w.action(c.first)->isEnabled() ? QChar::fromLatin1(c.second) : QChar('-');
+    return out;
+}
+
+// Logs in operator code (without reading the database) holding every permission but missing.
+void loginWithout(const QString &code, const QString &missing) {
+    Session &s = session();
+    s.CurOperCode = code;
+    s.setAllPermissions(code != QLatin1String("000"));
+    if (missing == "new")
+        s.CanNew = false;
+    else if (missing == "edit")
+        s.CanEdit = false;
+    else if (missing == "delete")
+        s.CanDelete = false;
+    else if (missing == "design")
+        s.CanDesign = false;
 }
 
 } // namespace
@@ -336,6 +365,150 @@ private slots:
         });
         w.editCurrent();
         QCOMPARE(currentName(w), QStringLiteral("f"));
+        QVERIFY(db.responder.messages.isEmpty());
+    }
+
+    // 新增 修改 删除 设置 follow the operator's permissions: without one its command is disabled,
+    // its key (and a call of the command) is refused with a message and nothing is written.
+    void permissionsHold_data() {
+        QTest::addColumn<QString>("oper");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("enabled");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("refusal"); // empty: the command runs
+        QTest::addColumn<QList<int>>("runs"); // adds, edits, deletes afterwards
+        QTest::addColumn<QStringList>("names");
+        const QStringList all{"a", "b", "c"};
+        QTest::newRow("without 新增")
+            << "001"
+            << "new"
+            << "-EDS" << int(TListWindow::New) << int(Qt::Key_A) << int(Qt::ControlModifier)
+            << "您没有新增记录的权限！" << QList<int>{0, 0, 0} << all;
+        QTest::newRow("without 修改")
+            << "001"
+            << "edit"
+            << "N-DS" << int(TListWindow::Edit) << int(Qt::Key_E) << int(Qt::ControlModifier)
+            << "您没有修改记录的权限！" << QList<int>{0, 0, 0} << all;
+        QTest::newRow("without 删除")
+            << "001"
+            << "delete"
+            << "NE-S" << int(TListWindow::Delete) << int(Qt::Key_Delete) << int(Qt::NoModifier)
+            << "您没有删除记录的权限！" << QList<int>{0, 0, 0} << all;
+        QTest::newRow("without 设置") << "001"
+                                      << "design"
+                                      << "NED-" << int(TListWindow::Design) << 0 << 0
+                                      << "您没有设置报表的权限！" << QList<int>{0, 0, 0} << all;
+        QTest::newRow("holding all, Ctrl+A") << "001"
+                                             << ""
+                                             << "NEDS" << int(TListWindow::New) << int(Qt::Key_A)
+                                             << int(Qt::ControlModifier) << "" << QList<int>{1, 0, 0} << all;
+        QTest::newRow("holding all, Delete")
+            << "001"
+            << ""
+            << "NEDS" << int(TListWindow::Delete) << int(Qt::Key_Delete) << int(Qt::NoModifier) << ""
+            << QList<int>{0, 0, 1} << QStringList{"b", "c"};
+        QTest::newRow("super user without flags")
+            << "000"
+            << "all"
+            << "NEDS" << int(TListWindow::Edit) << int(Qt::Key_E) << int(Qt::ControlModifier) << ""
+            << QList<int>{0, 1, 0} << all;
+    }
+    void permissionsHold() {
+        QFETCH(QString, oper);
+        QFETCH(QString, missing);
+        QFETCH(QString, enabled);
+        QFETCH(int, command);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, refusal);
+        QFETCH(QList<int>, runs);
+        QFETCH(QStringList, names);
+        TestDb db;
+        QVERIFY(db.ok());
+        for (const char *n : {"a", "b", "c"})
+            addCode(n);
+        loginWithout(oper, missing);
+        CodeListWindow w;
+        w.show();
+        QCOMPARE(writeCommandState(w), enabled);
+        w.grid()->setFocus();
+        db.responder.answers.enqueue(1); // yes to a delete question
+        if (key)
+            QTest::keyClick(w.grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        else
+            w.triggerCommand(TListWindow::Command(command));
+        const QStringList expected = refusal.isEmpty() ? QStringList() : QStringList{refusal};
+        if (refusal.isEmpty() && command == TListWindow::Delete)
+            QCOMPARE(db.responder.texts(), QStringList{"真的要删除当前记录吗？"});
+        else
+            QCOMPARE(db.responder.texts(), expected);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(db.responder.messages.first().kind, 2);
+            // the command called directly is refused the same way
+            db.responder.clear();
+            switch (command) {
+            case TListWindow::New:
+                w.newRecord();
+                break;
+            case TListWindow::Edit:
+                w.editCurrent();
+                break;
+            case TListWindow::Delete:
+                w.deleteCurrent();
+                break;
+            default:
+                DesignReport(QStringLiteral("frList"), ReportDataSet::fromModel(*w.grid()->gridModel()), {},
+                             &w);
+            }
+            QCOMPARE(db.responder.texts(), expected);
+        }
+        QCOMPARE((QList<int>{w.adds, w.edits, w.deletes}), runs);
+        QStringList stored;
+        QSqlQuery q(QStringLiteral("select F_Name from t_code where F_type = 'tstkind' order by F_ID"),
+                    Database::db());
+        while (q.next())
+            stored << q.value(0).toString();
+        QCOMPARE(stored, names);
+    }
+
+    // The edit dialog walks the list through the list window without reading the rows it does
+    // not show: 末项 on a long list reads the last row alone.
+    void navigatorReadsOnlyWhatItShows() {
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(TdmData::ExecSql(
+            "insert into t_code (F_type, F_Name) with recursive c(x) as "
+            "(select 1 union all select x + 1 from c where x < 2000) select ?, 'n' || x from c",
+            {kTestKind}));
+        CodeListWindow w;
+        w.useDialog = true;
+        w.show();
+        const int read = w.grid()->rowCount();
+        QVERIFY(read < 2000);
+        QCOMPARE(w.keyAtRow(1999), w.keyAtRow(0) + 1999);
+        QCOMPARE(w.grid()->rowCount(), read);
+        QCOMPARE(w.keyAtRow(2000), qint64(-1));
+        bool checked = false;
+        whenModal<CodeEditDialog>([&](CodeEditDialog *dlg) {
+            QCOMPARE(dlg->name->text(), QStringLiteral("n1"));
+            QCOMPARE(dlg->rowCount(), 2000);
+            QTest::mouseClick(dlg->lastButton(), Qt::LeftButton);
+            QCOMPARE(dlg->name->text(), QStringLiteral("n2000"));
+            QCOMPARE(dlg->currentIndex(), 1999);
+            QTest::mouseClick(dlg->priorButton(), Qt::LeftButton);
+            QCOMPARE(dlg->name->text(), QStringLiteral("n1999"));
+            QVERIFY(dlg->firstButton()->isEnabled() && dlg->nextButton()->isEnabled());
+            // nothing beyond what the grid had read before
+            QCOMPARE(w.grid()->rowCount(), read);
+            checked = true;
+            QTest::keyClick(dlg->name, Qt::Key_Escape);
+        });
+        w.editCurrent();
+        QVERIFY(checked);
+        // the list follows to the record shown last
+        QCOMPARE(currentName(w), QStringLiteral("n1999"));
         QVERIFY(db.responder.messages.isEmpty());
     }
 };

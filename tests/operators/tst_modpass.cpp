@@ -52,10 +52,19 @@ private slots:
                                  << "new"
                                  << "new"
                                  << "更改口令成功！" << 0 << "new";
-        QTest::newRow("blanks around are not part of it") << " old "
-                                                          << "new "
-                                                          << " new"
-                                                          << "更改口令成功！" << 0 << "new";
+        // passwords are taken exactly as typed
+        QTest::newRow("spaces around the old password") << " old "
+                                                        << "new"
+                                                        << "new"
+                                                        << "旧口令输入错误，不能更改！" << 2 << "old";
+        QTest::newRow("repetition differs in a space") << "old"
+                                                       << "new"
+                                                       << "new "
+                                                       << "新口令错误，不能更改！" << 0 << "old";
+        QTest::newRow("spaces belong to the new password") << "old"
+                                                           << " new "
+                                                           << " new "
+                                                           << "更改口令成功！" << 0 << " new ";
         QTest::newRow("changed to the empty password") << "old"
                                                        << ""
                                                        << ""
@@ -85,6 +94,10 @@ private slots:
         QVERIFY(CheckPass(storedPassword("001"), password));
         if (password != "old")
             QVERIFY(!CheckPass(storedPassword("001"), "old"));
+        if (password != password.trimmed())
+            QVERIFY(!CheckPass(storedPassword("001"), password.trimmed()));
+        if (!password.isEmpty())
+            QVERIFY(storedPassword("001").startsWith("$argon2id$"));
         QCOMPARE(storedPassword("002"), otherHash);
         // the window closes whatever the outcome
         QVERIFY(!w.isVisible());

@@ -199,11 +199,11 @@ private slots:
     }
 
     // Editing keeps the operator's own code (no duplicate) and shows no password; an empty
-    // password box keeps the stored hash, a typed one replaces it.
+    // password box keeps the stored hash, a typed one (spaces too, never trimmed) replaces it.
     void editKeepsCodeAndPassword_data() {
         QTest::addColumn<QString>("typed");
         QTest::newRow("box left empty") << "";
-        QTest::newRow("box left blank") << "   ";
+        QTest::newRow("spaces are a password") << "   ";
         QTest::newRow("new password") << "xyz";
     }
     void editKeepsCodeAndPassword() {
@@ -228,11 +228,13 @@ private slots:
         QCOMPARE(e.d.result(), int(QDialog::Accepted));
         QCOMPARE(column("select F_Name || '/' || F_PartCode from OperList where F_Code = '001'"),
                  QStringList{"张三丰/R3"});
-        if (typed.trimmed().isEmpty()) {
+        if (typed.isEmpty()) {
             QCOMPARE(storedPassword("001"), hash);
         } else {
             QVERIFY(CheckPass(storedPassword("001"), typed));
             QVERIFY(!CheckPass(storedPassword("001"), "abc"));
+            if (typed != typed.trimmed())
+                QVERIFY(!CheckPass(storedPassword("001"), typed.trimmed()));
         }
     }
 

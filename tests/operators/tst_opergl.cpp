@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "operators/operatorscommands.h"
+#include "operators/sessionload.h"
 #include "operators/ufrmlimitgl.h"
 #include "operators/ufrmmodpass.h"
 #include "operators/ufrmopergl.h"
@@ -84,6 +85,7 @@ private slots:
         QFETCH(QString, operCode);
         QFETCH(bool, shown);
         session().CurOperCode = operCode;
+        session().CanDelete = true; // the operator holds "删  除"
         TFrmOperGl w;
         w.show();
         QCOMPARE(w.deleteButton()->isVisible(), shown);
@@ -140,6 +142,67 @@ private slots:
         QCOMPARE(texts(), QStringList{message});
         QCOMPARE(db->responder.messages.first().kind, 2);
         QCOMPARE(tableRows("OperList"), before);
+    }
+
+    // Each command needs its permission: without it the button and the menu entry are disabled,
+    // the key (also double-click for 修改) is refused with the message, no editor opens and
+    // nothing is written. The other commands stay.
+    void permissionsHold_data() {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("enabled"); // 新增 修改 删除 buttons as "NED", dash when disabled
+        QTest::newRow("without 新增")
+            << "new" << int(Qt::Key_A) << int(Qt::ControlModifier) << "您没有新增记录的权限！"
+            << "-ED";
+        QTest::newRow("without 修改")
+            << "edit" << int(Qt::Key_E) << int(Qt::ControlModifier) << "您没有修改记录的权限！"
+            << "N-D";
+        QTest::newRow("without 删除")
+            << "delete" << int(Qt::Key_Delete) << int(Qt::NoModifier) << "您没有删除记录的权限！"
+            << "NE-";
+    }
+    void permissionsHold() {
+        QFETCH(QString, missing);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, message);
+        QFETCH(QString, enabled);
+        // operator 001 holds every permission but the missing one (the 删除 button is shown to
+        // the super user only, its enabled state still follows the permission)
+        QVERIFY(TdmData::ExecSql(QStringLiteral("update OperList set F_new = ?, F_edit = ?, F_del = ? "
+                                                "where F_Code = '001'"),
+                                 {int(missing != "new"), int(missing != "edit"), int(missing != "delete")}));
+        QVERIFY(loadSession("001", "张三"));
+        const QStringList before = tableRows("OperList");
+        const QStringList roles = tableRows("PartList");
+        TFrmOperGl w;
+        w.show();
+        QString state;
+        state += w.addButton()->isEnabled() ? 'N' : '-';
+        state += w.editButton()->isEnabled() ? 'E' : '-';
+        state += w.deleteButton()->isEnabled() ? 'D' : '-';
+        QCOMPARE(state, enabled);
+        const QString caption = missing == "new" ? "新增" : missing == "edit" ? "修改" : "删除";
+        QVERIFY(!menuAction(w, caption)->isEnabled());
+        for (int tab : {0, 1}) {
+            w.tabs()->setCurrentIndex(tab);
+            QVERIFY(w.selectCode(tab == 0 ? "002" : "R1"));
+            QTreeWidget *list = tab == 0 ? w.operList() : w.roleList();
+            list->setFocus();
+            db->responder.clear();
+            ModalWatch watch([](QDialog *) {});
+            QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            if (missing == "edit")
+                emit list->itemDoubleClicked(list->currentItem(), 1);
+            QTest::qWait(30);
+            QVERIFY(!watch.opened());
+            QCOMPARE(texts(), QStringList(missing == "edit" ? 2 : 1, message));
+            QCOMPARE(db->responder.messages.first().kind, 2);
+        }
+        QCOMPARE(tableRows("OperList"), before);
+        QCOMPARE(tableRows("PartList"), roles);
     }
 
     void deleteAsks_data() {

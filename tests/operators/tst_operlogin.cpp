@@ -7,11 +7,13 @@
 #include "operators/actions.h"
 #include "operators/login.h"
 #include "operators/sessionload.h"
+#include "operators/ufrmmodpass.h"
 #include "operators/ufrmoperlogin.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -66,6 +68,36 @@ QStringList fields(const Session &s) {
             s.FmtTotal};
 }
 
+// "abc" stored by the older PBKDF2 scheme (60000 rounds of SHA-256, salt "0123456789abcdef").
+const QString kOldHashOfAbc = QStringLiteral(
+    "pbkdf2-sha256$60000$MDEyMzQ1Njc4OWFiY2RlZg==$9QXPhRxyNKUO9UNlaA5Gka1fcw0lg0Yl7eY9UOrAekE=");
+
+QString storedPassword(const QString &code) {
+    return TdmData::LookupStr("select F_PassWord from OperList where F_Code = ?", {code});
+}
+
+// Runs fn once on the first modal dialog of type Dialog that comes up while it lives.
+template <class Dialog> class WhenModal {
+public:
+    explicit WhenModal(std::function<void(Dialog *)> fn) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, fn] {
+            auto *dlg = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+            if (!dlg)
+                return;
+            m_timer.stop();
+            ++opened;
+            fn(dlg);
+            if (dlg->isVisible()) // a failed check must not leave exec() waiting
+                dlg->reject();
+        });
+        m_timer.start(10);
+    }
+    int opened = 0;
+
+private:
+    QTimer m_timer;
+};
+
 class FakeHost : public LoginHost {
 public:
     QList<QSet<QString>> applied;
@@ -95,6 +127,9 @@ struct LoginWindow {
     QLineEdit *code = nullptr, *name = nullptr, *pass = nullptr;
     QPushButton *ok = nullptr, *cancel = nullptr;
 };
+
+const QString kEmptyPasswordQuestion =
+    QStringLiteral("您的登录密码为空，任何人都可以用您的编号登录。\n是否现在设置密码？");
 
 } // namespace
 
@@ -242,6 +277,12 @@ private slots:
         QTest::newRow("disabled on change")
             << 1 << "003"
             << "pw" << QStringList{off, off, off, off, change} << QList<int>{2, 2, 2, 2, 3};
+        QTest::newRow("disabled role at start-up")
+            << 0 << "004"
+            << "pw" << QStringList{off, off, off, off, illegal} << QList<int>{2, 2, 2, 2, 3};
+        QTest::newRow("disabled role on change")
+            << 1 << "004"
+            << "pw" << QStringList{off, off, off, off, change} << QList<int>{2, 2, 2, 2, 3};
     }
     void fourFailures() {
         QFETCH(int, mode);
@@ -251,6 +292,8 @@ private slots:
         QFETCH(QList<int>, expectKinds);
         addOperator("001", "张三", "abc");
         addOperator("003", "王五", "pw", "R1", 1);
+        addOperator("004", "赵六", "pw", "R2");
+        QVERIFY(TdmData::ExecSql("insert into PartList (F_Code, F_Name, F_Flag) values ('R2', '停用', 1)"));
         QVERIFY(configIni().writeString("Config", "CurOperCode", "prev"));
         session() = previousSession();
 
@@ -468,6 +511,7 @@ private slots:
 
     void runLoginAppliesRights() {
         FakeHost host;
+        db->responder.answers.enqueue(2); // no password now
         QTimer::singleShot(0, [] {
             auto *dlg = qobject_cast<TfrmOperLogin *>(QApplication::activeModalWidget());
             QVERIFY(dlg);
@@ -478,6 +522,174 @@ private slots:
         QCOMPARE(host.applied.size(), 1);
         QCOMPARE(host.applied.first().size(), 51);
         QCOMPARE(host.shown, QStringList{"系统管理员"});
+        QCOMPARE(texts(), QStringList{kEmptyPasswordQuestion});
+    }
+
+    // A login with the empty password asks at once whether to set one; yes opens the password
+    // window, where the new password is set.
+    void emptyPasswordOffersPasswordWindow_data() {
+        QTest::addColumn<QString>("password"); // the operator's password
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("windows");        // password windows opened
+        QTest::addColumn<QString>("afterwards"); // the password that fits afterwards
+        QTest::newRow("yes") << "" << 1 << QStringList{kEmptyPasswordQuestion, "更改口令成功！"} << 1
+                             << " n3w ";
+        QTest::newRow("no") << "" << 2 << QStringList{kEmptyPasswordQuestion} << 0 << "";
+        QTest::newRow("not empty: not asked") << "abc" << 1 << QStringList{} << 0 << "abc";
+        QTest::newRow("spaces: not asked") << " " << 1 << QStringList{} << 0 << " ";
+    }
+    void emptyPasswordOffersPasswordWindow() {
+        QFETCH(QString, password);
+        QFETCH(int, answer);
+        QFETCH(QStringList, messages);
+        QFETCH(int, windows);
+        QFETCH(QString, afterwards);
+        addOperator("001", "张三", password);
+        db->responder.answers.enqueue(answer);
+        QTimer::singleShot(0, [password] {
+            auto *dlg = qobject_cast<TfrmOperLogin *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            dlg->findChild<QLineEdit *>("edtOperCode")->setText("001");
+            dlg->findChild<QLineEdit *>("edtPassWord")->setText(password);
+            dlg->findChild<QPushButton *>("btnOk")->click();
+        });
+        WhenModal<TfrmModPass> change([](TfrmModPass *w) {
+            QCOMPARE(w->operatorLabel()->text(), QStringLiteral("当前操作员：张三 "));
+            w->newEdit()->setText(" n3w ");
+            w->repeatEdit()->setText(" n3w ");
+            w->okButton()->click();
+        });
+        FakeHost host;
+        QVERIFY(RunLogin(0, &host));
+        QCOMPARE(session().CurOperCode, QStringLiteral("001"));
+        QCOMPARE(texts(), messages);
+        QCOMPARE(change.opened, windows);
+        QVERIFY(CheckPass(storedPassword("001"), afterwards));
+    }
+
+    // The role's "角色禁用" refuses the login like the operator's own flag; "000" has no role.
+    void roleDecidesLogin_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("roleFlag");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("role in use") << "001" << 0 << int(LoginVerdict::Ok);
+        QTest::newRow("role disabled") << "001" << 1 << int(LoginVerdict::Disabled);
+        QTest::newRow("role unknown") << "002" << 1 << int(LoginVerdict::Ok);
+        QTest::newRow("super user given the disabled role") << "000" << 1 << int(LoginVerdict::Ok);
+    }
+    void roleDecidesLogin() {
+        QFETCH(QString, code);
+        QFETCH(int, roleFlag);
+        QFETCH(int, verdict);
+        QVERIFY(TdmData::ExecSql("insert into PartList (F_Code, F_Name, F_Flag) values ('R1', '班组长', ?)",
+                                 {roleFlag}));
+        addOperator("001", "张三", "pw", "R1");
+        addOperator("002", "李四", "pw", "R9");
+        QVERIFY(TdmData::ExecSql("update OperList set F_PartCode = 'R1', F_PassWord = ? where F_Code = '000'",
+                                 {SavePass("pw")}));
+        QCOMPARE(int(checkLogin(code, "pw")), verdict);
+        QCOMPARE(int(checkLogin(code, "px")), int(LoginVerdict::WrongPassword));
+    }
+
+    // The permissions are read into the session at login; "000" holds them all.
+    void permissionsLoaded_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QList<int>>("flags"); // F_new, F_edit, F_del, F_check, F_set
+        QTest::addColumn<QList<bool>>("may");  // New, Edit, Delete, Check, Design
+        QTest::newRow("all") << "001" << QList<int>{1, 1, 1, 1, 1}
+                             << QList<bool>{true, true, true, true, true};
+        QTest::newRow("none") << "001" << QList<int>{0, 0, 0, 0, 0}
+                              << QList<bool>{false, false, false, false, false};
+        QTest::newRow("delete and design")
+            << "001" << QList<int>{0, 0, 1, 0, 1} << QList<bool>{false, false, true, false, true};
+        QTest::newRow("new and edit")
+            << "001" << QList<int>{1, 1, 0, 0, 0} << QList<bool>{true, true, false, false, false};
+        QTest::newRow("super user without flags")
+            << "000" << QList<int>{0, 0, 0, 0, 0} << QList<bool>{true, true, true, true, true};
+    }
+    void permissionsLoaded() {
+        QFETCH(QString, code);
+        QFETCH(QList<int>, flags);
+        QFETCH(QList<bool>, may);
+        addOperator("001", "张三", "");
+        QVERIFY(
+            TdmData::ExecSql("update OperList set F_new = ?, F_edit = ?, F_del = ?, F_check = ?, F_set = ? "
+                             "where F_Code = ?",
+                             {flags[0], flags[1], flags[2], flags[3], flags[4], code}));
+        session() = previousSession();
+        session().setAllPermissions(!may[0]); // the opposite of what the login must leave
+        QVERIFY(loadSession(code, "某人"));
+        const Session &s = session();
+        QCOMPARE((QList<bool>{s.may(Permission::New), s.may(Permission::Edit), s.may(Permission::Delete),
+                              s.may(Permission::Check), s.may(Permission::Design)}),
+                 may);
+    }
+
+    // An older PBKDF2 hash lets its operator in once and is replaced by an Argon2id hash; a
+    // failure to replace it does not keep the operator out.
+    void oldHashReplacedAtLogin_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("blockRewrite");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replaced") << "abc" << false << true << true;
+        QTest::newRow("rewrite fails") << "abc" << true << true << false;
+        QTest::newRow("wrong password") << "abd" << false << false << false;
+        QTest::newRow("spaces around") << " abc" << false << false << false;
+    }
+    void oldHashReplacedAtLogin() {
+        QFETCH(QString, typed);
+        QFETCH(bool, blockRewrite);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, replaced);
+        QVERIFY(TdmData::ExecSql(
+            "insert into OperList (F_Code, F_Name, F_PassWord) values ('001', '张三', ?)", {kOldHashOfAbc}));
+        if (blockRewrite)
+            QVERIFY(TdmData::ExecSql("create trigger keep_pw before update of F_PassWord on OperList "
+                                     "begin select raise(abort, 'read-only'); end"));
+        LoginWindow w(1);
+        w.attempt("001", typed);
+        QCOMPARE(w.dlg.result() == QDialog::Accepted, loggedIn);
+        QCOMPARE(texts(), loggedIn ? QStringList() : QStringList{"用户名或密码不正确，请重新输入！"});
+        const QString stored = storedPassword("001");
+        if (!replaced) {
+            QCOMPARE(stored, kOldHashOfAbc);
+            return;
+        }
+        QVERIFY2(stored.startsWith("$argon2id$"), qPrintable(stored));
+        QVERIFY(CheckPass(stored, "abc"));
+        QVERIFY(!CheckPass(stored, " abc"));
+        // the next login goes through the new hash and leaves it as it is
+        LoginWindow again(1);
+        again.attempt("001", "abc");
+        QCOMPARE(again.dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(storedPassword("001"), stored);
+    }
+
+    // The password is compared exactly as typed; only the code is trimmed.
+    void passwordNotTrimmed_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("same") << " pw "
+                              << " pw " << true;
+        QTest::newRow("trimmed typed") << " pw "
+                                       << "pw" << false;
+        QTest::newRow("spaces typed") << "pw"
+                                      << " pw " << false;
+        QTest::newRow("empty password, space typed") << ""
+                                                     << " " << false;
+    }
+    void passwordNotTrimmed() {
+        QFETCH(QString, password);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        addOperator("001", "张三", password);
+        LoginWindow w(1);
+        w.attempt(" 001 ", typed);
+        QCOMPARE(w.dlg.result() == QDialog::Accepted, accepted);
+        QCOMPARE(texts(), accepted ? QStringList() : QStringList{"用户名或密码不正确，请重新输入！"});
     }
 
     void runLoginCancelled() {

@@ -429,6 +429,90 @@ private slots:
         QCOMPARE(g->currentValue("F_QCitem").toString(), QString("表扬"));
     }
 
+    // The archive's own commands follow the operator's permissions: the tab grids' 新增 修改 删除,
+    // Delete in the search box, 更改员工部门 and the 设置 menu are disabled without theirs, refused
+    // with the message when run anyway, and write nothing.
+    void permissionsHold_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("message");
+        const QString noNew = QStringLiteral("您没有新增记录的权限！");
+        const QString noEdit = QStringLiteral("您没有修改记录的权限！");
+        const QString noDelete = QStringLiteral("您没有删除记录的权限！");
+        QTest::newRow("tab 新增") << "tab-new"
+                                  << "new" << noNew;
+        QTest::newRow("tab 修改, double-click") << "tab-edit"
+                                                << "edit" << noEdit;
+        QTest::newRow("tab 删除") << "tab-delete"
+                                  << "delete" << noDelete;
+        QTest::newRow("Delete in the search box") << "search-delete"
+                                                  << "delete" << noDelete;
+        QTest::newRow("修改 by double-click") << "double-click"
+                                              << "edit" << noEdit;
+        QTest::newRow("更改员工部门") << "dept"
+                                      << "edit" << noEdit;
+        QTest::newRow("设置 menu") << "design"
+                                   << "design" << QStringLiteral("您没有设置报表的权限！");
+    }
+    void permissionsHold() {
+        QFETCH(QString, command);
+        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        const qint64 a = addEmp("A1", {{"F_dept", "一车间"}});
+        QVERIFY(TdmData::ExecSql("insert into T_QCrec (F_empID, F_QCitem) values (?, '嘉奖')", {a}));
+        session().CurOperCode = QStringLiteral("001");
+        session().setAllPermissions(true);
+        session().CanNew = missing != "new";
+        session().CanEdit = missing != "edit";
+        session().CanDelete = missing != "delete";
+        session().CanDesign = missing != "design";
+        int editorCalls = 0;
+        TfrmHRMman::setTabEditor([&](QWidget *, int, bool, qint64, qint64) {
+            ++editorCalls;
+            return false;
+        });
+        TfrmHRMman w;
+        w.show();
+        w.rpcList->setCurrentIndex(6);
+        QCOMPARE(w.detailGrid(6)->rowCount(), 1);
+        db->responder.answers.enqueue(1); // yes to any question
+        if (command == "tab-new") {
+            QVERIFY(!w.tbdNew->isEnabled());
+            w.detailNew();
+        } else if (command == "tab-edit") {
+            QVERIFY(!w.tbdEdit->isEnabled());
+            emit w.detailGrid(6)->doubleClicked(w.detailGrid(6)->model()->index(0, 0));
+        } else if (command == "tab-delete") {
+            QVERIFY(!w.tbdDel->isEnabled());
+            w.detailDelete();
+        } else if (command == "search-delete") {
+            QVERIFY(!w.action(TListWindow::Delete)->isEnabled());
+            w.Edit1->setFocus();
+            QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        } else if (command == "double-click") {
+            QVERIFY(!w.action(TListWindow::Edit)->isEnabled());
+            emit w.grid()->doubleClicked(w.grid()->model()->index(0, 0));
+        } else if (command == "dept") {
+            QVERIFY(!w.N5->isEnabled());
+            w.changeDeptOfSelected();
+            // the grid's write-back refuses as well
+            w.grid()->selectRow(0);
+            QCOMPARE(w.setDeptOfSelected(QStringLiteral("二车间")), 0);
+        } else {
+            QVERIFY(!w.action(TListWindow::Design)->isEnabled());
+            for (QAction *item : w.nSet)
+                QVERIFY(!item->isEnabled());
+            w.designReport(2);
+        }
+        QCOMPARE(db->responder.texts(), QStringList{message});
+        QCOMPARE(db->responder.messages.first().kind, 2);
+        QCOMPARE(editorCalls, 0);
+        QCOMPARE(firstColumn({"select F_code || '/' || F_dept from t_employee", {}}),
+                 QStringList{"A1/一车间"});
+        QCOMPARE(count("select count(*) from T_QCrec"), 1);
+        QVERIFY(QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == &w);
+    }
+
     // The archive's grid layouts ship with the database; every stored field exists.
     void seedLayoutsExist() {
         QStringList keys{"hrmman"};
