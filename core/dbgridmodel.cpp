@@ -20,9 +20,7 @@
 #include <limits>
 #include <optional>
 
-
 namespace {
-
 
 bool isNumericType(int typeId) {
     switch (typeId) {

@@ -80,7 +80,8 @@ void fillDeptCombo(QComboBox *combo) {
         return;
     }
     const SqlPart r = deptRestriction(QStringLiteral("F_name"));
-    TdmData::FillCombo(QStringLiteral("select distinct F_name from t_code where (F_name <> '') and (F_type = 'dept') ") +
-                           r.sql,
-                       combo, r.binds);
+    TdmData::FillCombo(
+        QStringLiteral("select distinct F_name from t_code where (F_name <> '') and (F_type = 'dept') ") +
+            r.sql,
+        combo, r.binds);
 }

@@ -7,7 +7,6 @@
 
 class QComboBox;
 
-
 // The department names of a stored list "'a','b'" (quotes doubled inside names).
 QStringList parseDeptList(const QString &quotedList);
 // The stored form of a list of department names.

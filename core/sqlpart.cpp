@@ -28,7 +28,8 @@ SqlPart &SqlPart::andIn(const QString &column, const QVariantList &values) {
     QStringList marks;
     for (int i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");
-    return andWhere(column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+    return andWhere(column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                    values);
 }
 
 QString likePattern(const QString &text, SqlPart::Match match) {
@@ -45,7 +46,8 @@ QString likePattern(const QString &text, SqlPart::Match match) {
 }
 
 SqlPart &SqlPart::andLike(const QString &column, const QString &text, Match match) {
-    return andWhere(column + QLatin1Char(' ') + Database::dialect().like() + QStringLiteral(" ?") + Db::likeEscape(),
+    return andWhere(column + QLatin1Char(' ') + Database::dialect().like() + QStringLiteral(" ?") +
+                        Db::likeEscape(),
                     {likePattern(text, match)});
 }
 

@@ -9,7 +9,6 @@
 // widgets so that they can be called without showing the dialog.
 namespace personnel {
 
-
 // The value-list attributes of the selection dialog: the archive's attributes (性别, 部门, …),
 // the last item reading "合同期限 ". Their values and conditions are the archive's
 // (hrm::distinctValues, hrm::valueCondition).

@@ -92,7 +92,6 @@ SqlPart valueCondition(int attribute, const QString &value) {
     return part;
 }
 
-
 SqlPart listQuery(const ListFilter &filter) {
     SqlPart q;
     q.sql = QStringLiteral("select * from t_employee where (1=1) ");

@@ -1,5 +1,7 @@
 #include "scriptedresponder.h"
 
+#include <QDebug>
+
 ScriptedResponder::ScriptedResponder() {
     setPrompter(this);
 }
@@ -10,6 +12,9 @@ ScriptedResponder::~ScriptedResponder() {
 
 int ScriptedResponder::message(const QString &text, int kind, const QString &, const QString &details) {
     messages.append({text, kind, details});
+    // a failed statement shows in the test's output with the database's own error
+    if (kind == 3)
+        qWarning().noquote() << "error message:" << text << (details.isEmpty() ? QString() : "\n" + details);
 
     if (kind != 1)
         return 1;
