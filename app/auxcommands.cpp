@@ -115,11 +115,11 @@ bool startFirstOf(const QStringList &names, const QString &what) {
     if (program.isEmpty()) {
         ShowMess(QStringLiteral("没有找到可用的") + what + QStringLiteral("程序，请先安装以下任一程序：\n") +
                      names.join(QStringLiteral("、")),
-                 2);
+                 MsgWarning);
         return false;
     }
     if (!QProcess::startDetached(program, {})) {
-        ShowMess(QStringLiteral("无法启动") + what + QStringLiteral("程序：") + program, 3);
+        ShowMess(QStringLiteral("无法启动") + what + QStringLiteral("程序：") + program, MsgError);
         return false;
     }
     return true;
@@ -141,11 +141,11 @@ bool StartUpgrade(const QString &folder) {
     if (!info.exists() || !info.isExecutable()) {
         ShowMess(QStringLiteral("没有找到升级程序 UpGrade（应在程序目录 ") +
                      QDir::toNativeSeparators(folder) + QStringLiteral(" 中），无法升级。"),
-                 2);
+                 MsgWarning);
         return false;
     }
     if (!QProcess::startDetached(program, {}, folder)) {
-        ShowMess(QStringLiteral("无法启动升级程序：") + QDir::toNativeSeparators(program), 3);
+        ShowMess(QStringLiteral("无法启动升级程序：") + QDir::toNativeSeparators(program), MsgError);
         return false;
     }
     return true;
@@ -154,12 +154,13 @@ bool StartUpgrade(const QString &folder) {
 bool OpenHelp(const QString &folder) {
     const QString file = QDir(folder).filePath(QStringLiteral("help.html"));
     if (!QFileInfo::exists(file)) {
-        ShowMess(QStringLiteral("没有找到帮助文件：") + QDir::toNativeSeparators(file), 2);
+        ShowMess(QStringLiteral("没有找到帮助文件：") + QDir::toNativeSeparators(file), MsgWarning);
         return false;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        ShowMess(
-            QStringLiteral("无法打开帮助文件，请检查是否安装了浏览器：") + QDir::toNativeSeparators(file), 3);
+        ShowMess(QStringLiteral("无法打开帮助文件，请检查是否安装了浏览器：") +
+                     QDir::toNativeSeparators(file),
+                 MsgError);
         return false;
     }
     return true;
@@ -167,7 +168,7 @@ bool OpenHelp(const QString &folder) {
 
 bool OpenWebSite() {
     if (!QDesktopServices::openUrl(QUrl(AppWebSite))) {
-        ShowMess(QStringLiteral("无法打开网址，请检查是否安装了浏览器：") + AppWebSite, 3);
+        ShowMess(QStringLiteral("无法打开网址，请检查是否安装了浏览器：") + AppWebSite, MsgError);
         return false;
     }
     return true;

@@ -29,23 +29,24 @@ bool tryFolder(const QString &folder, const QString &defaultFolder) {
             if (!isDefault)
                 return false;
             if (!QDir().mkpath(folder)) {
-                ShowMess(QStringLiteral("无法建立数据库目录 %1，请检查程序目录是否可写。").arg(folder), 3);
+                ShowMess(QStringLiteral("无法建立数据库目录 %1，请检查程序目录是否可写。").arg(folder),
+                         MsgError);
                 return false;
             }
         }
-        if (ShowMess(QStringLiteral("数据库文件不存在，是否创建新的数据库？"), 1) != 1)
+        if (ShowMess(QStringLiteral("数据库文件不存在，是否创建新的数据库？"), MsgQuestion) != MsgYes)
             return false;
         st = Database::open(path, true);
         if (!st.ok())
-            ShowMess(st.message, 3);
+            ShowMess(st.message, MsgError);
         return st.ok();
     }
     if (st.result == Database::OpenResult::Ok)
         st = Database::open(path);
     if (!st.ok())
-        ShowMess(st.message, 3);
+        ShowMess(st.message, MsgError);
     else if (!st.warning.isEmpty())
-        ShowMess(st.warning, 2); // read-only: said now, not at the first failed save
+        ShowMess(st.warning, MsgWarning); // read-only: said now, not at the first failed save
     return st.ok();
 }
 
@@ -79,7 +80,7 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
         if (!configIni().writeString(QStringLiteral("config"), QStringLiteral("ds"), chosen)) {
             ShowMess(QStringLiteral("无法写入配置文件 %1，所选数据库目录只在本次运行中使用。")
                          .arg(configIni().fileName()),
-                     2);
+                     MsgWarning);
             override = chosen;
         }
         if (splash) {

@@ -53,5 +53,5 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
     layout->addWidget(buttons);
 
     resize(460, 220);
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }

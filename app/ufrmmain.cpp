@@ -135,7 +135,7 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent) {
     m_clock->start();
 
     resize(1024, 720);
-    DispFormPos(this, 2);
+    DispFormPos(this, PlaceList);
 }
 
 TFrmMain::~TFrmMain() = default;
@@ -305,7 +305,7 @@ void TFrmMain::runCommand(const QString &code) {
     const ActionInfo *info = findAction(code);
     if (!info || info->menuCaption.isEmpty())
         return; // 106 has no command
-    ShowMess(PendingCommandMessage(info->menuCaption), 0);
+    ShowMess(PendingCommandMessage(info->menuCaption), MsgInfo);
 }
 
 TFrmBtnImage *TFrmMain::desktop() const {
@@ -377,7 +377,7 @@ void TFrmMain::firstShow() {
     // a database on a network folder works for one workstation only: say so once per start
     const QString hint = Database::networkFolderHint();
     if (!hint.isEmpty())
-        ShowMess(hint, 2);
+        ShowMess(hint, MsgWarning);
     RunStartupBackup(QDate::currentDate());
     BuildNumberFormats();
 }
@@ -389,7 +389,8 @@ void TFrmMain::showEvent(QShowEvent *event) {
 }
 
 void TFrmMain::closeEvent(QCloseEvent *event) {
-    if (ShowMess(QStringLiteral("真的要退出“") + AppTitle + QStringLiteral("”软件吗？"), 1) == 1)
+    if (ShowMess(QStringLiteral("真的要退出“") + AppTitle + QStringLiteral("”软件吗？"), MsgQuestion) ==
+        MsgYes)
         event->accept();
     else
         event->ignore();

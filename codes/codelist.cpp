@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 
@@ -138,7 +140,7 @@ bool CodeList::check(qint64 *badId) const {
         if (!message.isEmpty()) {
             if (badId)
                 *badId = e.id;
-            ShowMess(message, 0);
+            ShowMess(message, MsgInfo);
             return false;
         }
     }
@@ -165,7 +167,7 @@ bool CodeList::save(qint64 *badId) {
         ok = ok && t.commit();
     }
     if (!ok) {
-        ShowMess(QStringLiteral("保存失败，请检测数据库连接！"), 3);
+        ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), Db::lastError());
         return false;
     }
     reload();

@@ -3,6 +3,8 @@
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/session.h"
 #include "core/transaction.h"
@@ -79,7 +81,7 @@ bool Save(const SysInfoValues &values, const DecimalPlaces &places) {
             {values.code.trimmed(), values.name.trimmed(), values.manager.trimmed(), values.phone.trimmed(),
              values.handPhone.trimmed(), values.homePage.trimmed(), values.email.trimmed(),
              values.enroler.trimmed(), values.mem.trimmed()})) {
-        ShowMess(kSaveFailed, 3);
+        ShowDbError(kSaveFailed, Db::lastError());
         return false;
     }
     const ConfigValues oldConfig = readConfig();
@@ -87,12 +89,12 @@ bool Save(const SysInfoValues &values, const DecimalPlaces &places) {
         ShowMess(
             QStringLiteral("小数位数无法写入配置文件“%1”，请检查该文件及其文件夹是否可写！本次更改没有保存。")
                 .arg(configIni().fileName()),
-            3);
+            MsgError);
         return false;
     }
     if (!t.commit()) {
         restoreConfig(oldConfig, 3);
-        ShowMess(kSaveFailed, 3);
+        ShowDbError(kSaveFailed, Db::lastError());
         return false;
     }
     Session &s = session();
@@ -102,7 +104,7 @@ bool Save(const SysInfoValues &values, const DecimalPlaces &places) {
     s.CompanyName = TdmData::LookupStr(QStringLiteral("select F_Code from SysInfo order by F_ID"));
     s.CompanyPhone = TdmData::LookupStr(QStringLiteral("select F_Phone from SysInfo order by F_ID"));
     s.CompanyFax = TdmData::LookupStr(QStringLiteral("select F_HandPhone from SysInfo order by F_ID"));
-    ShowMess(QStringLiteral("当前更改成功！"), 0);
+    ShowMess(QStringLiteral("当前更改成功！"), MsgInfo);
     return true;
 }
 

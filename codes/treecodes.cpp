@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 
@@ -90,7 +92,7 @@ bool AddNode(const QString &code, const QString &name, const QString &path, cons
             QStringLiteral("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)"),
             {code, name, path, kind}))
         return true;
-    ShowMess(kInsertFailed, 3);
+    ShowMess(kInsertFailed, MsgError);
     return false;
 }
 
@@ -98,7 +100,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                 const QString &newPath) {
     Transaction t(Database::db());
     if (!t.active()) {
-        ShowMess(kOpFailed, 3);
+        ShowDbError(kOpFailed, Db::lastError());
         return false;
     }
     if (oldPath != newPath) {
@@ -112,7 +114,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                      &nodes) &&
             rebaseRows(QStringLiteral("t_treecode"), QStringLiteral("F_likecode"), nodes, oldPath, newPath);
         if (!moved) {
-            ShowMess(kOpFailed, 3);
+            ShowDbError(kOpFailed, Db::lastError());
             return false;
         }
     }
@@ -121,7 +123,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                 "update t_treecode set F_name = ?, F_likecode = ? where F_code = ? and F_flag = ?"),
             {name, newPath, code, kind}) ||
         !t.commit()) {
-        ShowMess(kInsertFailed, 3);
+        ShowMess(kInsertFailed, MsgError);
         return false;
     }
     return true;

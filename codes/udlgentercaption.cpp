@@ -80,7 +80,7 @@ void TDLGenterCaption::setLabelText(const QString &text) {
 
 void TDLGenterCaption::btnOkClick() {
     if (edtCurValue->text().trimmed().isEmpty()) {
-        ShowMess(QStringLiteral("部门名称不能为空！"), 0);
+        ShowMess(QStringLiteral("部门名称不能为空！"), MsgInfo);
         edtCurValue->setFocus();
         return;
     }

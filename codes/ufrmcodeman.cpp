@@ -209,7 +209,7 @@ void TFrmCodeMan::btnEditClick() {
     if (m_editing)
         return;
     if (m_list.isEmpty()) {
-        ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), 3);
+        ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), MsgError);
         return;
     }
     if (!requirePermission(Permission::Edit))
@@ -222,7 +222,7 @@ void TFrmCodeMan::btnDeleteClick() {
     if (m_editing)
         return;
     if (m_list.isEmpty()) {
-        ShowMess(QStringLiteral("此表是空表，不需要删除！"), 0);
+        ShowMess(QStringLiteral("此表是空表，不需要删除！"), MsgInfo);
         return;
     }
     if (!requirePermission(Permission::Delete))
@@ -231,7 +231,7 @@ void TFrmCodeMan::btnDeleteClick() {
     const qint64 id = currentId();
     const QString question = QStringLiteral("真的要删除 \"") + codeKinds().at(m_kindIndex).caption +
                              QStringLiteral("\"") + m_list.row(id).name + QStringLiteral("吗？");
-    if (ShowMess(question, 1) != 1)
+    if (ShowMess(question, MsgQuestion) != MsgYes)
         return;
     if (m_list.remove(id))
         showRows(-1, row);

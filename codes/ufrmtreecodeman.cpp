@@ -193,7 +193,7 @@ QString TFrmTreeCodeMan::askName(const QString &caption, const QString &value) {
         return QString();
     const QString refused = TreeCodes::CheckNodeName(name);
     if (!refused.isEmpty()) {
-        ShowMess(refused, 0);
+        ShowMess(refused, MsgInfo);
         return QString();
     }
     return name;
@@ -202,7 +202,7 @@ QString TFrmTreeCodeMan::askName(const QString &caption, const QString &value) {
 void TFrmTreeCodeMan::addNode(QTreeWidgetItem *parent, const QString &code, const QString &name) {
     const QString path = TreeCodes::ChildPath(basePath(parent), name);
     if (TreeCodes::PathTaken(path, m_kind)) {
-        ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), 0);
+        ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
     if (!TreeCodes::AddNode(code, name, path, m_kind))
@@ -225,7 +225,7 @@ void TFrmTreeCodeMan::btnAddSiblingClick() {
     if (!node)
         return;
     if (isRoot(node)) {
-        ShowMess(QStringLiteral("不能增加根节点的同类节点，该节点只能增加子节点！"), 0);
+        ShowMess(QStringLiteral("不能增加根节点的同类节点，该节点只能增加子节点！"), MsgInfo);
         return;
     }
     const QString code = TdmData::NextTreeCode(codeOf(node), m_kind, 1);
@@ -259,7 +259,7 @@ void TFrmTreeCodeMan::btnEditClick() {
     if (!node)
         return;
     if (isRoot(node)) {
-        ShowMess(QStringLiteral("根节点不能修改！"), 0);
+        ShowMess(QStringLiteral("根节点不能修改！"), MsgInfo);
         return;
     }
     const QString code = codeOf(node);
@@ -273,7 +273,7 @@ void TFrmTreeCodeMan::btnEditClick() {
     if (newPath == oldPath)
         return; // the same name: nothing to write
     if (TreeCodes::PathTaken(newPath, m_kind, code)) {
-        ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), 0);
+        ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
     if (!TreeCodes::RenameNode(code, m_kind, name, oldPath, newPath))
@@ -295,7 +295,7 @@ void TFrmTreeCodeMan::btnDeleteClick() {
     if (!node)
         return;
     if (isRoot(node)) {
-        ShowMess(QStringLiteral("根节点不能删除！"), 0);
+        ShowMess(QStringLiteral("根节点不能删除！"), MsgInfo);
         return;
     }
     const QString code = codeOf(node);
@@ -303,7 +303,7 @@ void TFrmTreeCodeMan::btnDeleteClick() {
         node->childCount() == 0
             ? QStringLiteral("真的要删除当前节点 “") + code + nameOf(node) + QStringLiteral("” 吗？")
             : QStringLiteral("此节点包含有子节点，真的要删除所有的子节点吗？");
-    if (ShowMess(question, 1) != 1)
+    if (ShowMess(question, MsgQuestion) != MsgYes)
         return;
     if (!TreeCodes::DeleteSubtree(code, m_kind))
         return;
@@ -316,7 +316,7 @@ void TFrmTreeCodeMan::btnDeleteClick() {
 void TFrmTreeCodeMan::btnOkClick() {
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node || isRoot(node)) {
-        ShowMess(QStringLiteral("不能选择根节点！"), 0);
+        ShowMess(QStringLiteral("不能选择根节点！"), MsgInfo);
         return;
     }
     accept();

@@ -160,7 +160,8 @@ bool TFrmUserInfo::SaveInfo() {
     for (int i = 0; i < 3; ++i) {
         const std::optional<int> n = SysInfo::ParseDecimalPlaces(placeFields[i].first->text());
         if (!n) {
-            ShowMess(QStringLiteral("%1的小数位数必须是 0 到 10 之间的整数！").arg(placeFields[i].second), 0);
+            ShowMess(QStringLiteral("%1的小数位数必须是 0 到 10 之间的整数！").arg(placeFields[i].second),
+                     MsgInfo);
             pcInfo->setCurrentIndex(2);
             placeFields[i].first->setFocus();
             placeFields[i].first->selectAll();
@@ -190,7 +191,8 @@ void TFrmUserInfo::OpenHomePage() {
     if (url.isEmpty())
         return;
     if (!QDesktopServices::openUrl(url))
-        ShowMess(QStringLiteral("无法打开主页“%1”，请检查系统是否设置了默认浏览器！").arg(url.toString()), 2);
+        ShowMess(QStringLiteral("无法打开主页“%1”，请检查系统是否设置了默认浏览器！").arg(url.toString()),
+                 MsgWarning);
 }
 
 void TFrmUserInfo::OpenMail() {
@@ -198,11 +200,11 @@ void TFrmUserInfo::OpenMail() {
     if (address.isEmpty())
         return;
     if (!IsValidEmail(address)) {
-        ShowMess(QStringLiteral("电子邮箱地址“%1”不正确，无法发送邮件！").arg(address), 0);
+        ShowMess(QStringLiteral("电子邮箱地址“%1”不正确，无法发送邮件！").arg(address), MsgInfo);
         return;
     }
     if (!QDesktopServices::openUrl(SysInfo::MailUrl(address)))
-        ShowMess(QStringLiteral("无法打开邮件程序，请检查系统是否设置了默认邮件程序！"), 2);
+        ShowMess(QStringLiteral("无法打开邮件程序，请检查系统是否设置了默认邮件程序！"), MsgWarning);
 }
 
 bool TFrmUserInfo::eventFilter(QObject *watched, QEvent *event) {

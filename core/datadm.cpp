@@ -180,7 +180,7 @@ QString NextTreeCode(const QString &code, const QString &kind, int mode) {
         bool ok = false;
         const int n = suffix.toInt(&ok);
         if (!ok || n >= 999) {
-            ShowMess(QStringLiteral("同一级最多只能有999个节点！"), 2);
+            ShowMess(QStringLiteral("同一级最多只能有999个节点！"), MsgWarning);
             return QString();
         }
         suffix = QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
@@ -193,15 +193,18 @@ QString NextTreeCode(const QString &code, const QString &kind, int mode) {
 void AutoBackup(const QDate &today) {
     const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
     if (folder.isEmpty()) {
-        ShowMess(QStringLiteral("没有设置备份目录，自动备份未执行。请在数据备份窗口中设置备份目录。"), 2);
+        ShowMess(QStringLiteral("没有设置备份目录，自动备份未执行。请在数据备份窗口中设置备份目录。"),
+                 MsgWarning);
         return;
     }
     QDir dir(folder);
     if (!dir.exists()) {
-        if (ShowMess(QStringLiteral("当前目录") + folder + QStringLiteral(" 不存在，是否创建！"), 1) != 1)
+        if (ShowMess(QStringLiteral("当前目录") + folder + QStringLiteral(" 不存在，是否创建！"),
+                     MsgQuestion) != MsgYes)
             return;
         if (!QDir().mkpath(folder)) {
-            ShowMess(QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"), 3);
+            ShowMess(QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"),
+                     MsgError);
             return;
         }
     }
@@ -211,7 +214,7 @@ void AutoBackup(const QDate &today) {
         return;
     QString error;
     if (!Database::backupTo(target, &error))
-        ShowMess(QStringLiteral("数据备份失败！") + QLatin1Char('\n') + error, 3);
+        ShowMess(QStringLiteral("数据备份失败！") + QLatin1Char('\n') + error, MsgError);
 }
 
 } // namespace TdmData

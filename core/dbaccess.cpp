@@ -7,6 +7,29 @@
 
 namespace Db {
 
+namespace {
+DbError &lastErrorRef() {
+    static DbError e;
+    return e;
+}
+const DbError &remember(const DbError &e) {
+    lastErrorRef() = e;
+    return e;
+}
+} // namespace
+
+const DbError &lastError() {
+    return lastErrorRef();
+}
+
+void clearLastError() {
+    lastErrorRef() = DbError();
+}
+
+void setLastError(const DbError &error) {
+    lastErrorRef() = error;
+}
+
 QString cleanText(const QString &text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -46,11 +69,12 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
         r.error = DbError::fromSql(query.lastError(), sql);
         if (!r.error.isError())
             r.error = DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql);
+        remember(r.error);
         return r;
     }
     bindAll(query, binds);
     if (!query.exec()) {
-        r.error = DbError::fromSql(query.lastError(), sql);
+        r.error = remember(DbError::fromSql(query.lastError(), sql));
         return r;
     }
     r.ok = true;
@@ -76,7 +100,7 @@ Lookup lookup(const QString &sql, const QVariantList &binds) {
         l.status = Lookup::Found;
         l.value = q.value(0);
     } else if (q.lastError().type() != QSqlError::NoError) {
-        l.error = DbError::fromSql(q.lastError(), sql);
+        l.error = remember(DbError::fromSql(q.lastError(), sql));
     } else {
         l.status = Lookup::NoRow;
     }
@@ -109,7 +133,7 @@ Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList
     }
     if (q.lastError().type() != QSqlError::NoError) {
         r.ok = false;
-        r.error = DbError::fromSql(q.lastError(), sql);
+        r.error = remember(DbError::fromSql(q.lastError(), sql));
     }
     return r;
 }

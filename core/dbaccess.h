@@ -51,6 +51,13 @@ Lookup lookup(const QString &sql, const QVariantList &binds = {});
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields = nullptr);
 
+// The error of the last statement that failed through this layer (kept until the next failure
+// or clearLastError()): a caller that learns only "failed" from a store can still say why.
+const DbError &lastError();
+void clearLastError();
+// Records an error found outside this layer (a transaction's begin or commit).
+void setLastError(const DbError &error);
+
 // Text for a "like ? escape '\'" pattern that finds value as typed: %, _ and \ lose their
 // special meaning. Add the wildcards around the result as the search needs.
 QString likeText(const QString &value);

@@ -104,7 +104,9 @@ QString DbError::cause() const {
         return QStringLiteral("与数据库的连接已中断（数据库文件或服务器无法访问）。请检查网络或数据库位置，"
                               "然后重新启动程序。");
     case Conflict:
-        return QStringLiteral("数据与已有记录冲突（例如编号重复），没有保存。");
+        return QStringLiteral(
+                   "数据与已有记录冲突或不符合数据库的规则（例如编号重复），没有保存。数据库报告：%1")
+            .arg(databaseText);
     case Other:
         break;
     }
@@ -126,5 +128,5 @@ QString dbErrorText(const QString &headline, const DbError &error) {
 }
 
 void ShowDbError(const QString &headline, const DbError &error) {
-    ShowMess(dbErrorText(headline, error), 3, error.details());
+    ShowMess(dbErrorText(headline, error), MsgError, error.details());
 }

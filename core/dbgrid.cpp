@@ -423,7 +423,7 @@ bool DBGridEh::saveLayout() {
 }
 
 void DBGridEh::askSaveLayout() {
-    if (ShowMess(QStringLiteral("真的要保存当前网格设置吗？"), 1) != 1)
+    if (ShowMess(QStringLiteral("真的要保存当前网格设置吗？"), MsgQuestion) != MsgYes)
         return;
     if (m_saveHandler)
         m_saveHandler();

@@ -888,12 +888,13 @@ bool DBGridModel::convertTyped(int f, int column, const QVariant &typed, QVarian
         bool ok = false;
         const double d = t.toDouble(&ok);
         if (!ok) {
-            ShowMess(QStringLiteral("“%1”不是有效的数值，请重新输入！").arg(typed.toString()), 2);
+            ShowMess(QStringLiteral("“%1”不是有效的数值，请重新输入！").arg(typed.toString()), MsgWarning);
             return false;
         }
         if (isIntegerType(declared)) {
             if (d != static_cast<double>(static_cast<qlonglong>(d))) {
-                ShowMess(QStringLiteral("“%1”不是有效的整数，请重新输入！").arg(typed.toString()), 2);
+                ShowMess(QStringLiteral("“%1”不是有效的整数，请重新输入！").arg(typed.toString()),
+                         MsgWarning);
                 return false;
             }
             *out = static_cast<qlonglong>(d);
@@ -917,7 +918,8 @@ bool DBGridModel::convertTyped(int f, int column, const QVariant &typed, QVarian
         if (!d.isValid())
             d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
         if (!d.isValid()) {
-            ShowMess(QStringLiteral("“%1”不是有效的日期，请按“年-月-日”（例如 2024-01-31）输入！").arg(t), 2);
+            ShowMess(QStringLiteral("“%1”不是有效的日期，请按“年-月-日”（例如 2024-01-31）输入！").arg(t),
+                     MsgWarning);
             return false;
         }
         *out = d.toString(QStringLiteral("yyyy-MM-dd"));

@@ -131,7 +131,7 @@ QString htmlCell(const QString &s) {
 }
 
 const char *htmlAlign(int alignment) {
-    return alignment == 1 ? " align=\"center\"" : alignment == 2 ? " align=\"right\"" : "";
+    return alignment == AlignCenter ? " align=\"center\"" : alignment == AlignRight ? " align=\"right\"" : "";
 }
 
 QByteArray rtfText(const QString &s) {
@@ -163,7 +163,7 @@ QByteArray rtfText(const QString &s) {
 }
 
 const char *rtfAlign(int alignment) {
-    return alignment == 1 ? "\\qc" : alignment == 2 ? "\\qr" : "\\ql";
+    return alignment == AlignCenter ? "\\qc" : alignment == AlignRight ? "\\qr" : "\\ql";
 }
 
 // A sheet name Excel accepts: at most 31 characters, none of []:*?/\, not starting or ending
@@ -567,7 +567,7 @@ bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex,
     if (!grid)
         return false;
     if (grid->visibleColumns().isEmpty()) {
-        ShowMess(QStringLiteral("表格中没有显示的列，无法导出！"), 2);
+        ShowMess(QStringLiteral("表格中没有显示的列，无法导出！"), MsgWarning);
         return false;
     }
     int index = filterIndex >= 1 && filterIndex <= 5 ? filterIndex : 1;
@@ -581,7 +581,7 @@ bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex,
     const QString shortName = QFileInfo(fileName).fileName();
     // the dialog asked about the name chosen; a name completed here may meet another file
     if (fileName != chosen && QFileInfo::exists(fileName) &&
-        ShowMess(QStringLiteral("文件 “%1” 已存在，要替换它吗？").arg(shortName), 1) != 1)
+        ShowMess(QStringLiteral("文件 “%1” 已存在，要替换它吗？").arg(shortName), MsgQuestion) != MsgYes)
         return false;
     QString error;
     bool ok;
@@ -591,12 +591,13 @@ bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex,
         ok = writeExport(ExportFormat(index), snap, fileName, QFileInfo(fileName).completeBaseName(), &error);
     }
     if (!ok) {
-        ShowMess(QStringLiteral("导出 “%1” 失败：%2").arg(shortName, error), 3);
+        ShowMess(QStringLiteral("导出 “%1” 失败：%2").arg(shortName, error), MsgError);
         return false;
     }
-    if (ShowMess(QStringLiteral("导出 “") + shortName + QStringLiteral("” 成功，打开该文件吗？"), 1) == 1 &&
+    if (ShowMess(QStringLiteral("导出 “") + shortName + QStringLiteral("” 成功，打开该文件吗？"),
+                 MsgQuestion) == MsgYes &&
         !openDocument(QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath())))
-        ShowMess(QStringLiteral("系统中没有能打开 “%1” 的程序！").arg(shortName), 2);
+        ShowMess(QStringLiteral("系统中没有能打开 “%1” 的程序！").arg(shortName), MsgWarning);
     return true;
 }
 
@@ -623,7 +624,7 @@ QString ExportGridToExcel(DBGridEh *grid, const QString &sheetName, bool visible
         grid->first();
     }
     if (path.isEmpty()) {
-        ShowMess(QStringLiteral("导出失败：%1").arg(error), 3);
+        ShowMess(QStringLiteral("导出失败：%1").arg(error), MsgError);
         return QString();
     }
     if (!visible)

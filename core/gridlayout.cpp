@@ -1,4 +1,6 @@
 #include "gridlayout.h"
+#include "dbaccess.h"
+#include "dberror.h"
 
 #include "database.h"
 #include "datadm.h"
@@ -21,12 +23,12 @@ bool readLayoutRows(const QString &gridName, QList<QSqlRecord> *rows) {
     if (!q.prepare(
             QStringLiteral("select * from cfg_Grid where (lower(F_name) = lower(?) and F_FieldName <> '') "
                            "order by F_Order"))) {
-        ShowMess(kOpFailed, 3);
+        ShowDbError(kOpFailed, Db::lastError());
         return false;
     }
-    q.addBindValue(gridName);
+    q.addBindValue(Db::bindValue(gridName));
     if (!q.exec()) {
-        ShowMess(kOpFailed, 3);
+        ShowDbError(kOpFailed, Db::lastError());
         return false;
     }
     while (q.next()) {
@@ -121,7 +123,7 @@ bool SaveGridLayout(DBGridEh *grid, const QString &gridName) {
             return false; // the guard rolls every column back
     }
     if (!t.commit()) {
-        ShowMess(QStringLiteral("保存失败，请检测数据库连接！"), 3);
+        ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), Db::lastError());
         return false;
     }
     return true;

@@ -24,7 +24,7 @@ GridPreviewRunner g_runner;
 struct PrintColumn {
     int index = 0;    // grid column
     double width = 0; // in unscaled device units
-    int alignment = 0;
+    int alignment = AlignLeft;
     QString group;
     QString name;
 };
@@ -36,7 +36,9 @@ struct RowPage {
 };
 
 Qt::Alignment horizontal(int alignment) {
-    return alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    return alignment == AlignCenter  ? Qt::AlignHCenter
+           : alignment == AlignRight ? Qt::AlignRight
+                                     : Qt::AlignLeft;
 }
 
 // Text without spaces (Chinese, codes, numbers) may break anywhere; other text at word ends.
@@ -378,7 +380,7 @@ void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString 
         g_runner(&dialog);
         return;
     }
-    DispFormPos(&dialog, 2);
+    DispFormPos(&dialog, PlaceList);
     dialog.exec();
 }
 

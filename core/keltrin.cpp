@@ -48,7 +48,7 @@ void DispFormPos(QWidget *form, int kind) {
 void CentreOnOwner(QWidget *form) {
     QWidget *owner = form->parentWidget() ? form->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible()) {
-        DispFormPos(form, 1);
+        DispFormPos(form, PlaceDialog);
         return;
     }
     const QRect frame = owner->frameGeometry();

@@ -24,7 +24,7 @@ QString permissionRefusal(Permission permission) {
 bool requirePermission(Permission permission) {
     if (session().may(permission))
         return true;
-    ShowMess(permissionRefusal(permission), 2);
+    ShowMess(permissionRefusal(permission), MsgWarning);
     return false;
 }
 

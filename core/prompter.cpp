@@ -1,5 +1,7 @@
 #include "prompter.h"
 
+#include "keltrin.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -16,15 +18,15 @@ public:
         if (!details.isEmpty())
             box.setDetailedText(details);
         switch (kind) {
-        case 1:
+        case MsgQuestion:
             box.setIcon(QMessageBox::Question);
             box.setWindowTitle(caption.isEmpty() ? QStringLiteral("询问") : caption);
             break;
-        case 2:
+        case MsgWarning:
             box.setIcon(QMessageBox::Warning);
             box.setWindowTitle(caption.isEmpty() ? QStringLiteral("警告") : caption);
             break;
-        case 3:
+        case MsgError:
             box.setIcon(QMessageBox::Critical);
             box.setWindowTitle(caption.isEmpty() ? QStringLiteral("错误") : caption);
             break;
@@ -33,13 +35,13 @@ public:
             box.setWindowTitle(caption.isEmpty() ? QStringLiteral("提示") : caption);
             break;
         }
-        if (kind == 1) {
+        if (kind == MsgQuestion) {
             QPushButton *yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
             QPushButton *no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
             box.setDefaultButton(yes);
             box.setEscapeButton(no);
             box.exec();
-            return box.clickedButton() == yes ? 1 : 2;
+            return box.clickedButton() == yes ? MsgYes : MsgNo;
         }
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         box.exec();

@@ -768,11 +768,11 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
     const QString html = renderReport(path, data, values, &error);
     wait.release();
     if (!error.isEmpty()) {
-        ShowMess(error, 3);
+        ShowMess(error, MsgError);
         return;
     }
     TfrmReportPreview preview(path, html, parent);
-    DispFormPos(&preview, 2);
+    DispFormPos(&preview, PlaceList);
     runReportDialog(&preview);
 }
 
@@ -785,6 +785,6 @@ void DesignReport(const QString &templateName, const ReportData &data, const Rep
     TfrmReportDesigner designer(path, data, values, windowVariables, parent);
     if (!designer.load())
         return;
-    DispFormPos(&designer, 2);
+    DispFormPos(&designer, PlaceList);
     runReportDialog(&designer);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "deptrestriction.h"
+#include "sqlpart.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "transaction.h"
 
 #include "database.h"
+#include "dbaccess.h"
 #include "sqldialect.h"
 
 #include <QHash>
@@ -52,6 +53,7 @@ bool Transaction::execute(const QString &sql) {
     if (q.exec(sql))
         return true;
     m_error = DbError::fromSql(q.lastError(), sql);
+    Db::setLastError(m_error);
     return false;
 }
 

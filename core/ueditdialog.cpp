@@ -1,4 +1,7 @@
 #include "ueditdialog.h"
+
+#include "dbaccess.h"
+#include "dberror.h"
 #include "waitcursor.h"
 
 #include "database.h"
@@ -184,20 +187,24 @@ bool TEditDialog::saveRecord() {
     if (!validate())
         return false;
     qint64 id = kSaveFailed;
+    DbError why;
     {
         WaitCursor wait;
+        Db::clearLastError();
         Transaction t(Database::db());
         if (t.active()) {
             id = save(t);
             if (id >= 0 && !t.commit())
                 id = kSaveFailed;
         }
+        // the transaction's own error, else that of the statement that failed inside save()
+        why = t.error().isError() ? t.error() : Db::lastError();
         if (id < 0)
             t.rollback();
     }
     if (id < 0) {
         if (id != kSaveRefused)
-            ShowMess(QStringLiteral("保存失败，请检测数据库连接！"), 3);
+            ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), why);
         return false;
     }
     m_savedId = id;
@@ -254,16 +261,12 @@ bool TEditDialog::handleKey(QWidget *focus, QKeyEvent *event) {
 }
 
 bool TEditDialog::execSql(const QString &sql, const QVariantList &binds) {
-    return TdmData::ExecSqlQuiet(sql, binds);
+    return Db::exec(sql, binds).ok;
 }
 
 qint64 TEditDialog::insertSql(const QString &sql, const QVariantList &binds) {
-    QSqlQuery q(Database::db());
-    if (!q.prepare(sql))
+    const Db::Result r = Db::exec(sql, binds);
+    if (!r.ok)
         return kSaveFailed;
-    TdmData::BindAll(q, binds);
-    if (!q.exec())
-        return kSaveFailed;
-    const QVariant id = q.lastInsertId();
-    return id.isValid() ? id.toLongLong() : kSaveFailed;
+    return r.lastInsertId.isValid() ? r.lastInsertId.toLongLong() : kSaveFailed;
 }

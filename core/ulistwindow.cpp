@@ -23,16 +23,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-SqlPart &appendSql(SqlPart &to, const QString &sql, const QVariantList &binds) {
-    to.sql += sql;
-    to.binds += binds;
-    return to;
-}
-
-SqlPart &appendSql(SqlPart &to, const SqlPart &part) {
-    return appendSql(to, part.sql, part.binds);
-}
-
 namespace {
 
 struct CommandDef {
@@ -313,7 +303,7 @@ void TListWindow::newRecord() {
 
 void TListWindow::editCurrent() {
     if (m_grid->rowCount() == 0 || m_grid->currentRow() < 0) {
-        ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), 3);
+        ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), MsgError);
         return;
     }
     if (requirePermission(Permission::Edit))
@@ -397,7 +387,7 @@ int TListWindow::runEditDialog(TEditDialog *dlg, bool add) {
         dlg->setAddMode();
     else
         dlg->setEditMode(neighbourSource(), m_grid->currentRow());
-    DispFormPos(dlg, 1);
+    DispFormPos(dlg, PlaceDialog);
     const int result = dlg->exec();
     if (dlg->savedId() >= 0)
         refreshList(dlg->savedId());

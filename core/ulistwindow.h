@@ -16,10 +16,6 @@ class QToolBar;
 class TEditDialog;
 struct NeighbourSource;
 
-// Appends a piece of SQL and its bound values to a statement under construction.
-SqlPart &appendSql(SqlPart &to, const QString &sql, const QVariantList &binds = {});
-SqlPart &appendSql(SqlPart &to, const SqlPart &part);
-
 // The base of every list window: a tool bar (新增 修改 删除 | 首项 前项 后项 末项 | 打印 设置 输出 |
 // 退出), a filter area the window fills, an optional side area left of the grid, the grid, and a
 // status bar whose third panel shows "记录数：" and the number of rows of the whole result.

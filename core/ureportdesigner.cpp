@@ -149,7 +149,7 @@ bool TfrmReportDesigner::load() {
     } else {
         QString error;
         if (!readReportTemplate(m_path, &text, &error)) {
-            ShowMess(error, 3);
+            ShowMess(error, MsgError);
             return false;
         }
     }
@@ -173,7 +173,8 @@ bool TfrmReportDesigner::save() {
             why = file.errorString();
     }
     if (!why.isEmpty()) {
-        ShowMess(QStringLiteral("报表模板保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), why), 3);
+        ShowMess(QStringLiteral("报表模板保存失败：%1\n%2").arg(QDir::toNativeSeparators(m_path), why),
+                 MsgError);
         return false;
     }
     m_editor->document()->setModified(false);
@@ -227,7 +228,7 @@ void TfrmReportDesigner::reject() {
 bool TfrmReportDesigner::confirmClose() {
     if (!isModified())
         return true;
-    if (ShowMess(QStringLiteral("报表模板已修改，是否保存？"), 1) != 1)
+    if (ShowMess(QStringLiteral("报表模板已修改，是否保存？"), MsgQuestion) != MsgYes)
         return true;
     return save();
 }
@@ -236,11 +237,12 @@ void TfrmReportDesigner::showPrintPreview() {
     QString error;
     const QString html = renderReportText(m_editor->toPlainText(), m_data, m_values, &error);
     if (!error.isEmpty()) {
-        ShowMess(QStringLiteral("报表模板有错误：%1\n%2").arg(QDir::toNativeSeparators(m_path), error), 3);
+        ShowMess(QStringLiteral("报表模板有错误：%1\n%2").arg(QDir::toNativeSeparators(m_path), error),
+                 MsgError);
         return;
     }
     TfrmReportPreview preview(m_path, html, this);
-    DispFormPos(&preview, 2);
+    DispFormPos(&preview, PlaceList);
     runReportDialog(&preview);
 }
 

@@ -39,7 +39,7 @@ void TfrmReportPreview::paintReport(QPrinter *printer) {
 bool TfrmReportPreview::exportPdf(const QString &fileName) {
     QString error;
     if (!exportReportPdf(m_html, fileName, &error)) {
-        ShowMess(error, 3);
+        ShowMess(error, MsgError);
         return false;
     }
     return true;
@@ -56,6 +56,7 @@ void TfrmReportPreview::askExportPdf() {
         file += QLatin1String(".pdf");
     if (!exportPdf(file))
         return;
-    if (ShowMess(QStringLiteral("导出 “%1” 成功，打开该文件吗？").arg(QFileInfo(file).fileName()), 1) == 1)
+    if (ShowMess(QStringLiteral("导出 “%1” 成功，打开该文件吗？").arg(QFileInfo(file).fileName()),
+                 MsgQuestion) == MsgYes)
         QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

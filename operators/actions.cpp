@@ -1,4 +1,6 @@
 #include "actions.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 
 #include "core/database.h"
 #include "core/keltrin.h"
@@ -91,9 +93,9 @@ QSet<QString> permittedActions(const QString &operCode, const QString &partCode)
     }
     QSqlQuery q(Database::db());
     q.prepare(QStringLiteral("select F_LmtCode from PartLimit where F_PartCode = ?"));
-    q.addBindValue(partCode);
+    q.addBindValue(Db::bindValue(partCode));
     if (!q.exec()) {
-        ShowMess(QStringLiteral("操作失败，请检查数据连接... "), 3);
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
         return out;
     }
     while (q.next())

@@ -20,8 +20,8 @@ bool RunLogin(int mode, LoginHost *host) {
 }
 
 bool OfferPasswordChange(QWidget *owner) {
-    if (ShowMess(QStringLiteral("您的登录密码为空，任何人都可以用您的编号登录。\n是否现在设置密码？"), 1) !=
-        1)
+    if (ShowMess(QStringLiteral("您的登录密码为空，任何人都可以用您的编号登录。\n是否现在设置密码？"),
+                 MsgQuestion) != MsgYes)
         return false;
     TfrmModPass w(owner);
     w.exec();

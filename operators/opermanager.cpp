@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 
@@ -40,7 +42,7 @@ QStringList column(const QString &sql, const QVariantList &binds = {}) {
 }
 
 SaveResult failed() {
-    ShowMess(kSaveFailed, 3);
+    ShowDbError(kSaveFailed, Db::lastError());
     return SaveResult::Failed;
 }
 
@@ -254,7 +256,7 @@ SaveResult saveRole(RoleData &data) {
 
 bool deleteOperator(const QString &code) {
     if (code.trimmed() == kSuperUserCode) {
-        ShowMess(QStringLiteral("此用户为系统专用用户，不能被删除！"), 2);
+        ShowMess(QStringLiteral("此用户为系统专用用户，不能被删除！"), MsgWarning);
         return false;
     }
     return TdmData::ExecSql(QStringLiteral("delete from OperList where F_Code = ?"), {code});
@@ -266,7 +268,7 @@ bool deleteRole(const QString &code) {
     QSqlQuery q;
     if (!t.active() || !run(q, QStringLiteral("delete from PartList where F_Code = ?"), {code}) ||
         !run(q, QStringLiteral("delete from PartLimit where F_PartCode = ?"), {code}) || !t.commit()) {
-        ShowMess(QStringLiteral("删除操作失败，请检查数据连接... "), 3);
+        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), Db::lastError());
         return false;
     }
     return true;
@@ -276,28 +278,28 @@ PasswordChange changePassword(const QString &code, const QString &oldPassword, c
                               const QString &repeated) {
     QSqlQuery q;
     if (!run(q, QStringLiteral("select F_ID, F_PassWord from OperList where F_Code = ?"), {code.trimmed()})) {
-        ShowMess(kSaveFailed, 3);
+        ShowDbError(kSaveFailed, Db::lastError());
         return PasswordChange::Failed;
     }
     if (!q.next()) {
-        ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), 2);
+        ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgWarning);
         return PasswordChange::UnknownOperator;
     }
     const qint64 id = q.value(0).toLongLong();
     if (!CheckPass(q.value(1).toString(), oldPassword)) {
-        ShowMess(QStringLiteral("旧口令输入错误，不能更改！"), 2);
+        ShowMess(QStringLiteral("旧口令输入错误，不能更改！"), MsgWarning);
         return PasswordChange::WrongOld;
     }
     if (newPassword != repeated) {
-        ShowMess(QStringLiteral("新口令错误，不能更改！"), 0);
+        ShowMess(QStringLiteral("新口令错误，不能更改！"), MsgInfo);
         return PasswordChange::Mismatch;
     }
     if (!run(q, QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"),
              {SavePass(newPassword), id}) ||
         q.numRowsAffected() != 1) {
-        ShowMess(kSaveFailed, 3);
+        ShowDbError(kSaveFailed, Db::lastError());
         return PasswordChange::Failed;
     }
-    ShowMess(QStringLiteral("更改口令成功！"), 0);
+    ShowMess(QStringLiteral("更改口令成功！"), MsgInfo);
     return PasswordChange::Changed;
 }

@@ -3,6 +3,8 @@
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/pubunit.h"
 #include "core/session.h"
@@ -18,7 +20,7 @@ const QString kSuperUser = QStringLiteral("000");
 bool openQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
     const bool ok = TdmData::RunQuery(q, sql, binds);
     if (!ok)
-        ShowMess(QStringLiteral("操作失败，请检查数据连接... "), 3);
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
     return ok;
 }
 
@@ -103,7 +105,7 @@ bool loadSession(const QString &code, const QString &name) {
                        {s.CurOperCode}))
             return false;
         if (!q.next()) {
-            ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), 0);
+            ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgInfo);
             return false;
         }
         s.CurPartCode = q.value(0).toString();

@@ -37,7 +37,7 @@ TDLGselectDeptSTR::TDLGselectDeptSTR(QWidget *parent)
     new DialogKeyFilter(this, nullptr);
 
     resize(360, 300);
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 void TDLGselectDeptSTR::setCurrent(const QString &current) {
@@ -53,7 +53,7 @@ QString TDLGselectDeptSTR::result() const {
 QString SelectDepartments(const QString &current, QWidget *parent) {
     TDLGselectDeptSTR dlg(parent);
     if (dlg.list()->names().isEmpty()) {
-        ShowMess(QStringLiteral("没有项目选择！"), 0);
+        ShowMess(QStringLiteral("没有项目选择！"), MsgInfo);
         return current;
     }
     dlg.setCurrent(current);

@@ -102,7 +102,7 @@ TFrmLimitGl::TFrmLimitGl(Kind kind, const QString &code, bool editing, QWidget *
     }
 
     resize(560, 460);
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 QWidget *TFrmLimitGl::buildOperatorPage() {
@@ -344,12 +344,12 @@ namespace {
 
 QString showEditor(TFrmLimitGl::Kind kind, const QString &code, bool editing, QWidget *parent) {
     if (kind == TFrmLimitGl::Kind::Operator && editing && code.trimmed() == kSuperUserCode) {
-        ShowMess(QStringLiteral("此用户为系统专用用户，不能被编辑！"), 2);
+        ShowMess(QStringLiteral("此用户为系统专用用户，不能被编辑！"), MsgWarning);
         return QString();
     }
     TFrmLimitGl dlg(kind, code, editing, parent);
     if (!dlg.loaded()) {
-        ShowMess(QStringLiteral("请选择要修改的行！"), 3);
+        ShowMess(QStringLiteral("请选择要修改的行！"), MsgError);
         return QString();
     }
     dlg.exec();

@@ -48,7 +48,7 @@ TfrmModPass::TfrmModPass(QWidget *parent)
     edtOld->setFocus();
 
     resize(320, sizeHint().height());
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 void TfrmModPass::btnOkClick() {

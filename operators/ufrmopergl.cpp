@@ -107,7 +107,7 @@ TFrmOperGl::TFrmOperGl(QWidget *parent)
     m_operList->setFocus();
 
     resize(640, 440);
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 QTreeWidget *TFrmOperGl::makeList(const QStringList &titles, const char *name) {
@@ -214,7 +214,7 @@ void TFrmOperGl::editRecord() {
         return;
     const QString code = currentCode();
     if (code.isEmpty()) {
-        ShowMess(QStringLiteral("请选择要修改的行！"), 3);
+        ShowMess(QStringLiteral("请选择要修改的行！"), MsgError);
         return;
     }
     const QString saved =
@@ -230,14 +230,16 @@ void TFrmOperGl::deleteRecord() {
     const QString name = item->text(kNameColumn);
     if (onOperatorTab()) {
         if (code.trimmed() == kSuperUserCode) {
-            ShowMess(QStringLiteral("此用户为系统专用用户，不能被删除！"), 2);
+            ShowMess(QStringLiteral("此用户为系统专用用户，不能被删除！"), MsgWarning);
             return;
         }
-        if (ShowMess(QStringLiteral("真的要删除当前用户") + name + QStringLiteral("吗？"), 1) != 1)
+        if (ShowMess(QStringLiteral("真的要删除当前用户") + name + QStringLiteral("吗？"), MsgQuestion) !=
+            MsgYes)
             return;
         deleteOperator(code);
     } else {
-        if (ShowMess(QStringLiteral("真的要删除当前角色") + name + QStringLiteral("吗？"), 1) != 1)
+        if (ShowMess(QStringLiteral("真的要删除当前角色") + name + QStringLiteral("吗？"), MsgQuestion) !=
+            MsgYes)
             return;
         deleteRole(code);
     }

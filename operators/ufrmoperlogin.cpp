@@ -75,7 +75,7 @@ TfrmOperLogin::TfrmOperLogin(int mode, QWidget *parent)
         edtPassWord->setFocus();
 
     resize(360, sizeHint().height());
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 void TfrmOperLogin::lookupName() {
@@ -87,11 +87,11 @@ void TfrmOperLogin::btnOkClick() {
     lookupName();
     switch (checkLogin(edtOperCode->text(), edtPassWord->text())) {
     case LoginVerdict::NoCode:
-        ShowMess(QStringLiteral("请选择用户！"), 0);
+        ShowMess(QStringLiteral("请选择用户！"), MsgInfo);
         edtOperCode->setFocus();
         return;
     case LoginVerdict::UnknownOperator:
-        ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), 0);
+        ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgInfo);
         edtOperCode->setFocus();
         return;
     case LoginVerdict::WrongPassword:
@@ -115,14 +115,14 @@ void TfrmOperLogin::btnOkClick() {
 void TfrmOperLogin::failed(bool disabled) {
     ++m_failures;
     if (disabled)
-        ShowMess(QStringLiteral("此操作员已被禁用！"), 2);
+        ShowMess(QStringLiteral("此操作员已被禁用！"), MsgWarning);
     if (m_failures >= kMaxFailures) {
-        ShowMess(m_mode == 1 ? QStringLiteral("更换操作员失败!") : QStringLiteral("非法操作员!"), 3);
+        ShowMess(m_mode == 1 ? QStringLiteral("更换操作员失败!") : QStringLiteral("非法操作员!"), MsgError);
         finish(QDialog::Rejected);
         return;
     }
     if (!disabled)
-        ShowMess(QStringLiteral("用户名或密码不正确，请重新输入！"), 0);
+        ShowMess(QStringLiteral("用户名或密码不正确，请重新输入！"), MsgInfo);
     edtPassWord->selectAll();
     edtPassWord->setFocus();
 }

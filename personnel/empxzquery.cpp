@@ -70,7 +70,8 @@ bool isMonthKey(const QString &key) {
 
 int appendWageRows(const QString &monthKey, const QList<qint64> &empIds) {
     if (!isMonthKey(monthKey)) {
-        ShowMess(QStringLiteral("工资月份“%1”不正确，应为六位的年月（如202401）！").arg(monthKey), 2);
+        ShowMess(QStringLiteral("工资月份“%1”不正确，应为六位的年月（如202401）！").arg(monthKey),
+                 MsgWarning);
         return -1;
     }
     const QString monthText = QStringLiteral("%1年%2月").arg(monthKey.left(4), monthKey.mid(4));
@@ -87,16 +88,16 @@ int appendWageRows(const QString &monthKey, const QList<qint64> &empIds) {
 
     Transaction t(Database::db());
     if (!t.active()) {
-        ShowMess(kDbFailed, 3);
+        ShowMess(kDbFailed, MsgError);
         return -1;
     }
     if (!run(QStringLiteral("select count(*) from wg_Month where F_TableName = ?"), {monthKey}) ||
         !q.next()) {
-        ShowMess(kDbFailed, 3);
+        ShowMess(kDbFailed, MsgError);
         return -1;
     }
     if (q.value(0).toInt() == 0) {
-        ShowMess(QStringLiteral("%1的工资表不存在，请先新建工资表！").arg(monthText), 2);
+        ShowMess(QStringLiteral("%1的工资表不存在，请先新建工资表！").arg(monthText), MsgWarning);
         return -1;
     }
 
@@ -112,35 +113,37 @@ int appendWageRows(const QString &monthKey, const QList<qint64> &empIds) {
         if (!run(QStringLiteral("select F_code, F_name, F_useFlag from t_employee where (F_ID = ?) ") +
                      dept.sql,
                  QVariantList{id} + dept.binds)) {
-            ShowMess(kDbFailed, 3);
+            ShowMess(kDbFailed, MsgError);
             return -1;
         }
         if (!q.next()) {
-            ShowMess(QStringLiteral("所选员工不存在或不在您可操作的部门中，请刷新列表后重新选择！"), 2);
+            ShowMess(QStringLiteral("所选员工不存在或不在您可操作的部门中，请刷新列表后重新选择！"),
+                     MsgWarning);
             return -1;
         }
         const Pick p{id, q.value(0).toString(), q.value(1).toString()};
         if (q.value(2).toInt() != 0) {
-            ShowMess(QStringLiteral("员工%1（%2）已离职，不能增加到工资表！").arg(p.name, p.code), 2);
+            ShowMess(QStringLiteral("员工%1（%2）已离职，不能增加到工资表！").arg(p.name, p.code),
+                     MsgWarning);
             return -1;
         }
         if (codes.contains(p.code.toLower())) {
             ShowMess(QStringLiteral("所选员工中编号“%1”出现了两次，同一编号在一个月只能有一条工资记录！")
                          .arg(p.code),
-                     2);
+                     MsgWarning);
             return -1;
         }
         codes.insert(p.code.toLower());
         if (!run(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ? and F_Code = ?"),
                  {monthKey, p.code}) ||
             !q.next()) {
-            ShowMess(kDbFailed, 3);
+            ShowMess(kDbFailed, MsgError);
             return -1;
         }
         if (q.value(0).toInt() > 0) {
             ShowMess(
                 QStringLiteral("员工%1（%2）已有%3的工资记录，不能重复增加！").arg(p.name, p.code, monthText),
-                2);
+                MsgWarning);
             return -1;
         }
         picks << p;
@@ -156,12 +159,12 @@ int appendWageRows(const QString &monthKey, const QList<qint64> &empIds) {
             .arg(items.join(QStringLiteral(", ")), zeros.join(QStringLiteral(", ")));
     for (const Pick &p : picks) {
         if (!run(insert, {monthKey, p.id}) || q.numRowsAffected() != 1) {
-            ShowMess(kDbFailed, 3);
+            ShowMess(kDbFailed, MsgError);
             return -1;
         }
     }
     if (!t.commit()) {
-        ShowMess(kDbFailed, 3);
+        ShowMess(kDbFailed, MsgError);
         return -1;
     }
     return picks.size();

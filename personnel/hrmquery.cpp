@@ -1,4 +1,6 @@
 #include "hrmquery.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 
 #include "core/database.h"
 #include "core/datadm.h"
@@ -164,12 +166,12 @@ QStringList subRecordTables() {
 
 bool deleteEmployee(qint64 id) {
     auto fail = [] {
-        ShowMess(QStringLiteral("操作失败，请检查连接..."), 3);
+        ShowDbError(QStringLiteral("操作失败，请检查连接..."), Db::lastError());
         return false;
     };
     QSqlQuery find(Database::db());
     find.prepare(QStringLiteral("select F_code from t_employee where F_ID = ?"));
-    find.addBindValue(id);
+    find.addBindValue(Db::bindValue(id));
     if (!find.exec())
         return fail();
     if (!find.next())
@@ -201,8 +203,8 @@ bool deleteEmployee(qint64 id) {
 bool setEmployeeDept(qint64 id, const QString &dept) {
     QSqlQuery q(Database::db());
     q.prepare(QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"));
-    q.addBindValue(dept);
-    q.addBindValue(id);
+    q.addBindValue(Db::bindValue(dept));
+    q.addBindValue(Db::bindValue(id));
     return q.exec() && q.numRowsAffected() == 1;
 }
 

@@ -9,7 +9,7 @@ namespace personnel {
 void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
     add(QStringLiteral("201"), [](QWidget *owner) {
         TfrmHRMman w(owner);
-        DispFormPos(&w, 2);
+        DispFormPos(&w, PlaceList);
         w.exec();
     });
 }

@@ -167,7 +167,7 @@ TDlgEmpCX::TDlgEmpCX(QWidget *parent) : QDialog(parent) {
         }
         return false;
     });
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
 }
 
 TDlgEmpCX::~TDlgEmpCX() = default;
@@ -211,7 +211,7 @@ EmpCxQuery TDlgEmpCX::query() const {
 void TDlgEmpCX::button1Click() {
     QString error;
     if (!query().validate(&error)) {
-        ShowMess(error, 2);
+        ShowMess(error, MsgWarning);
         return;
     }
     accept();

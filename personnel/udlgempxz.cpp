@@ -114,7 +114,7 @@ TDLGempXZ::TDLGempXZ(QWidget *parent) : QDialog(parent) {
     connect(BitBtn4, &QPushButton::clicked, this, [this] { quickAddEmployee(); });
 
     resize(710, 523);
-    DispFormPos(this, 1);
+    DispFormPos(this, PlaceDialog);
     // the value list of the first attribute, which also loads the employee list
     cbbListType->setCurrentIndex(0);
     refillValueList();

@@ -1,6 +1,8 @@
 #include "ufrmempedit.h"
 
 #include "core/datetickedit.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "empcode.h"
 #include "ufrmimagedisp.h"
 
@@ -267,7 +269,7 @@ bool TfrmEmpEdit::generateCode() {
     QString error;
     const QString code = empcode::generate(&error);
     if (code.isEmpty()) {
-        ShowMess(error, 0);
+        ShowMess(error, MsgInfo);
         const QSignalBlocker block(cbZDEmpCode);
         cbZDEmpCode->setChecked(false);
         edtcode->setFocusPolicy(Qt::StrongFocus);
@@ -290,7 +292,7 @@ bool TfrmEmpEdit::loadPhotoFile(const QString &path) {
     empstore::Photo p;
     QString error;
     if (!empstore::readPhotoFile(path, &p, &error)) {
-        ShowMess(QStringLiteral("图片文件“%1”无法读取，员工照片没有改变。").arg(path), 2);
+        ShowMess(QStringLiteral("图片文件“%1”无法读取，员工照片没有改变。").arg(path), MsgWarning);
         return false;
     }
     setPhoto(p, path);
@@ -323,7 +325,7 @@ void TfrmEmpEdit::showLeavingFields() {
 void TfrmEmpEdit::loadRecord(qint64 id) {
     empstore::Employee e;
     if (!empstore::load(id, &e)) {
-        ShowMess(QStringLiteral("读取员工资料失败，请检查数据连接！"), 3);
+        ShowDbError(QStringLiteral("读取员工资料失败，请检查数据连接！"), Db::lastError());
         return;
     }
     {
@@ -385,7 +387,7 @@ empstore::Employee TfrmEmpEdit::formValues() const {
 
 bool TfrmEmpEdit::validate() {
     const auto refuse = [](const QString &text, QWidget *focus) {
-        ShowMess(text, 0);
+        ShowMess(text, MsgInfo);
         focus->setFocus(Qt::OtherFocusReason);
         return false;
     };
@@ -502,7 +504,7 @@ qint64 RunEmpEdit(QWidget *owner, bool add, const NeighbourSource &rows, int ind
         dialog.setAddMode();
     else
         dialog.setEditMode(rows, index);
-    DispFormPos(&dialog, 1);
+    DispFormPos(&dialog, PlaceDialog);
     dialog.exec();
     return dialog.savedId() > 0 ? dialog.savedId() : 0;
 }

@@ -457,17 +457,17 @@ void TfrmHRMman::detailNew() {
         return;
     const int tab = visibleTab();
     if (tab < 0) {
-        ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
+        ShowMess(QStringLiteral("请点击一下需要相关的表格。"), MsgInfo);
         return;
     }
     const hrm::DetailTab &d = hrm::detailTabs().at(tab);
     if (grid()->rowCount() == 0 || currentId() < 0) {
-        ShowMess(QStringLiteral("请先选择要增加“%1”的员工！").arg(d.recordName), 0);
+        ShowMess(QStringLiteral("请先选择要增加“%1”的员工！").arg(d.recordName), MsgInfo);
         grid()->setFocus();
         return;
     }
     if (!g_tabEditor) {
-        ShowMess(QStringLiteral("“%1”的编辑窗口尚在建设中，将在后续版本提供。").arg(d.caption), 0);
+        ShowMess(QStringLiteral("“%1”的编辑窗口尚在建设中，将在后续版本提供。").arg(d.caption), MsgInfo);
         return;
     }
     if (g_tabEditor(this, tab, true, currentId(), -1))
@@ -479,17 +479,17 @@ void TfrmHRMman::detailEdit() {
         return;
     const int tab = visibleTab();
     if (tab < 0) {
-        ShowMess(QStringLiteral("请点击一下需要相关的表格。"), 0);
+        ShowMess(QStringLiteral("请点击一下需要相关的表格。"), MsgInfo);
         return;
     }
     const hrm::DetailTab &d = hrm::detailTabs().at(tab);
     DBGridEh *g = m_details.at(tab);
     if (g->rowCount() == 0 || g->currentRow() < 0) {
-        ShowMess(d.editEmpty, 3);
+        ShowMess(d.editEmpty, MsgError);
         return;
     }
     if (!g_tabEditor) {
-        ShowMess(QStringLiteral("“%1”的编辑窗口尚在建设中，将在后续版本提供。").arg(d.caption), 0);
+        ShowMess(QStringLiteral("“%1”的编辑窗口尚在建设中，将在后续版本提供。").arg(d.caption), MsgInfo);
         return;
     }
     const qint64 rowId = g->currentValue(QStringLiteral("F_ID")).toLongLong();
@@ -506,7 +506,7 @@ void TfrmHRMman::detailDelete() {
         return;
     const int tab = visibleTab();
     if (tab < 0) {
-        ShowMess(QStringLiteral("请点击一下相关的表格。"), 0);
+        ShowMess(QStringLiteral("请点击一下相关的表格。"), MsgInfo);
         return;
     }
     DBGridEh *g = m_details.at(tab);
@@ -572,11 +572,11 @@ void TfrmHRMman::changeDeptOfSelected() {
     if (dept.trimmed().isEmpty())
         return;
     if (dept.size() > 50) {
-        ShowMess(QStringLiteral("部门名称不能超过50个字符！"), 2);
+        ShowMess(QStringLiteral("部门名称不能超过50个字符！"), MsgWarning);
         return;
     }
     if (grid()->rowCount() == 0 || grid()->selectionModel()->selectedRows().isEmpty()) {
-        ShowMess(QStringLiteral("请选择需要更改所选人员的部门资料！"), 0);
+        ShowMess(QStringLiteral("请选择需要更改所选人员的部门资料！"), MsgInfo);
         return;
     }
     setDeptOfSelected(dept);

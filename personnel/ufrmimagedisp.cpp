@@ -298,7 +298,7 @@ QString TfrmImageDisp::ChoosePicture(const QString &path) {
     m_path = path;
     if (!path.isEmpty() && QFileInfo(path).isFile())
         loadFile(path);
-    DispFormPos(this, 2);
+    DispFormPos(this, PlaceList);
     resize(668, 520);
     naturalSize();
     return exec() == QDialog::Accepted ? m_path : path;
@@ -316,7 +316,7 @@ bool TfrmImageDisp::loadFile(const QString &path) {
     if (image.isNull()) {
         ShowMess(QStringLiteral("读取文件：") + path + QStringLiteral("时发生错误！\r") +
                      QStringLiteral("该文件不是标准格式的文件，或者该文件已经被损坏！"),
-                 3);
+                 MsgError);
         return false;
     }
     m_image = image;
@@ -338,7 +338,7 @@ void TfrmImageDisp::cmdLoad() {
 
 void TfrmImageDisp::cmdOutput() {
     if (m_image.isNull()) {
-        ShowMess(QStringLiteral("当前没有图片可以输出！"), 0);
+        ShowMess(QStringLiteral("当前没有图片可以输出！"), MsgInfo);
         return;
     }
     int filter = 1;
@@ -351,7 +351,7 @@ void TfrmImageDisp::cmdOutput() {
         return;
     QString written, error;
     if (!writePicture(m_image, file, filter, &written, &error))
-        ShowMess(error, 3);
+        ShowMess(error, MsgError);
 }
 
 void TfrmImageDisp::cmdClear() {

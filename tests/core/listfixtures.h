@@ -130,9 +130,8 @@ protected:
         SqlPart q{QStringLiteral("select * from t_code where F_type = ? "), {kTestKind}};
         const QString t = nameFilter->text().trimmed();
         if (!t.isEmpty())
-            appendSql(q, QStringLiteral("and F_Name like ? "),
-                      {QStringLiteral("%") + t + QStringLiteral("%")});
-        appendSql(q, orderByName ? QStringLiteral("order by F_Name") : QStringLiteral("order by F_ID"));
+            q.add(QStringLiteral("and F_Name like ? "), {QStringLiteral("%") + t + QStringLiteral("%")});
+        q.add(orderByName ? QStringLiteral("order by F_Name") : QStringLiteral("order by F_ID"));
         return q;
     }
     QString recordTable() const override { return QStringLiteral("t_code"); }

@@ -211,18 +211,24 @@ private slots:
         QTest::addColumn<bool>("add");
         QTest::addColumn<int>("failure");
         QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("cause"); // what follows the headline
         const QStringList saveFailed{QStringLiteral("保存失败，请检测数据库连接！")};
-        QTest::newRow("add, missing table") << true << int(CodeEditDialog::MissingTable) << saveFailed;
-        QTest::newRow("add, trigger") << true << int(CodeEditDialog::Trigger) << saveFailed;
-        QTest::newRow("edit, missing table") << false << int(CodeEditDialog::MissingTable) << saveFailed;
-        QTest::newRow("edit, trigger") << false << int(CodeEditDialog::Trigger) << saveFailed;
+        QTest::newRow("add, missing table")
+            << true << int(CodeEditDialog::MissingTable) << saveFailed << "原因：数据库报告：no such table";
+        QTest::newRow("add, trigger")
+            << true << int(CodeEditDialog::Trigger) << saveFailed << "数据库报告：guarded";
+        QTest::newRow("edit, missing table")
+            << false << int(CodeEditDialog::MissingTable) << saveFailed << "原因：数据库报告：no such table";
+        QTest::newRow("edit, trigger")
+            << false << int(CodeEditDialog::Trigger) << saveFailed << "数据库报告：guarded";
         QTest::newRow("own message") << true << int(CodeEditDialog::OwnMessage)
-                                     << QStringList{QStringLiteral("编号重复！")};
+                                     << QStringList{QStringLiteral("编号重复！")} << QString();
     }
     void failedSaveRollsBack() {
         QFETCH(bool, add);
         QFETCH(int, failure);
         QFETCH(QStringList, messages);
+        QFETCH(QString, cause);
         TestDb db;
         QVERIFY(db.ok());
         QVERIFY(TdmData::ExecSql(
@@ -242,6 +248,8 @@ private slots:
         QCOMPARE(db.responder.texts(), messages);
         if (messages.first() == QStringLiteral("保存失败，请检测数据库连接！"))
             QCOMPARE(db.responder.messages.first().kind, 3);
+        QVERIFY2(db.responder.messages.first().text.contains(cause),
+                 qPrintable(db.responder.messages.first().text));
         QCOMPARE(codeNames(), QStringList{"old"});
         QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'guarded'"), 0);
         QVERIFY(d.isVisible());
