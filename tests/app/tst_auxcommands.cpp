@@ -1,7 +1,9 @@
 #include "app/appinfo.h"
 #include "app/auxcommands.h"
+#include "support/files.h"
 #include "support/scriptedresponder.h"
 #include "support/testregistry.h"
+#include "support/urlcatcher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,28 +12,16 @@
 #include <QTest>
 #include <QUrl>
 
-// Receives the addresses QDesktopServices would hand to the browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 // The commands of the 辅助功能 menu that start other programs or open files.
 class TestAuxCommands : public QObject {
     Q_OBJECT
 
     static void makeProgram(const QString &path, bool executable) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nexit 0\n");
-        f.close();
+        QVERIFY(writeFile(path, "#!/bin/sh\nexit 0\n"));
         QFile::Permissions p = QFile::ReadOwner | QFile::WriteOwner;
         if (executable)
             p |= QFile::ExeOwner;
-        QVERIFY(f.setPermissions(p));
+        QVERIFY(QFile::setPermissions(path, p));
     }
 
 private slots:

@@ -9,11 +9,11 @@
 #include "core/datadm.h"
 #include "core/session.h"
 #include "operators/actions.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,7 +24,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -157,11 +156,9 @@ private slots:
         QCOMPARE(w.action("201")->text(), QString("员工档案管理"));
         // the button opens the archive window modally; it is closed as soon as it shows
         QString opened;
-        QTimer::singleShot(0, [&opened] {
-            if (QWidget *m = QApplication::activeModalWidget()) {
-                opened = m->windowTitle();
-                m->close();
-            }
+        whenModal<QWidget>([&opened](QWidget *m) {
+            opened = m->windowTitle();
+            m->close();
         });
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(opened, QString("员工档案管理"));

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "core/configini.h"
 #include "core/database.h"
+#include "support/files.h"
 #include "support/scriptedresponder.h"
 #include "support/testregistry.h"
 
@@ -107,17 +108,14 @@ private slots:
         QDir().mkpath(p.path() + "/data");
         QByteArray jet(4096, '\0');
         jet.replace(4, 15, "Standard Jet DB");
-        QFile f(p.path() + "/data/DodEdazod.mdb");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(jet);
-        f.close();
+        const QString path = p.path() + "/data/DodEdazod.mdb";
+        QVERIFY(writeFile(path, jet));
         ScriptedResponder r;
         QVERIFY(!connectDatabase(p.path(), nullptr)); // the dialog is cancelled
         QCOMPARE(r.messages.size(), 1);
         QVERIFY(r.messages[0].text.contains("Access"));
         QCOMPARE(r.messages[0].kind, 3);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), jet);
+        QCOMPARE(readFile(path), jet);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "core/gridprint.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-// Types text into w key by key (also characters beyond ASCII).
-void typeText(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // "id name" of every stored row of kind, in entry order.
 QStringList storedRows(const QString &kind) {

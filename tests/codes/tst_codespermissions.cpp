@@ -5,6 +5,7 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/session.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -22,18 +22,7 @@ namespace {
 
 // Every row of the tables these windows write, as text: compared before and after a refusal.
 QStringList everything() {
-    QStringList out;
-    for (const char *table : {"t_code", "t_treecode", "SysInfo"}) {
-        QSqlQuery q;
-        TdmData::OpenSql(QStringLiteral("select * from %1 order by F_ID").arg(QLatin1String(table)), q);
-        while (q.next()) {
-            QStringList fields;
-            for (int i = 0; i < q.record().count(); ++i)
-                fields << q.value(i).toString();
-            out << fields.join(QLatin1Char('|'));
-        }
-    }
-    return out;
+    return tableRows("t_code") + tableRows("t_treecode") + tableRows("SysInfo");
 }
 
 QAction *treeMenuAction(TFrmTreeCodeMan &w, QPushButton *button) {

@@ -2,15 +2,15 @@
 #include "codes/udlgentercaption.h"
 #include "codes/ufrmtreecodeman.h"
 #include "core/datadm.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/widgets.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -18,33 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Types text into w key by key (also characters beyond ASCII).
-void typeText(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// Runs fn on the modal dialog of class Dialog that the next exec() shows; *seen tells whether it
-// came. Anything else that is modal is closed so that a test never hangs.
-template <class Dialog> void whenModal(std::function<void(Dialog *)> fn, bool *seen = nullptr) {
-    QTimer::singleShot(0, [fn, seen] {
-        auto *dlg = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (seen)
-            *seen = dlg != nullptr;
-        if (!dlg) {
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-            return;
-        }
-        fn(dlg);
-        // a dialog the test failed to close is closed later, so that the test fails instead of hanging
-        QTimer::singleShot(3000, dlg, [dlg] {
-            if (dlg->isVisible())
-                dlg->reject();
-        });
-    });
-}
 
 // Answers the next name dialog with text through 确定; *caption receives its title.
 void answerName(const QString &text, QString *caption = nullptr, QString *prefilled = nullptr) {

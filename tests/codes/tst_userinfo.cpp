@@ -3,10 +3,12 @@
 #include "core/configini.h"
 #include "core/datadm.h"
 #include "core/session.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/urlcatcher.h"
+#include "support/widgets.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -16,26 +18,10 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 #include <memory>
 
-// Catches the addresses the window asks the desktop to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 namespace {
-
-// Types text into w key by key (also characters beyond ASCII).
-void typeText(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // The company row as "column=value" texts, in column order.
 QStringList companyRow() {
@@ -56,11 +42,6 @@ QString configText() {
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());
-}
-
-void type(QLineEdit *e, const QString &text) {
-    e->clear();
-    typeText(e, text);
 }
 
 } // namespace
@@ -106,8 +87,8 @@ private slots:
         QCOMPARE(QStringList({w->edtAmount->text(), w->edtPrice->text(), w->edtTotal->text()}),
                  QStringList({"3", "4", "5"}));
         // 修改 discards what was typed
-        type(w->edtCode, "别的公司");
-        type(w->edtPrice, "9");
+        retype(w->edtCode, "别的公司");
+        retype(w->edtPrice, "9");
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
         QCOMPARE(w->edtCode->text(), QString("澜禾公司"));
         QCOMPARE(w->edtPrice->text(), QString("4"));
@@ -123,7 +104,7 @@ private slots:
         const QStringList typed{" O'Brien's 公司 ", "D:\\路'1号", "张'三",   "0571-1234",
                                 "139 0000",         "www.x.com",  "a@b.com", "李\"四"};
         for (int i = 0; i < fields.size(); ++i)
-            type(fields[i], typed[i]);
+            retype(fields[i], typed[i]);
         w->memMem->setPlainText("  it's 简介; drop table SysInfo; --  ");
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(db->responder.texts(), QStringList{"当前更改成功！"});
@@ -154,9 +135,9 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QList<int>, places);
         auto w = openWindow();
-        type(w->edtAmount, typed[0]);
-        type(w->edtPrice, typed[1]);
-        type(w->edtTotal, typed[2]);
+        retype(w->edtAmount, typed[0]);
+        retype(w->edtPrice, typed[1]);
+        retype(w->edtTotal, typed[2]);
         QVERIFY(w->SaveInfo());
         QCOMPARE(db->responder.texts(), QStringList{"当前更改成功！"});
         QCOMPARE(QList<int>({session().iAmount, session().iPrice, session().iTotal}), places);
@@ -192,9 +173,9 @@ private slots:
         QFETCH(QString, message);
         const QStringList before = companyRow();
         auto w = openWindow();
-        type(w->edtCode, "新公司");
+        retype(w->edtCode, "新公司");
         QLineEdit *places[] = {w->edtAmount, w->edtPrice, w->edtTotal};
-        type(places[field], typed);
+        retype(places[field], typed);
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(db->responder.texts(), QStringList{message});
         QCOMPARE(companyRow(), before);
@@ -223,8 +204,8 @@ private slots:
                                  "begin select raise(abort, 'blocked'); end"));
         const QStringList before = companyRow();
         auto w = openWindow();
-        type(w->edtCode, "新公司");
-        type(w->edtAmount, "6");
+        retype(w->edtCode, "新公司");
+        retype(w->edtAmount, "6");
         QVERIFY(!w->SaveInfo());
         QCOMPARE(db->responder.texts(), QStringList{"保存失败，请检测数据库连接！"});
         QCOMPARE(db->responder.messages.first().kind, 3);
@@ -241,8 +222,8 @@ private slots:
         setConfigIniPath(blocked + "/config.ini");
         const QStringList before = companyRow();
         auto w = openWindow();
-        type(w->edtCode, "新公司");
-        type(w->edtAmount, "6");
+        retype(w->edtCode, "新公司");
+        retype(w->edtAmount, "6");
         QVERIFY(!w->SaveInfo());
         QCOMPARE(db->responder.messages.size(), 1);
         QCOMPARE(db->responder.messages.first().kind, 3);
@@ -316,12 +297,9 @@ private slots:
         QWidget owner;
         owner.show();
         QWidget *ownedBy = nullptr;
-        QTimer::singleShot(0, [&ownedBy] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *w = qobject_cast<TFrmUserInfo *>(modal))
-                ownedBy = w->parentWidget();
-            if (modal)
-                modal->close();
+        whenModal<TFrmUserInfo>([&ownedBy](TFrmUserInfo *w) {
+            ownedBy = w->parentWidget();
+            w->close();
         });
         opener(&owner);
         QCOMPARE(ownedBy, &owner);

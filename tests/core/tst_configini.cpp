@@ -1,4 +1,5 @@
 #include "core/configini.h"
+#include "support/files.h"
 #include "support/testregistry.h"
 
 #include <QFile>
@@ -35,17 +36,15 @@ private slots:
 
     void malformedLinesAreKeptAndIgnored() {
         QTemporaryDir dir;
-        QFile f(dir.filePath("config.ini"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("garbage line\n[sys\niAmount=abc\n[sys]\n=novalue\niPrice = 4 \n; comment\n");
-        f.close();
-        ConfigIni ini(f.fileName());
+        const QString path = dir.filePath("config.ini");
+        QVERIFY(
+            writeFile(path, "garbage line\n[sys\niAmount=abc\n[sys]\n=novalue\niPrice = 4 \n; comment\n"));
+        ConfigIni ini(path);
         QCOMPARE(ini.readInteger("sys", "iAmount", 2), 2);
         QCOMPARE(ini.readInteger("sys", "iPrice", 2), 4);
         QVERIFY(ini.writeInteger("sys", "iTotal", 3));
         QCOMPARE(ini.readInteger("sys", "iTotal", 2), 3);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QVERIFY(QString::fromUtf8(f.readAll()).contains("garbage line"));
+        QVERIFY(QString::fromUtf8(readFile(path)).contains("garbage line"));
     }
 
     void writeToReadOnlyFolderFails() {

@@ -5,6 +5,7 @@
 #include "core/dbgrid.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
+#include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -20,11 +21,6 @@
 #include <thread>
 
 namespace {
-QByteArray readAll(const QString &path) {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 // A small memory file system mounted at dir for the scope; ok() false where this machine does
 // not allow mounting.
 struct Tmpfs {
@@ -43,11 +39,6 @@ struct Tmpfs {
     }
     bool ok() const { return mounted; }
 };
-void writeFile(const QString &path, const QByteArray &data) {
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-}
 } // namespace
 
 class TestDatabase : public QObject {
@@ -426,12 +417,12 @@ private slots:
         QFETCH(int, result);
         QTemporaryDir dir;
         const QString path = dir.filePath("DodEdazod.mdb");
-        writeFile(path, content);
+        QVERIFY(writeFile(path, content));
         const Database::OpenStatus st = Database::open(path);
         QCOMPARE(int(st.result), result);
         QVERIFY(!st.message.isEmpty());
         QVERIFY(!Database::isOpen());
-        QCOMPARE(readAll(path), content);
+        QCOMPARE(readFile(path), content);
     }
 
     // An SQLite file without this program's tables is refused and never filled.
@@ -456,13 +447,13 @@ private slots:
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        const QByteArray before = readAll(path);
+        const QByteArray before = readFile(path);
         QVERIFY(!before.isEmpty());
         for (bool create : {false, true}) {
             const Database::OpenStatus st = Database::open(path, create);
             QCOMPARE(int(st.result), int(Database::OpenResult::NotDatabase));
             QVERIFY(st.message.contains("不是本程序的数据库"));
-            QCOMPARE(readAll(path), before);
+            QCOMPARE(readFile(path), before);
         }
     }
 
@@ -471,8 +462,8 @@ private slots:
     void creationSurvivesEarlierFailures() {
         QTemporaryDir dir;
         const QString path = dir.filePath("DodEdazod.mdb");
-        writeFile(path, QByteArray());
-        writeFile(path + ".creating", "half made");
+        QVERIFY(writeFile(path, QByteArray()));
+        QVERIFY(writeFile(path + ".creating", "half made"));
         QCOMPARE(int(Database::probe(path).result), int(Database::OpenResult::Missing));
         QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::Missing));
         QVERIFY(Database::open(path, true).ok());

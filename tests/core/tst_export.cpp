@@ -1,5 +1,6 @@
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
+#include "support/files.h"
 #include "support/scriptedresponder.h"
 #include "support/testregistry.h"
 
@@ -37,11 +38,6 @@ void fillFixture(DBGridEh &grid) {
                      {"002", "李四, 王五", -3.0, "h2", "1900-08-14", "say \"hi\""},
                      {"003", "A<b>&", QVariant(), "h3", "2024-03-04", "line1\nline2"},
                  });
-}
-
-QByteArray readFile(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 quint32 le32(const QByteArray &b, qsizetype at) {
@@ -451,10 +447,7 @@ private slots:
         QFETCH(int, filter);
         QTemporaryDir dir;
         const QString target = dir.filePath("old." + exportExtension(filter));
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(100000, 'x'));
-        old.close();
+        QVERIFY(writeFile(target, QByteArray(100000, 'x')));
         ScriptedResponder r;
         r.fileNames << target;
         r.filterIndexes << filter;
@@ -471,10 +464,7 @@ private slots:
     // A name completed with its extension may meet an existing file: replaced only on yes.
     void completedNameAsksBeforeReplacing() {
         QTemporaryDir dir;
-        QFile old(dir.filePath("list.csv"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old");
-        old.close();
+        QVERIFY(writeFile(dir.filePath("list.csv"), "old"));
         ScriptedResponder r;
         DBGridEh grid;
         fillFixture(grid);

@@ -1,16 +1,15 @@
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "core/gridtools.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -19,15 +18,6 @@ void threeColumns(DBGridEh &grid) {
     grid.addColumn({"F_Code", "编号"});
     grid.addColumn({"F_Name", "姓名"});
     grid.addColumn({"F_Dept", "部门"});
-}
-
-// Runs action on the modal dialog of type T once it is shown.
-template <typename T> void whenShown(std::function<void(T *)> action) {
-    QTimer::singleShot(0, [action] {
-        auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
-        action(dlg);
-    });
 }
 
 } // namespace
@@ -120,16 +110,24 @@ private slots:
         QVERIFY(db.ok());
         DBGridEh grid;
         threeColumns(grid);
-        whenShown<TfrmRowArrangeGl>([](TfrmRowArrangeGl *dlg) {
-            dlg->setDirection(1, "降序");
-            QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-        });
+        bool seen = false;
+        whenModal<TfrmRowArrangeGl>(
+            [](TfrmRowArrangeGl *dlg) {
+                dlg->setDirection(1, "降序");
+                QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+            },
+            &seen);
         QCOMPARE(TfrmRowArrangeGl::ChooseSortOrder(&grid), QString("f_name DESC,"));
-        whenShown<TfrmRowArrangeGl>([](TfrmRowArrangeGl *dlg) {
-            dlg->setDirection(1, "降序");
-            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
-        });
+        QVERIFY(seen);
+        seen = false;
+        whenModal<TfrmRowArrangeGl>(
+            [](TfrmRowArrangeGl *dlg) {
+                dlg->setDirection(1, "降序");
+                QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+            },
+            &seen);
         QCOMPARE(TfrmRowArrangeGl::ChooseSortOrder(&grid), QString());
+        QVERIFY(seen);
     }
 
     // The field list ticks the visible columns; unticking all hides all; 取消 changes nothing.
@@ -149,46 +147,66 @@ private slots:
             QCOMPARE(dlg.list()->item(0)->checkState(), Qt::Checked);
             QCOMPARE(dlg.list()->item(1)->checkState(), Qt::Unchecked);
         }
-        whenShown<TFrmDispFieldXZ>([](TFrmDispFieldXZ *dlg) {
-            for (int i = 0; i < dlg->list()->count(); ++i)
-                dlg->list()->item(i)->setCheckState(Qt::Unchecked);
-            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
-        });
+        bool seen = false;
+        whenModal<TFrmDispFieldXZ>(
+            [](TFrmDispFieldXZ *dlg) {
+                for (int i = 0; i < dlg->list()->count(); ++i)
+                    dlg->list()->item(i)->setCheckState(Qt::Unchecked);
+                QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+            },
+            &seen);
         QVERIFY(!SelectGridColumns(&grid));
+        QVERIFY(seen);
         QCOMPARE(grid.visibleColumns(), QList<int>({0, 2}));
 
-        whenShown<TFrmDispFieldXZ>([](TFrmDispFieldXZ *dlg) {
-            dlg->list()->item(1)->setCheckState(Qt::Checked);
-            QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-        });
+        seen = false;
+        whenModal<TFrmDispFieldXZ>(
+            [](TFrmDispFieldXZ *dlg) {
+                dlg->list()->item(1)->setCheckState(Qt::Checked);
+                QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+            },
+            &seen);
         grid.fieldListAction()->trigger(); // the pop-up menu's "显示字段列表"
+        QVERIFY(seen);
         QCOMPARE(grid.visibleColumns(), QList<int>({0, 1, 2}));
         QCOMPARE(grid.fieldListAction()->text(), QString("显示字段列表"));
 
-        whenShown<TFrmDispFieldXZ>([](TFrmDispFieldXZ *dlg) {
-            for (int i = 0; i < dlg->list()->count(); ++i)
-                dlg->list()->item(i)->setCheckState(Qt::Unchecked);
-            QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-        });
+        seen = false;
+        whenModal<TFrmDispFieldXZ>(
+            [](TFrmDispFieldXZ *dlg) {
+                for (int i = 0; i < dlg->list()->count(); ++i)
+                    dlg->list()->item(i)->setCheckState(Qt::Unchecked);
+                QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+            },
+            &seen);
         QVERIFY(SelectGridColumns(&grid));
+        QVERIFY(seen);
         QVERIFY(grid.visibleColumns().isEmpty());
         for (int c = 0; c < 3; ++c)
             QVERIFY(grid.horizontalHeader()->isSectionHidden(c));
     }
 
     void askColumnValue() {
-        whenShown<TDLGeditCurList>([](TDLGeditCurList *dlg) {
-            QCOMPARE(dlg->windowTitle(), QString("批量修改当前列"));
-            QTest::keyClicks(dlg->edit(), "A'1");
-            dlg->edit()->insert("车间");
-            QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
-        });
+        bool seen = false;
+        whenModal<TDLGeditCurList>(
+            [](TDLGeditCurList *dlg) {
+                QCOMPARE(dlg->windowTitle(), QString("批量修改当前列"));
+                QTest::keyClicks(dlg->edit(), "A'1");
+                dlg->edit()->insert("车间");
+                QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+            },
+            &seen);
         QCOMPARE(TDLGeditCurList::AskColumnValue(), QString("A'1车间"));
-        whenShown<TDLGeditCurList>([](TDLGeditCurList *dlg) {
-            QTest::keyClicks(dlg->edit(), "x");
-            QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
-        });
+        QVERIFY(seen);
+        seen = false;
+        whenModal<TDLGeditCurList>(
+            [](TDLGeditCurList *dlg) {
+                QTest::keyClicks(dlg->edit(), "x");
+                QTest::mouseClick(dlg->cancelButton(), Qt::LeftButton);
+            },
+            &seen);
         QCOMPARE(TDLGeditCurList::AskColumnValue(), QString());
+        QVERIFY(seen);
     }
 };
 

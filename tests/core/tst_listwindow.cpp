@@ -2,17 +2,16 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "listfixtures.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -30,21 +29,6 @@ QString commandState(const TListWindow &w) {
 
 QString currentName(const CodeListWindow &w) {
     return w.grid()->currentValue("F_Name").toString();
-}
-
-// Runs fn on the modal dialog that the next exec() shows.
-template <class Dialog> void whenModal(std::function<void(Dialog *)> fn) {
-    QTimer::singleShot(0, [fn] {
-        auto *dlg = dynamic_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-            return;
-        }
-        fn(dlg);
-        if (dlg->isVisible()) // a failed check inside fn must not leave exec() waiting
-            dlg->reject();
-    });
 }
 
 // The enabled state of 新增 修改 删除 设置 as "NEDS" letters (a dash when disabled).

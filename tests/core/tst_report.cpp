@@ -4,6 +4,7 @@
 #include "core/session.h"
 #include "core/ureportdesigner.h"
 #include "core/ureportpreview.h"
+#include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -43,13 +44,6 @@ QVariant windowValues(const QString &name) {
     if (name == QLatin1String("memoCaption"))
         return QStringLiteral("按员工");
     return QVariant();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 } // namespace
@@ -228,7 +222,7 @@ private slots:
         // printed, the same fault is one error message naming the file, and no preview
         TestDb db;
         const QString path = QDir(m_qr.path()).filePath(QStringLiteral("frBroken.fr3"));
-        writeFile(path, tmpl.toUtf8());
+        QVERIFY(writeFile(path, tmpl.toUtf8()));
         PrintReport(QStringLiteral("frBroken"), sampleData(), {});
         QCOMPARE(db.responder.messages.size(), 1);
         QCOMPARE(db.responder.messages.at(0).kind, 3);
@@ -261,7 +255,7 @@ private slots:
         QFETCH(QString, fault);
         TestDb db;
         const QString path = QDir(m_qr.path()).filePath(QStringLiteral("frOld.fr3"));
-        writeFile(path, bytes);
+        QVERIFY(writeFile(path, bytes));
         PrintReport(QStringLiteral("frOld"), sampleData(), {});
         DesignReport(QStringLiteral("frOld"), sampleData(), {});
         QCOMPARE(db.responder.messages.size(), 2);
@@ -284,8 +278,8 @@ private slots:
         QFETCH(bool, templateExists);
         TestDb db;
         if (templateExists)
-            writeFile(QDir(m_qr.path()).filePath(QStringLiteral("frEmpty.fr3")),
-                      "{{#frxDM}}{{F_code}}{{/frxDM}}");
+            QVERIFY(writeFile(QDir(m_qr.path()).filePath(QStringLiteral("frEmpty.fr3")),
+                              "{{#frxDM}}{{F_code}}{{/frxDM}}"));
         ReportData data(ReportDataSet(QStringLiteral("frxDM"), {QStringLiteral("F_code")}));
         data.add(sampleData().sets().at(1)); // a detail set with rows does not count
         PrintReport(QStringLiteral("frEmpty"), data, windowValues);
@@ -299,11 +293,11 @@ private slots:
         TestDb db;
         session().CompanyName = QStringLiteral("蓝河制衣厂");
         const QString path = QDir(m_qr.path()).filePath(QStringLiteral("frSCJJtotalTJ.fr3"));
-        writeFile(
+        QVERIFY(writeFile(
             path,
             "<html><head><meta content=\"landscape\" name=\"page-orientation\">"
             "<meta name='page-margins' content='15'></head><body>"
-            "<h2>{{sCurKHname}}</h2><p>{{memoDate}}</p>{{#frxDM}}<p>{{F_name}}</p>{{/frxDM}}</body></html>");
+            "<h2>{{sCurKHname}}</h2><p>{{memoDate}}</p>{{#frxDM}}<p>{{F_name}}</p>{{/frxDM}}</body></html>"));
         // the window may spell the name in another case and with the extension
         PrintReport(QStringLiteral("frSCJJTotalTj.fr3"), sampleData(), windowValues);
         QVERIFY(db.responder.messages.isEmpty());
@@ -380,7 +374,7 @@ private slots:
     void pdfExportFailureNamesTheFile() {
         TestDb db;
         QTemporaryDir out;
-        writeFile(out.filePath(QStringLiteral("plain.txt")), "x");
+        QVERIFY(writeFile(out.filePath(QStringLiteral("plain.txt")), "x"));
         const QString bad = out.filePath(QStringLiteral("plain.txt/report.pdf"));
         QString error;
         QVERIFY(!exportReportPdf(QStringLiteral("<p>x</p>"), bad, &error));

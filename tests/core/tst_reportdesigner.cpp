@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/ureportdesigner.h"
 #include "core/ureportpreview.h"
+#include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -152,11 +153,7 @@ private slots:
     void saveWritesBack() {
         TestDb db;
         const QString path = templatePath("frSave");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("<p>旧的</p>");
-        }
+        QVERIFY(writeFile(path, "<p>旧的</p>"));
         TfrmReportDesigner dlg(path, designData(true), designValues);
         QVERIFY(dlg.load());
         dlg.show();
@@ -188,11 +185,7 @@ private slots:
         QFETCH(QString, expected);
         TestDb db;
         const QString path = templatePath("frClose");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write("<p>x</p>");
-        }
+        QVERIFY(writeFile(path, "<p>x</p>"));
         TfrmReportDesigner dlg(path, designData(false), {});
         QVERIFY(dlg.load());
         dlg.show();

@@ -3,55 +3,14 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/keltrin.h"
+#include "support/modal.h"
+#include "support/tablerows.h"
+#include "support/widgets.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 namespace operfixtures {
-
-// Types text into w key by key, as a user would (also characters beyond ASCII).
-inline void typeText(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// The child of w with the object name; nullptr when there is none.
-template <typename T> T *child(QWidget *w, const char *name) {
-    return w ? w->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
-// While it lives, runs fn on the next modal dialog that opens (a dialog shown with exec() by the
-// code under test), then closes that dialog if fn left it open, so that a failing check never
-// hangs the test. opened() tells whether a dialog came at all.
-class ModalWatch {
-public:
-    explicit ModalWatch(std::function<void(QDialog *)> fn) : m_before(QApplication::activeModalWidget()) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, fn] {
-            auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dlg || dlg == m_before)
-                return;
-            m_timer.stop();
-            m_opened = true;
-            fn(dlg);
-            if (QApplication::activeModalWidget() == dlg)
-                dlg->reject();
-        });
-        m_timer.start(10);
-    }
-    ModalWatch(const ModalWatch &) = delete;
-    ModalWatch &operator=(const ModalWatch &) = delete;
-    bool opened() const { return m_opened; }
-
-private:
-    QTimer m_timer;
-    QWidget *m_before;
-    bool m_opened = false;
-};
 
 inline void addRole(const QString &code, const QString &name, const QStringList &rightCodes = {},
                     bool disabled = false) {
@@ -86,21 +45,6 @@ inline QStringList column(const QString &sql, const QVariantList &binds = {}) {
         return {QStringLiteral("<exec failed>")};
     while (q.next())
         out << q.value(0).toString();
-    return out;
-}
-
-// Every row of table as "a|b|c" texts ordered by key: compared before and after a refused save.
-inline QStringList tableRows(const QString &table) {
-    QSqlQuery q(Database::db());
-    QStringList out;
-    if (!q.exec(QStringLiteral("select * from ") + table + QStringLiteral(" order by F_ID")))
-        return {QStringLiteral("<exec failed>")};
-    while (q.next()) {
-        QStringList fields;
-        for (int i = 0; i < q.record().count(); ++i)
-            fields << q.value(i).toString();
-        out << fields.join(QLatin1Char('|'));
-    }
     return out;
 }
 

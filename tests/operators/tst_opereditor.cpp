@@ -41,10 +41,6 @@ struct OperatorEditor {
     QRadioButton *deptChoice(int i) { return d.findChild<QRadioButton *>(QStringLiteral("rbDept%1").arg(i)); }
     QCheckBox *right(const char *name) { return child<QCheckBox>(&d, name); }
     void chooseRole(const QString &roleName) { role->setCurrentIndex(role->findText(roleName)); }
-    void retype(QLineEdit *e, const QString &text) {
-        e->clear();
-        typeText(e, text);
-    }
 
     TFrmLimitGl d;
     QLineEdit *code_, *name, *password, *dept;
@@ -220,7 +216,7 @@ private slots:
         QVERIFY(e.dept->isVisible());
         QCOMPARE(e.dept->text(), QStringLiteral("'一车间'"));
 
-        e.retype(e.name, QStringLiteral("张三丰"));
+        retype(e.name, QStringLiteral("张三丰"));
         typeText(e.password, typed);
         e.chooseRole(QStringLiteral("仓管"));
         QTest::mouseClick(e.save, Qt::LeftButton);
@@ -321,7 +317,7 @@ private slots:
         QVERIFY(TdmData::ExecSql("create trigger t_block before update on OperList "
                                  "begin select raise(abort, 'blocked'); end"));
         OperatorEditor e(QStringLiteral("001"), true);
-        e.retype(e.name, QStringLiteral("改名"));
+        retype(e.name, QStringLiteral("改名"));
         typeText(e.password, QStringLiteral("new"));
         QTest::mouseClick(e.save, Qt::LeftButton);
         QCOMPARE(texts(), QStringList{QStringLiteral("保存失败，请检测数据库连接！")});

@@ -9,8 +9,10 @@
 #include "operators/sessionload.h"
 #include "operators/ufrmmodpass.h"
 #include "operators/ufrmoperlogin.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 namespace {
@@ -75,28 +76,6 @@ const QString kOldHashOfAbc = QStringLiteral(
 QString storedPassword(const QString &code) {
     return TdmData::LookupStr("select F_PassWord from OperList where F_Code = ?", {code});
 }
-
-// Runs fn once on the first modal dialog of type Dialog that comes up while it lives.
-template <class Dialog> class WhenModal {
-public:
-    explicit WhenModal(std::function<void(Dialog *)> fn) {
-        QObject::connect(&m_timer, &QTimer::timeout, [this, fn] {
-            auto *dlg = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
-            m_timer.stop();
-            ++opened;
-            fn(dlg);
-            if (dlg->isVisible()) // a failed check must not leave exec() waiting
-                dlg->reject();
-        });
-        m_timer.start(10);
-    }
-    int opened = 0;
-
-private:
-    QTimer m_timer;
-};
 
 class FakeHost : public LoginHost {
 public:
@@ -512,13 +491,15 @@ private slots:
     void runLoginAppliesRights() {
         FakeHost host;
         db->responder.answers.enqueue(2); // no password now
-        QTimer::singleShot(0, [] {
-            auto *dlg = qobject_cast<TfrmOperLogin *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
-            QTest::keyClicks(dlg->findChild<QLineEdit *>("edtOperCode"), "000");
-            dlg->findChild<QPushButton *>("btnOk")->click();
-        });
+        bool seen = false;
+        whenModal<TfrmOperLogin>(
+            [](TfrmOperLogin *dlg) {
+                QTest::keyClicks(child<QLineEdit>(dlg, "edtOperCode"), "000");
+                child<QPushButton>(dlg, "btnOk")->click();
+            },
+            &seen);
         QVERIFY(RunLogin(1, &host));
+        QVERIFY(seen);
         QCOMPARE(host.applied.size(), 1);
         QCOMPARE(host.applied.first().size(), 51);
         QCOMPARE(host.shown, QStringList{"系统管理员"});
@@ -547,14 +528,15 @@ private slots:
         QFETCH(QString, afterwards);
         addOperator("001", "张三", password);
         db->responder.answers.enqueue(answer);
-        QTimer::singleShot(0, [password] {
-            auto *dlg = qobject_cast<TfrmOperLogin *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
-            dlg->findChild<QLineEdit *>("edtOperCode")->setText("001");
-            dlg->findChild<QLineEdit *>("edtPassWord")->setText(password);
-            dlg->findChild<QPushButton *>("btnOk")->click();
-        });
-        WhenModal<TfrmModPass> change([](TfrmModPass *w) {
+        bool seen = false;
+        whenModal<TfrmOperLogin>(
+            [password](TfrmOperLogin *dlg) {
+                child<QLineEdit>(dlg, "edtOperCode")->setText("001");
+                child<QLineEdit>(dlg, "edtPassWord")->setText(password);
+                child<QPushButton>(dlg, "btnOk")->click();
+            },
+            &seen);
+        ModalWatch<TfrmModPass> change([](TfrmModPass *w) {
             QCOMPARE(w->operatorLabel()->text(), QStringLiteral("当前操作员：张三 "));
             w->newEdit()->setText(" n3w ");
             w->repeatEdit()->setText(" n3w ");
@@ -562,9 +544,10 @@ private slots:
         });
         FakeHost host;
         QVERIFY(RunLogin(0, &host));
+        QVERIFY(seen);
         QCOMPARE(session().CurOperCode, QStringLiteral("001"));
         QCOMPARE(texts(), messages);
-        QCOMPARE(change.opened, windows);
+        QCOMPARE(int(change.opened()), windows);
         QVERIFY(CheckPass(storedPassword("001"), afterwards));
     }
 
@@ -695,12 +678,11 @@ private slots:
     void runLoginCancelled() {
         FakeHost host;
         session() = previousSession();
-        QTimer::singleShot(0, [] {
-            auto *dlg = qobject_cast<TfrmOperLogin *>(QApplication::activeModalWidget());
-            QVERIFY(dlg);
-            dlg->findChild<QPushButton *>("btnCancel")->click();
-        });
+        bool seen = false;
+        whenModal<TfrmOperLogin>([](TfrmOperLogin *dlg) { child<QPushButton>(dlg, "btnCancel")->click(); },
+                                 &seen);
         QVERIFY(!RunLogin(0, &host));
+        QVERIFY(seen);
         QVERIFY(host.applied.isEmpty());
         QVERIFY(host.shown.isEmpty());
         QCOMPARE(fields(session()), fields(previousSession()));

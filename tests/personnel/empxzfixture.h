@@ -2,6 +2,7 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
+#include "support/widgets.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -100,12 +101,6 @@ inline QStringList gridCodes(DBGridEh *grid) {
     for (int r = 0; r < grid->rowCount(); ++r)
         out << grid->value(r, QStringLiteral("F_code")).toString();
     return out;
-}
-
-// Types text into w key by key (characters beyond ASCII too).
-inline void typeText(QWidget *w, const QString &text) {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 } // namespace empxzfix

@@ -4,17 +4,16 @@
 #include "core/session.h"
 #include "personnel/empcxquery.h"
 #include "personnel/udlgempcx.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <memory>
 
 using namespace empxzfix;
@@ -191,10 +190,7 @@ private slots:
     void dialogBuildsTheCondition() {
         SqlPart condition;
         bool driven = false;
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<TDlgEmpCX *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        whenModal<TDlgEmpCX>([&](TDlgEmpCX *dlg) {
             driven = true;
             QCOMPARE(dlg->windowTitle(), QString("员工查询对话框"));
             QVERIFY(dlg->rbNormal->isChecked());

@@ -6,6 +6,8 @@
 #include "personnel/empstore.h"
 #include "personnel/ufrmempedit.h"
 #include "personnel/ufrmimagedisp.h"
+#include "support/files.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -25,7 +27,6 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -509,10 +510,7 @@ private slots:
         QVERIFY(db.ok());
         const QString good = writeImage(db.dir(), "good.bmp", "BMP");
         const QString bad = QDir(db.dir()).filePath("broken.jpg");
-        QFile f(bad);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("this is no picture");
-        f.close();
+        QVERIFY(writeFile(bad, "this is no picture"));
         TfrmEmpEdit d;
         d.setAddMode();
         QVERIFY(d.loadPhotoFile(good));
@@ -536,25 +534,21 @@ private slots:
         d.show();
         db.responder.fileNames.enqueue(path);
         bool sawWindow = false;
-        QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<TfrmImageDisp *>(QApplication::activeModalWidget());
-            sawWindow = w != nullptr;
-            if (!w)
-                return;
-            w->command(QStringLiteral("载入"))->trigger();
-            w->command(QStringLiteral("保存"))->trigger();
-        });
+        whenModal<TfrmImageDisp>(
+            [](TfrmImageDisp *w) {
+                w->command(QStringLiteral("载入"))->trigger();
+                w->command(QStringLiteral("保存"))->trigger();
+            },
+            &sawWindow);
         QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
         QVERIFY(sawWindow);
         QCOMPARE(d.photoPath(), path);
         QCOMPARE(d.photo().fileName, QStringLiteral("chosen.jpg"));
         // 清空 then 保存 in the picture window removes the photo
-        QTimer::singleShot(0, [&] {
-            if (auto *w = qobject_cast<TfrmImageDisp *>(QApplication::activeModalWidget())) {
-                QCOMPARE(w->picture().size(), QSize(40, 30));
-                w->command(QStringLiteral("清空"))->trigger();
-                w->command(QStringLiteral("保存"))->trigger();
-            }
+        whenModal<TfrmImageDisp>([](TfrmImageDisp *w) {
+            QCOMPARE(w->picture().size(), QSize(40, 30));
+            w->command(QStringLiteral("清空"))->trigger();
+            w->command(QStringLiteral("保存"))->trigger();
         });
         QTest::mouseClick(d.BitBtn1, Qt::LeftButton);
         QVERIFY(d.photo().isNull());
@@ -632,10 +626,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         addEmployee("A041", "甲");
-        QFile f(configIni().fileName());
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(("[SYS]\n" + line + "\n").toUtf8());
-        f.close();
+        QVERIFY(writeFile(configIni().fileName(), ("[SYS]\n" + line + "\n").toUtf8()));
         TfrmEmpEdit d;
         d.setAddMode();
         QCOMPARE(d.cbZDEmpCode->isChecked(), ticked);

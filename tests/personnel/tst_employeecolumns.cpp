@@ -4,6 +4,7 @@
 #include "personnel/empstore.h"
 #include "personnel/personneltables.h"
 #include "personnel/ufrmempedit.h"
+#include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -170,11 +171,6 @@ QString writePicture(const QString &dir, const QString &name, const char *format
     return img.save(path, format) ? path : QString();
 }
 
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 constexpr int kFormCount = int(sizeof(kFormValues) / sizeof(kFormValues[0]));
 constexpr int kOtherCount = int(sizeof(kOtherValues) / sizeof(kOtherValues[0]));
 
@@ -257,7 +253,7 @@ private slots:
         }
         checkStored(id, kFormValues, kFormCount, 1);
         QCOMPARE(storedText(id, "F_imagePath"), QStringLiteral("甲.bmp"));
-        QCOMPARE(storedBytes(id, "F_EmpImage"), fileBytes(bmp));
+        QCOMPARE(storedBytes(id, "F_EmpImage"), readFile(bmp));
         checkStored(id, kOtherValues, kOtherCount, 1); // the table's defaults
 
         // what other windows wrote
@@ -289,7 +285,7 @@ private slots:
         QCOMPARE(e.savedId(), id);
         checkStored(id, kFormValues, kFormCount, 2);
         QCOMPARE(storedText(id, "F_imagePath"), QStringLiteral("乙.jpg"));
-        QCOMPARE(storedBytes(id, "F_EmpImage"), fileBytes(jpg));
+        QCOMPARE(storedBytes(id, "F_EmpImage"), readFile(jpg));
         checkStored(id, kOtherValues, kOtherCount, 2);
         QCOMPARE(TdmData::LookupInt(QStringLiteral("select count(*) from t_employee")), 1);
     }

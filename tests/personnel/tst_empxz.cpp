@@ -4,17 +4,16 @@
 #include "personnel/empxzquery.h"
 #include "personnel/udlgempxz.h"
 #include "personnel/ufrmempedit.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTableWidget>
-#include <QTimer>
 #include <memory>
 
 using namespace empxzfix;
@@ -233,10 +232,7 @@ private slots:
         QFETCH(QString, expected);
         bool closed = false;
         QString shownCode;
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<TDLGempXZ *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        whenModal<TDLGempXZ>([&](TDLGempXZ *dlg) {
             shownCode = dlg->edtCode->text();
             if (!typed.isEmpty())
                 typeText(dlg->edtCode, typed); // the initial text is selected: typing replaces it
@@ -247,8 +243,6 @@ private slots:
             else
                 doubleClickRow(dlg->DBGridEh1, 0);
             closed = !dlg->isVisible();
-            if (!closed)
-                dlg->reject(); // never leave the test waiting
         });
         const QString result = SelectEmployee(nullptr, initial);
         QVERIFY(closed);
@@ -263,16 +257,11 @@ private slots:
         auto dlg = openDialog();
         dlg->setWageMonth(kMonth);
         bool edited = false;
-        QTimer::singleShot(0, [&] {
-            auto *editor = qobject_cast<TfrmEmpEdit *>(QApplication::activeModalWidget());
-            if (!editor)
-                return;
+        whenModal<TfrmEmpEdit>([&](TfrmEmpEdit *editor) {
             edited = true;
             editor->edtcode->setText("050");
             editor->edtname->setText("新来的");
             QTest::mouseClick(editor->okButton(), Qt::LeftButton);
-            if (editor->isVisible())
-                editor->reject();
         });
         QTest::mouseClick(dlg->BitBtn4, Qt::LeftButton);
         QVERIFY(edited);

@@ -9,6 +9,7 @@
 #include "personnel/udlgempcx.h"
 #include "personnel/ufrmempedit.h"
 #include "personnel/ufrmhrmman.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -29,7 +30,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -89,24 +89,6 @@ QStringList gridCodes(DBGridEh *g) {
     for (int r = 0; r < g->rowCount(); ++r)
         codes << g->value(r, QStringLiteral("F_code")).toString();
     return codes;
-}
-
-// Runs fn on the modal dialog of class Dialog that the next exec() shows; anything else modal is
-// closed, and a dialog fn leaves open is rejected, so that a test never hangs.
-template <class Dialog> void whenModal(std::function<void(Dialog *)> fn) {
-    QTimer::singleShot(0, [fn] {
-        auto *dlg = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dlg) {
-            if (QWidget *w = QApplication::activeModalWidget())
-                w->close();
-            return;
-        }
-        fn(dlg);
-        QTimer::singleShot(3000, dlg, [dlg] {
-            if (dlg->isVisible())
-                dlg->reject();
-        });
-    });
 }
 
 QTreeWidgetItem *itemNamed(QTreeWidget *tree, const QString &name) {

@@ -1,4 +1,6 @@
 #include "personnel/ufrmimagedisp.h"
+#include "support/files.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -12,7 +14,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <unistd.h>
 
@@ -206,10 +207,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         const QString bad = QDir(db.dir()).filePath("bad.gif");
-        QFile f(bad);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("GIF89a but broken");
-        f.close();
+        QVERIFY(writeFile(bad, "GIF89a but broken"));
         TfrmImageDisp w;
         w.setPicture(pattern(20, 10));
         db.responder.fileNames.enqueue(bad);
@@ -250,10 +248,10 @@ private slots:
         db.responder.fileNames.enqueue(other);
         TfrmImageDisp w;
         QSize shown;
-        QTimer::singleShot(0, [&] {
-            shown = w.picture().size();
+        whenModal<TfrmImageDisp>([&](TfrmImageDisp *d) {
+            shown = d->picture().size();
             for (const QString &c : commands.split(','))
-                w.command(c)->trigger();
+                d->command(c)->trigger();
         });
         const QString got = w.ChoosePicture(given);
         QCOMPARE(shown, QSize(30, 20));
@@ -266,9 +264,9 @@ private slots:
         TfrmImageDisp w;
         w.setPicture(pattern(12, 8));
         QSize shown;
-        QTimer::singleShot(0, [&] {
-            shown = w.picture().size();
-            w.command(QStringLiteral("取消"))->trigger();
+        whenModal<TfrmImageDisp>([&](TfrmImageDisp *d) {
+            shown = d->picture().size();
+            d->command(QStringLiteral("取消"))->trigger();
         });
         QCOMPARE(w.ChoosePicture("stored.jpg"), QStringLiteral("stored.jpg"));
         QCOMPARE(shown, QSize(12, 8));

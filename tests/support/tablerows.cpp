@@ -1,0 +1,20 @@
+#include "tablerows.h"
+
+#include "core/database.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QStringList tableRows(const QString &table) {
+    QSqlQuery q(Database::db());
+    QStringList out;
+    if (!q.exec(QStringLiteral("select * from ") + table + QStringLiteral(" order by F_ID")))
+        return {QStringLiteral("<exec failed>")};
+    while (q.next()) {
+        QStringList fields;
+        for (int i = 0; i < q.record().count(); ++i)
+            fields << q.value(i).toString();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}

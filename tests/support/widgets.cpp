@@ -1,0 +1,13 @@
+#include "widgets.h"
+
+#include <QTest>
+
+void typeText(QWidget *w, const QString &text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void retype(QLineEdit *e, const QString &text) {
+    e->clear();
+    typeText(e, text);
+}
