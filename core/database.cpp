@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "configini.h"
 #include "dberror.h"
 #include "sqldialect.h"
 #include "transaction.h"
@@ -38,8 +39,14 @@ QString readResource(const QString &name) {
     return QString::fromUtf8(f.readAll());
 }
 
+const SqlDialect &dialectOf(const QSqlDatabase &db) {
+    static const SqlDialect sqlite(SqlDialect::SQLite);
+    static const SqlDialect postgres(SqlDialect::PostgreSQL);
+    return db.driverName() == QLatin1String("QPSQL") ? postgres : sqlite;
+}
+
 bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
-    const QString script = readResource(resource);
+    const QString script = dialectOf(db).schemaScript(readResource(resource));
     if (script.isEmpty()) {
         if (error)
             *error = QStringLiteral("程序文件不完整：缺少 %1").arg(resource);
@@ -78,7 +85,7 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
             if (!runScript(db, script, error))
                 return false;
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(m.version))) {
+        if (!q.exec(dialectOf(db).writeVersion(m.version))) {
             if (error)
                 *error = q.lastError().text();
             return false;
@@ -134,6 +141,8 @@ bool hasProgramTables(QSqlDatabase &db) {
 
 bool g_readOnly = false;
 bool g_network = false;
+bool g_server = false;
+ServerSettings g_serverSettings;
 bool g_assumeNetwork = false;
 
 // The program's connection to path. A database that nobody can write (its folder is read-only)
@@ -198,6 +207,8 @@ void dropConnection() {
     g_path.clear();
     g_readOnly = false;
     g_network = false;
+    g_server = false;
+    g_serverSettings = ServerSettings();
 }
 
 } // namespace
@@ -345,6 +356,159 @@ OpenStatus open(const QString &path, bool create) {
     return ok;
 }
 
+namespace {
+
+// Sorts a failed server login into the causes the start-up form names.
+OpenStatus classifyServerError(const QSqlError &e, const ServerSettings &st) {
+    const QString text = e.text();
+    const QString where = QStringLiteral("%1:%2").arg(st.host).arg(st.port);
+    if (text.contains(QLatin1String("password authentication failed")) ||
+        text.contains(QLatin1String("no password supplied")) ||
+        text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("role \"")))
+        return status(OpenResult::LoginRefused,
+                      QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录：密码不正确，或该用户没有登录权限。")
+                          .arg(where, st.user));
+    if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
+        return status(OpenResult::NoSuchDatabase,
+                      QStringLiteral("数据库服务器 %1 上没有名为“%2”的数据库。请先建立该数据库，或检查数据库名称。")
+                          .arg(where, st.database));
+    if (text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")) ||
+        text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("could not translate host")) ||
+        text.contains(QLatin1String("No route to host")) || text.contains(QLatin1String("Connection timed out")) ||
+        text.contains(QLatin1String("server closed the connection")))
+        return status(OpenResult::Unreachable,
+                      QStringLiteral("无法连接数据库服务器 %1。请检查服务器地址、端口和网络，并确认数据库服务器已经启动。")
+                          .arg(where));
+    return status(OpenResult::Failed,
+                  dbErrorText(QStringLiteral("无法打开服务器 %1 上的数据库“%2”。").arg(where, st.database),
+                              DbError::fromSql(e)));
+}
+
+} // namespace
+
+ServerSettings ServerSettings::fromConfig() {
+    ServerSettings st;
+    const ConfigIni &ini = configIni();
+    const QString section = QStringLiteral("database");
+    st.host = ini.readString(section, QStringLiteral("host"), st.host).trimmed();
+    st.port = ini.readInteger(section, QStringLiteral("port"), st.port);
+    st.database = ini.readString(section, QStringLiteral("name")).trimmed();
+    st.user = ini.readString(section, QStringLiteral("user")).trimmed();
+    return st;
+}
+
+bool ServerSettings::writeToConfig() const {
+    ConfigIni &ini = configIni();
+    const QString section = QStringLiteral("database");
+    return ini.writeString(section, QStringLiteral("engine"), QStringLiteral("postgresql")) &&
+           ini.writeString(section, QStringLiteral("host"), host) &&
+           ini.writeString(section, QStringLiteral("port"), QString::number(port)) &&
+           ini.writeString(section, QStringLiteral("name"), database) &&
+           ini.writeString(section, QStringLiteral("user"), user);
+}
+
+bool serverConfigured() {
+    return configIni().readString(QStringLiteral("database"), QStringLiteral("engine")).trimmed().compare(
+               QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+}
+
+OpenStatus openServer(const ServerSettings &st, bool create) {
+    if (QSqlDatabase::contains(QLatin1String(kConnection))) {
+        QSqlDatabase::database(QLatin1String(kConnection), false).close();
+        QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    }
+    g_path.clear();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kConnection));
+    if (!db.isValid()) {
+        db = QSqlDatabase();
+        dropConnection();
+        return status(OpenResult::Failed, QStringLiteral("本机没有安装连接 PostgreSQL 数据库服务器所需的驱动程序。"));
+    }
+    db.setHostName(st.host);
+    db.setPort(st.port);
+    db.setDatabaseName(st.database);
+    db.setUserName(st.user);
+    if (!st.password.isEmpty())
+        db.setPassword(st.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=lanhehr"));
+    QSqlQuery q;
+    auto failWith = [&](const OpenStatus &s) {
+        q = QSqlQuery();
+        db = QSqlDatabase();
+        dropConnection();
+        return s;
+    };
+    if (!db.open())
+        return failWith(classifyServerError(db.lastError(), st));
+    q = QSqlQuery(db);
+    const SqlDialect &d = dialectOf(db);
+    // every statement of a session sees dates and text the same way as on the embedded file
+    if (!q.exec(QStringLiteral("set client_encoding to 'UTF8'")))
+        return failWith(classifyServerError(q.lastError(), st));
+    if (!q.exec(QStringLiteral("select count(*) from information_schema.tables "
+                               "where table_schema = current_schema() and table_type = 'BASE TABLE'")) ||
+        !q.next())
+        return failWith(classifyServerError(q.lastError(), st));
+    const int tables = q.value(0).toInt();
+    q.finish();
+    const QString name = QStringLiteral("%1:%2/%3").arg(st.host).arg(st.port).arg(st.database);
+    if (tables == 0) {
+        if (!create)
+            return failWith(status(OpenResult::Missing, QStringLiteral("数据库 %1 是空的，还没有本程序的数据。").arg(name)));
+        QString error;
+        bool ok = true;
+        {
+            Transaction t(db);
+            for (const QString &stmt : d.prepareEmpty())
+                if (!q.exec(stmt)) {
+                    error = dbErrorText(QStringLiteral("无法准备数据库。"), DbError::fromSql(q.lastError(), stmt));
+                    ok = false;
+                    break;
+                }
+            if (ok)
+                ok = t.commit();
+            if (!ok && error.isEmpty())
+                error = dbErrorText(QStringLiteral("无法准备数据库。"), t.error());
+        }
+        if (ok)
+            ok = migrate(db, 0, &error);
+        if (!ok) {
+            // leave the database as empty as it was
+            for (const char *drop : {"drop table if exists SchemaVersion"})
+                q.exec(QLatin1String(drop));
+            return failWith(status(OpenResult::Failed, QStringLiteral("数据库 %1 初始化失败：%2").arg(name, error)));
+        }
+    }
+    if (!hasProgramTables(db) || !db.tables().contains(QStringLiteral("schemaversion"), Qt::CaseInsensitive))
+        return failWith(status(OpenResult::NotDatabase, QStringLiteral("数据库 %1 不是本程序的数据库。").arg(name)));
+    if (!q.exec(d.readVersion()) || !q.next())
+        return failWith(classifyServerError(q.lastError(), st));
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version > kSchemaVersion)
+        return failWith(status(OpenResult::TooNew,
+                               QStringLiteral("数据库 %1 由更新版本的程序建立，请升级本程序后再打开。").arg(name)));
+    if (version < kSchemaVersion) {
+        QString error;
+        if (!migrate(db, version, &error))
+            return failWith(status(OpenResult::Failed, QStringLiteral("数据库 %1 升级失败：%2").arg(name, error)));
+    }
+    QString error;
+    if (!createScratchTables(db, &error))
+        return failWith(status(OpenResult::Failed, QStringLiteral("无法建立临时表：%1").arg(error)));
+    g_server = true;
+    g_serverSettings = st;
+    return status(OpenResult::Ok, QString());
+}
+
+bool isServer() {
+    return isOpen() && g_server;
+}
+
+ServerSettings serverSettings() {
+    return g_serverSettings;
+}
+
 bool isReadOnly() {
     return isOpen() && g_readOnly;
 }
@@ -412,6 +576,8 @@ bool backupTo(const QString &target, QString *error) {
     };
     if (!isOpen())
         return fail(QStringLiteral("数据库未连接。"));
+    if (isServer())
+        return fail(QStringLiteral("数据库服务器上的数据不能这样复制，请用服务器的备份（pg_dump）。"));
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     QSqlQuery q(db());
@@ -430,8 +596,7 @@ bool backupTo(const QString &target, QString *error) {
 }
 
 const SqlDialect &dialect() {
-    static const SqlDialect sqlite(SqlDialect::SQLite);
-    return sqlite;
+    return dialectOf(db());
 }
 
 } // namespace Database

@@ -18,8 +18,28 @@ enum class OpenResult {
     AccessFile,  // a real Access (Jet/ACE) database: refused, left untouched
     NotDatabase, // some other file, or a damaged database
     Locked,      // another program holds the file
-    TooNew,      // written by a newer version of the program
-    Failed       // could not be opened or prepared for another reason
+    TooNew,         // written by a newer version of the program
+    Unreachable,    // the database server cannot be reached
+    LoginRefused,   // the server refused the user or the password
+    NoSuchDatabase, // the server has no database of that name
+    Failed          // could not be opened or prepared for another reason
+};
+
+// Where the shared database server is and who logs in to it. The password is never written to
+// config.ini: it comes from the user's ~/.pgpass (read by the client library) or is typed at
+// start-up and kept in memory.
+struct ServerSettings {
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    // The settings of config.ini's section [database] (engine, host, port, name, user).
+    static ServerSettings fromConfig();
+    // Writes them (without the password) and engine=postgresql; false when config.ini cannot
+    // be written.
+    bool writeToConfig() const;
 };
 
 struct OpenStatus {
@@ -40,6 +60,15 @@ void close();
 bool isOpen();
 // The program's connection (invalid when closed).
 QSqlDatabase db();
+// True when config.ini chooses the database server (engine=postgresql) over the embedded file.
+bool serverConfigured();
+// Opens the program's connection to a database on the server; an empty database is given the
+// schema and its delivered content when create is true.
+OpenStatus openServer(const ServerSettings &settings, bool create = false);
+// True when the program's connection is to a database server.
+bool isServer();
+// The settings of the open server connection (password included, in memory only).
+ServerSettings serverSettings();
 // Path of the open database file.
 QString filePath();
 // True when the open database could only be opened for reading (file or folder read-only).

@@ -1,7 +1,11 @@
 #include "dbaccess.h"
 
 #include "database.h"
+#include "sqldialect.h"
 
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -65,6 +69,19 @@ void bindAll(QSqlQuery &query, const QVariantList &binds) {
 Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
     Result r;
     query = QSqlQuery(Database::db());
+    if (binds.isEmpty()) {
+        // a statement without values runs as it is (a server cannot prepare table definitions)
+        if (!query.exec(sql)) {
+            r.error = remember(DbError::fromSql(query.lastError(), sql));
+            if (!r.error.isError())
+                r.error = remember(DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql));
+            return r;
+        }
+        r.ok = true;
+        r.rowsAffected = query.numRowsAffected();
+        r.lastInsertId = query.lastInsertId();
+        return r;
+    }
     if (!query.prepare(sql)) {
         r.error = DbError::fromSql(query.lastError(), sql);
         if (!r.error.isError())
@@ -86,6 +103,17 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
 Result exec(const QString &sql, const QVariantList &binds) {
     QSqlQuery q;
     return run(q, sql, binds);
+}
+
+Result insert(const QString &sql, const QVariantList &binds, const QString &keyColumn) {
+    const QString returning = Database::dialect().returningKey(keyColumn);
+    if (returning.isEmpty())
+        return exec(sql, binds);
+    QSqlQuery q;
+    Result r = run(q, sql + returning, binds);
+    if (r.ok && q.next())
+        r.lastInsertId = q.value(0);
+    return r;
 }
 
 Lookup lookup(const QString &sql, const QVariantList &binds) {
@@ -115,11 +143,8 @@ Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList
         return r;
     const QSqlRecord rec = q.record();
     const int n = rec.count();
-    if (fields) {
-        fields->clear();
-        for (int i = 0; i < n; ++i)
-            *fields << rec.fieldName(i);
-    }
+    if (fields)
+        *fields = fieldNames(q);
     if (rows)
         rows->clear();
     while (q.next()) {
@@ -136,6 +161,53 @@ Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList
         r.error = remember(DbError::fromSql(q.lastError(), sql));
     }
     return r;
+}
+
+namespace {
+
+// Every name a statement text uses, by its lower-case form.
+void collectNames(const QString &text, QHash<QString, QString> *names) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString w = it.next().captured(0);
+        const QString key = w.toLower();
+        if (!names->contains(key))
+            names->insert(key, w);
+    }
+}
+
+const QHash<QString, QString> &schemaNames() {
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> n;
+        for (const char *res : {":/sql/schema.sql", ":/sql/temp.sql"}) {
+            QFile f{QString::fromLatin1(res)};
+            if (f.open(QIODevice::ReadOnly))
+                collectNames(QString::fromUtf8(f.readAll()), &n);
+        }
+        return n;
+    }();
+    return names;
+}
+
+} // namespace
+
+QStringList fieldNames(const QSqlQuery &query) {
+    const QSqlRecord rec = query.record();
+    QStringList out;
+    out.reserve(rec.count());
+    const bool folded = Database::dialect().engine() == SqlDialect::PostgreSQL;
+    QHash<QString, QString> own;
+    if (folded)
+        collectNames(query.lastQuery(), &own);
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        if (!folded || name != name.toLower()) {
+            out << name;
+            continue;
+        }
+        out << own.value(name, schemaNames().value(name, name));
+    }
+    return out;
 }
 
 QString likeText(const QString &value) {

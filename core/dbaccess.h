@@ -45,6 +45,9 @@ void bindAll(QSqlQuery &query, const QVariantList &binds);
 Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds = {});
 // Runs one statement.
 Result exec(const QString &sql, const QVariantList &binds = {});
+// Runs an insert and hands back the new row's key in lastInsertId (keyColumn names the table's
+// counter key; engines that do not tell the key by themselves are asked for it).
+Result insert(const QString &sql, const QVariantList &binds = {}, const QString &keyColumn = QStringLiteral("F_ID"));
 // The first field of the first row.
 Lookup lookup(const QString &sql, const QVariantList &binds = {});
 // Every row of a read, each as its field values in result order.
@@ -57,6 +60,12 @@ const DbError &lastError();
 void clearLastError();
 // Records an error found outside this layer (a transaction's begin or commit).
 void setLastError(const DbError &error);
+
+// The field names of a result as the statement and the schema write them. An engine that folds
+// unquoted names to lower case (PostgreSQL) reports "f_code" for F_code: the name is restored
+// from the statement's own words, else from the schema's, so that every grid, report and
+// lookup by name sees the same names on both engines.
+QStringList fieldNames(const QSqlQuery &query);
 
 // Text for a "like ? escape '\'" pattern that finds value as typed: %, _ and \ lose their
 // special meaning. Add the wildcards around the result as the search needs.

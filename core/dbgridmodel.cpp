@@ -138,6 +138,8 @@ QString quoteField(const QString &f) {
 }
 
 bool bindAndExec(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
+    if (binds.isEmpty())
+        return q.exec(sql);
     if (!q.prepare(sql))
         return false;
     Db::bindAll(q, binds);
@@ -186,10 +188,9 @@ bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *err
     const int nf = rec.count();
     out->fields.clear();
     out->types.clear();
-    for (int i = 0; i < nf; ++i) {
-        out->fields << rec.fieldName(i);
+    out->fields = Db::fieldNames(q);
+    for (int i = 0; i < nf; ++i)
         out->types << rec.field(i).metaType().id();
-    }
     out->skipped.clear();
     out->rows.clear();
     out->atEnd = false;

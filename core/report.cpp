@@ -1,4 +1,6 @@
 #include "report.h"
+
+#include "dbaccess.h"
 #include "permission.h"
 #include "waitcursor.h"
 
@@ -292,8 +294,7 @@ ReportDataSet ReportDataSet::fromQuery(QSqlQuery &query, const QString &name) {
     ReportDataSet set;
     set.name = name;
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i)
-        set.columns << rec.fieldName(i);
+    set.columns = Db::fieldNames(query);
     if (!query.isActive() || !query.isSelect())
         return set;
     const int n = rec.count();

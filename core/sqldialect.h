@@ -21,6 +21,17 @@ public:
     QString like() const;
     // The statement that begins a write transaction (a writer from the start).
     QString beginWrite() const;
+    // A schema script written for SQLite (the one source of the schema) as this engine runs it:
+    // counter keys become identity columns, case-insensitive text citext, numbers with decimals
+    // exact numeric(19,4), pictures bytea.
+    QString schemaScript(const QString &sqliteScript) const;
+    // Statements that read and set the schema version of the database.
+    QString readVersion() const;
+    QString writeVersion(int version) const;
+    // Statements that prepare an empty database for the schema (extensions), empty when none.
+    QStringList prepareEmpty() const;
+    // The clause that makes an insert hand back its new key (empty where the driver tells it).
+    QString returningKey(const QString &keyColumn) const;
     // Column type of a counter key.
     QString autoKey() const;
 

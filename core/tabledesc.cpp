@@ -1,5 +1,7 @@
 #include "tabledesc.h"
 
+#include "dbaccess.h"
+
 #include "datadm.h"
 #include "emptydate.h"
 #include "pubunit.h"
@@ -205,10 +207,14 @@ bool loadRow(const TableDesc &desc, const QVariant &key, TableRow *row, QString 
 }
 
 QVariant insertRow(const TableRow &row, QString *error) {
-    QSqlQuery q;
-    if (!runPart(q, row.desc().insertStatement(row), error))
+    const SqlPart part = row.desc().insertStatement(row);
+    const Db::Result r = Db::insert(part.sql, part.binds, row.desc().key());
+    if (!r.ok) {
+        if (error)
+            *error = r.error.databaseText;
         return QVariant();
-    const QVariant id = q.lastInsertId();
+    }
+    const QVariant id = r.lastInsertId;
     if (!id.isValid() && error)
         *error = QStringLiteral("数据库没有给出%1新记录的编号").arg(row.desc().table());
     return id;

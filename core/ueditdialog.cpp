@@ -265,7 +265,7 @@ bool TEditDialog::execSql(const QString &sql, const QVariantList &binds) {
 }
 
 qint64 TEditDialog::insertSql(const QString &sql, const QVariantList &binds) {
-    const Db::Result r = Db::exec(sql, binds);
+    const Db::Result r = Db::insert(sql, binds);
     if (!r.ok)
         return kSaveFailed;
     return r.lastInsertId.isValid() ? r.lastInsertId.toLongLong() : kSaveFailed;

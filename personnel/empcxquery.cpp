@@ -295,9 +295,9 @@ SqlPart EmpCxQuery::condition(bool withDeptRestriction) const {
         }
     }
     if (m_status == Status::InService)
-        terms << QStringLiteral("(F_useFlag = false)");
+        terms << QStringLiteral("(F_useFlag = 0)");
     else if (m_status == Status::Left)
-        terms << QStringLiteral("(F_useFlag = true)");
+        terms << QStringLiteral("(F_useFlag = 1)");
     for (int k = 0; k < DateKindCount; ++k) {
         const DateRange &r = m_dates[k];
         if (!r.on)

@@ -39,7 +39,7 @@ QStringList empListItems() {
 
 SqlPart empXzQuery(const EmpXzFilter &f) {
     SqlPart q;
-    q.sql = QStringLiteral("select * from t_employee where (F_useFlag = false) ");
+    q.sql = QStringLiteral("select * from t_employee where (F_useFlag = 0) ");
     const SqlPart dept = deptRestriction();
     q.add(dept);
     if (!f.monthKey.isEmpty()) {

@@ -5,7 +5,80 @@
 #include "core/keltrin.h"
 #include "core/session.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtGlobal>
+#include <cstdio>
+
+namespace {
+
+const char *const kAdmin = "test-server-admin";
+
+// The server's maintenance connection, for creating and dropping the test databases.
+QSqlDatabase admin() {
+    if (QSqlDatabase::contains(QLatin1String(kAdmin)))
+        return QSqlDatabase::database(QLatin1String(kAdmin));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kAdmin));
+    const Database::ServerSettings s = TestDb::server(QStringLiteral("postgres"));
+    db.setHostName(s.host);
+    db.setPort(s.port);
+    db.setDatabaseName(s.database);
+    db.setUserName(s.user);
+    if (!db.open())
+        std::fprintf(stderr, "test database server: %s\n", qPrintable(db.lastError().text()));
+    return db;
+}
+
+bool adminExec(const QString &sql) {
+    QSqlQuery q(admin());
+    if (q.exec(sql))
+        return true;
+    std::fprintf(stderr, "test database server: %s\n  %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    return false;
+}
+
+// A database with the schema and delivered content, copied for every test: making the schema
+// once per program keeps the suites fast.
+QString templateDatabase() {
+    static QString name;
+    if (!name.isEmpty())
+        return name;
+    const QString wanted = QStringLiteral("lanhe_tpl_%1").arg(QCoreApplication::applicationPid());
+    if (!adminExec(QStringLiteral("drop database if exists %1").arg(wanted)) ||
+        !adminExec(QStringLiteral("create database %1").arg(wanted)))
+        return QString();
+    const Database::OpenStatus st = Database::openServer(TestDb::server(wanted), true);
+    Database::close();
+    if (!st.ok()) {
+        std::fprintf(stderr, "test database server: %s\n", qPrintable(st.message));
+        return QString();
+    }
+    name = wanted;
+    qAddPostRoutine([] {
+        adminExec(QStringLiteral("drop database if exists %1").arg(name));
+        QSqlDatabase::database(QLatin1String(kAdmin), false).close();
+    });
+    return name;
+}
+
+int g_serial = 0;
+
+} // namespace
+
+bool TestDb::onServer() {
+    return qEnvironmentVariable("LANHE_TEST_ENGINE").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+}
+
+Database::ServerSettings TestDb::server(const QString &database) {
+    Database::ServerSettings s;
+    s.host = qEnvironmentVariable("LANHE_TEST_PGHOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariableIntValue("LANHE_TEST_PGPORT") ? qEnvironmentVariableIntValue("LANHE_TEST_PGPORT") : 5432;
+    s.user = qEnvironmentVariable("LANHE_TEST_PGUSER", QStringLiteral("postgres"));
+    s.database = database;
+    return s;
+}
 
 TestDb::TestDb() {
     // the lightest Argon2id cost keeps the suites fast; a test of the login cost restores it
@@ -13,13 +86,34 @@ TestDb::TestDb() {
     setConfigIniPath(QDir(m_dir.path()).filePath(QStringLiteral("config.ini")));
     session() = Session();
     session().CurOperCode = QStringLiteral("000");
-    m_ok = Database::open(path(), true).ok();
+    if (!onServer()) {
+        m_ok = Database::open(path(), true).ok();
+        return;
+    }
+    const QString tpl = templateDatabase();
+    if (tpl.isEmpty())
+        return;
+    m_database = QStringLiteral("lanhe_t_%1_%2").arg(QCoreApplication::applicationPid()).arg(++g_serial);
+    if (!adminExec(QStringLiteral("create database %1 template %2").arg(m_database, tpl)))
+        return;
+    const Database::OpenStatus st = Database::openServer(server(m_database));
+    if (!st.ok())
+        std::fprintf(stderr, "test database: %s\n", qPrintable(st.message));
+    m_ok = st.ok();
 }
 
 TestDb::~TestDb() {
     Database::close();
+    if (!m_database.isEmpty())
+        adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_database));
 }
 
 QString TestDb::path() const {
     return QDir(m_dir.path()).filePath(QString::fromLatin1(Database::kFileName));
+}
+
+bool TestDb::reopen() const {
+    if (onServer())
+        return Database::openServer(server(m_database)).ok();
+    return Database::open(path()).ok();
 }

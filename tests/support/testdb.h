@@ -1,20 +1,41 @@
 #pragma once
 #include "scriptedresponder.h"
 
+#include "core/database.h"
+
 #include <QTemporaryDir>
 
 // A fresh database in a temporary folder, opened as the program's connection, with a scripted
 // responder installed and the session reset to the super user.
+//
+// The engine follows LANHE_TEST_ENGINE: "postgresql" runs on a database server
+// (LANHE_TEST_PGHOST, LANHE_TEST_PGPORT, LANHE_TEST_PGUSER; a fresh database per test, copied
+// from one made once per program), anything else on an SQLite file in a temporary folder.
 class TestDb {
 public:
     TestDb();
     ~TestDb();
     bool ok() const { return m_ok; }
     QString dir() const { return m_dir.path(); }
+    // The database file (SQLite only).
     QString path() const;
+    // Opens the test's database again after Database::close().
+    bool reopen() const;
+    // True when the tests run on the database server.
+    static bool onServer();
+    // Where the test server's database of that name is.
+    static Database::ServerSettings server(const QString &database);
     ScriptedResponder responder;
 
 private:
     QTemporaryDir m_dir;
+    QString m_database; // on the server
     bool m_ok = false;
 };
+
+// Skips the rest of a test that is about the database file itself (journal, file checks).
+#define SQLITE_FILE_ONLY()                                                                          \
+    do {                                                                                           \
+        if (TestDb::onServer())                                                                    \
+            QSKIP("about the embedded database file; the server engine has its own tests");       \
+    } while (false)
