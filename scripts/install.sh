@@ -10,6 +10,7 @@ PKGS=(
   qt6-charts-dev
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev libkainjow-mustache-dev
   libsodium-dev
+  postgresql
   fonts-noto-cjk breeze-icon-theme qt6-svg-dev
 )
 missing=()

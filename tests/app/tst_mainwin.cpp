@@ -324,6 +324,7 @@ private slots:
     }
 
     void firstShowBacksUpOncePerDay() {
+        SQLITE_FILE_ONLY();
         QTemporaryDir bak;
         QVERIFY(configIni().writeInteger("config", "ibak", 1));
         QVERIFY(TdmData::ExecSql("update SysInfo set F_BakPath = ?", {bak.path()}));
@@ -351,6 +352,7 @@ private slots:
 
     // A database on a network folder is told once, after login, as a warning.
     void networkFolderHintAfterLogin() {
+        SQLITE_FILE_ONLY();
         Database::setAssumeNetworkFolder(true);
         const Database::OpenStatus st = Database::open(db->path());
         Database::setAssumeNetworkFolder(false);

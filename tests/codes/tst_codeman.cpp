@@ -283,8 +283,7 @@ private slots:
     // 保存 writes.
     void failedSaveRollsBackEverything() {
         QVERIFY(
-            TdmData::ExecSql("create trigger t_code_refuse before insert on t_code when new.F_Name = '坏' "
-                             "begin select raise(abort, 'refused'); end"));
+            failWhen("t_code_refuse", "before insert", "t_code", "new.F_Name = '坏'", "refused"));
         openWindow();
         clickTab("dept");
         const QStringList before = storedRows("dept");
@@ -303,7 +302,7 @@ private slots:
         QCOMPARE(storedRows("dept"), before);
         QVERIFY(w->isEditing());
 
-        QVERIFY(TdmData::ExecSql("drop trigger t_code_refuse"));
+        QVERIFY(stopFailing("t_code_refuse", "t_code"));
         db->responder.clear();
         w->btnSaveClick();
         QVERIFY(db->responder.messages.isEmpty());

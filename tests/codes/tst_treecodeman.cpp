@@ -275,8 +275,7 @@ private slots:
         addNode("001001", "B", "\\\\A\\B");
         addEmployee("E1", "\\\\A\\B");
         // the last statement of the rename fails
-        QVERIFY(TdmData::ExecSql("create trigger t_block before update of F_name on t_treecode "
-                                 "begin select raise(abort, 'blocked'); end"));
+        QVERIFY(failWhen("t_block", "before update of F_name", "t_treecode", "", "blocked"));
         openWindow();
         select("001");
         answerName("A1");

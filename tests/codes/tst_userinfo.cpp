@@ -200,8 +200,7 @@ private slots:
     }
 
     void databaseFailureChangesNothing() {
-        QVERIFY(TdmData::ExecSql("create trigger t_block before update on SysInfo "
-                                 "begin select raise(abort, 'blocked'); end"));
+        QVERIFY(failWhen("t_block", "before update", "SysInfo", "", "blocked"));
         const QStringList before = companyRow();
         auto w = openWindow();
         retype(w->edtCode, "新公司");

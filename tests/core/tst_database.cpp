@@ -3,6 +3,7 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbgrid.h"
+#include "core/sqldialect.h"
 #include "core/keltrin.h"
 #include "core/transaction.h"
 #include "support/files.h"
@@ -47,7 +48,7 @@ private slots:
     void newDatabaseHasSchemaAndContent() {
         TestDb db;
         QVERIFY(db.ok());
-        QCOMPARE(TdmData::LookupInt("PRAGMA user_version"), Database::schemaVersion());
+        QCOMPARE(TdmData::LookupInt(Database::dialect().readVersion()), Database::schemaVersion());
         QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
         QCOMPARE(TdmData::LookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys'"), 70);
         QCOMPARE(TdmData::LookupInt("select count(*) from SysInfo"), 1);
@@ -62,7 +63,7 @@ private slots:
         TestDb db;
         QVERIFY(TdmData::ExecSqlQuiet("insert into tempWageItem(F_code) values ('x')"));
         Database::close();
-        QVERIFY(Database::open(db.path()).ok());
+        QVERIFY(db.reopen());
         QCOMPARE(TdmData::LookupInt("select count(*) from tempWageItem"), 0);
     }
 
@@ -85,7 +86,8 @@ private slots:
         // one message: the headline, then the cause; the statement only in the details
         QCOMPARE(db.responder.messages.size(), 1);
         QCOMPARE(db.responder.texts().at(0), QString("操作失败，请检查数据连接... "));
-        QVERIFY(db.responder.messages[0].text.contains("原因：数据库报告：no such table: no_such_table"));
+        QVERIFY(db.responder.messages[0].text.contains("原因：数据库报告："));
+        QVERIFY(db.responder.messages[0].text.contains("no_such_table"));
         QVERIFY(!db.responder.messages[0].text.contains("insert into"));
         QVERIFY(db.responder.messages[0].details.contains("insert into no_such_table values (1)"));
         QCOMPARE(db.responder.messages[0].kind, 3);
@@ -161,8 +163,7 @@ private slots:
     // and reports false; the window then rolls back everything it wrote.
     void storeFailingInsideAWindowsTransaction() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("create trigger no_bad before insert on t_code when new.F_name = 'bad' "
-                                      "begin select raise(abort, 'refused by trigger'); end"));
+        QVERIFY(failWhen("no_bad", "before insert", "t_code", "new.F_name = 'bad'", "refused by trigger"));
         auto store = [](const QString &name) {
             Transaction t(Database::db());
             if (!TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', 'first')"))
@@ -187,6 +188,7 @@ private slots:
     // A transaction that reads before it writes waits for another workstation's write like any
     // other instead of failing at once with "database is locked".
     void writerThatReadsFirstWaits() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         std::atomic<int> stage{0};
         std::thread other([&] {
@@ -228,14 +230,16 @@ private slots:
     // A commit that fails reports the database's own error, not that of the rollback after it.
     void failedCommitReportsTheDatabasesError() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("PRAGMA foreign_keys = ON"));
+        if (!TestDb::onServer())
+            QVERIFY(TdmData::ExecSqlQuiet("PRAGMA foreign_keys = ON"));
         QVERIFY(TdmData::ExecSqlQuiet("create table parent (id integer primary key)"));
         QVERIFY(TdmData::ExecSqlQuiet("create table child (pid integer references parent(id) "
                                       "deferrable initially deferred)"));
         Transaction t(Database::db());
         QVERIFY(TdmData::ExecSqlQuiet("insert into child(pid) values (7)"));
         QVERIFY(!t.commit());
-        QVERIFY2(t.error().databaseText.contains("FOREIGN KEY"), qPrintable(t.error().databaseText));
+        QVERIFY2(t.error().databaseText.contains("FOREIGN KEY", Qt::CaseInsensitive),
+                 qPrintable(t.error().databaseText));
         QCOMPARE(int(t.error().kind), int(DbError::Conflict));
         QVERIFY(!t.active());
         QCOMPARE(TdmData::LookupInt("select count(*) from child"), 0);
@@ -295,6 +299,7 @@ private slots:
 
     // Another workstation holding the write lock: the message says so.
     void busyDatabaseSaysAnotherWorkstation() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         QVERIFY(TdmData::ExecSqlQuiet("PRAGMA busy_timeout = 100"));
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
@@ -316,6 +321,7 @@ private slots:
 
     // A damaged page: the failure names the damage and the way out.
     void damagedFileSaysHowToRecover() {
+        SQLITE_FILE_ONLY();
         QTemporaryDir dir;
         const QString path = dir.filePath("DodEdazod.mdb");
         {
@@ -531,13 +537,16 @@ private slots:
 
     void newerSchemaIsRefused() {
         TestDb db;
-        QVERIFY(
-            TdmData::ExecSqlQuiet(QString("PRAGMA user_version = %1").arg(Database::schemaVersion() + 1)));
+        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(Database::schemaVersion() + 1)));
+        const QString onServer = Database::serverSettings().database;
         Database::close();
-        QCOMPARE(int(Database::open(db.path()).result), int(Database::OpenResult::TooNew));
+        const Database::OpenStatus st =
+            TestDb::onServer() ? Database::openServer(TestDb::server(onServer)) : Database::open(db.path());
+        QCOMPARE(int(st.result), int(Database::OpenResult::TooNew));
     }
 
     void lockedFileIsReported() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         Database::close();
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "locker");
@@ -557,6 +566,7 @@ private slots:
     }
 
     void backupIsAConsistentDatabase() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份车间')"));
         const QString target = db.dir() + "/copy.back";
@@ -569,6 +579,7 @@ private slots:
     }
 
     void backupWhileAGridIsStillReading() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         for (int i = 0; i < 600; ++i)
             QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', ?)",
@@ -590,6 +601,7 @@ private slots:
     }
 
     void compactDatabase() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         const QString path = db.path();
         Database::close();

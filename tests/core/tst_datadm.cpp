@@ -119,6 +119,7 @@ private slots:
     }
 
     void autoBackupOneFilePerDay() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         const QString folder = db.dir() + "/bak/sub";
         QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {folder}));

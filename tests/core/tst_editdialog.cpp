@@ -231,9 +231,7 @@ private slots:
         QFETCH(QString, cause);
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSql(
-            "create trigger t_code_guard before insert on t_code when new.F_type = 'guarded' "
-            "begin select raise(abort, 'guarded'); end"));
+        QVERIFY(failWhen("t_code_guard", "before insert", "t_code", "new.F_type = 'guarded'", "guarded"));
         const qint64 id = addCode("old");
         CodeEditDialog d;
         d.failure = static_cast<CodeEditDialog::Failure>(failure);

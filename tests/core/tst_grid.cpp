@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("network folder, rollback journal") << true;
     }
     void openListBlocksNoWriter() {
+        SQLITE_FILE_ONLY();
         QFETCH(bool, network);
         Database::setAssumeNetworkFolder(network);
         TestDb db;
@@ -189,6 +190,7 @@ private slots:
 
     // Rows read after the first block continue it exactly when nobody wrote in between.
     void restContinuesFirstBlock() {
+        SQLITE_FILE_ONLY();
         TestDb db;
         QVERIFY(db.ok());
         makeBig(3000);

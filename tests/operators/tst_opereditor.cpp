@@ -314,8 +314,7 @@ private slots:
     void failedSaveRollsBack() {
         addOperator("001", "张三", "abc", "R1");
         const QStringList before = tableRows("OperList");
-        QVERIFY(TdmData::ExecSql("create trigger t_block before update on OperList "
-                                 "begin select raise(abort, 'blocked'); end"));
+        QVERIFY(failWhen("t_block", "before update", "OperList", "", "blocked"));
         OperatorEditor e(QStringLiteral("001"), true);
         retype(e.name, QStringLiteral("改名"));
         typeText(e.password, QStringLiteral("new"));

@@ -629,8 +629,7 @@ private slots:
         QVERIFY(TdmData::ExecSql(
             "insert into OperList (F_Code, F_Name, F_PassWord) values ('001', '张三', ?)", {kOldHashOfAbc}));
         if (blockRewrite)
-            QVERIFY(TdmData::ExecSql("create trigger keep_pw before update of F_PassWord on OperList "
-                                     "begin select raise(abort, 'read-only'); end"));
+            QVERIFY(failWhen("keep_pw", "before update of F_PassWord", "OperList", "", "read-only"));
         LoginWindow w(1);
         w.attempt("001", typed);
         QCOMPARE(w.dlg.result() == QDialog::Accepted, loggedIn);

@@ -194,8 +194,7 @@ private slots:
     void failedSaveRollsBack() {
         addRole("R1", "班组长", {"201"});
         QVERIFY(
-            TdmData::ExecSql("create trigger t_block before insert on PartLimit when new.F_LmtCode = '301' "
-                             "begin select raise(abort, 'blocked'); end"));
+            failWhen("t_block", "before insert", "PartLimit", "new.F_LmtCode = '301'", "blocked"));
         TFrmLimitGl d(TFrmLimitGl::Kind::Role, "R1", true);
         d.show();
         auto *name = child<QLineEdit>(&d, "edtPartName");
@@ -210,7 +209,7 @@ private slots:
         QCOMPARE(roleRights("R1"), QStringList{"201"});
         QVERIFY(d.isVisible());
         // the connection is usable again
-        QVERIFY(TdmData::ExecSql("drop trigger t_block"));
+        QVERIFY(stopFailing("t_block", "PartLimit"));
         QVERIFY(d.save());
         QCOMPARE(roleRights("R1"), (QStringList{"202", "301"}));
     }

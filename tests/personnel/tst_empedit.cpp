@@ -420,8 +420,7 @@ private slots:
             "insert into T_PXrec(F_empID,F_EmpCode,F_EmpName) values(?,'E001','张三')", {id}));
         QVERIFY(TdmData::ExecSqlQuiet(
             "insert into wg_salaryREC(F_Month,F_Code,F_Name) values('202601','E001','张三')"));
-        QVERIFY(TdmData::ExecSqlQuiet("create temp trigger stop_salary before update on wg_salaryREC "
-                                      "begin select raise(abort, 'locked'); end"));
+        QVERIFY(failWhen("stop_salary", "before update", "wg_salaryREC", "", "locked"));
         TfrmEmpEdit d;
         d.setEditMode({id}, 0);
         d.show();
@@ -435,7 +434,7 @@ private slots:
         QCOMPARE(str("select F_EmpCode || F_EmpName from T_PXrec"), QStringLiteral("E001张三"));
         QCOMPARE(str("select F_Code || F_Name from wg_salaryREC"), QStringLiteral("E001张三"));
         // once the obstacle is gone the same form saves
-        QVERIFY(TdmData::ExecSqlQuiet("drop trigger stop_salary"));
+        QVERIFY(stopFailing("stop_salary", "wg_salaryREC"));
         db.responder.clear();
         QTest::mouseClick(d.okButton(), Qt::LeftButton);
         QCOMPARE(db.responder.texts(), QStringList());

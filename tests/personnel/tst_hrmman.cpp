@@ -313,8 +313,7 @@ private slots:
         const qint64 a = addEmp("A1");
         QVERIFY(TdmData::ExecSql("insert into t_gongzuoJL (F_empID) values (?)", {a}));
         // a trigger makes the last statement fail
-        QVERIFY(TdmData::ExecSql("create temp trigger no_del before delete on t_employee "
-                                 "begin select raise(abort, 'refused'); end"));
+        QVERIFY(failWhen("no_del", "before delete", "t_employee", "", "refused"));
         QVERIFY(!hrm::deleteEmployee(a));
         QCOMPARE(db->responder.texts(), QStringList{"操作失败，请检查连接..."});
         QCOMPARE(db->responder.messages.first().kind, 3);

@@ -117,3 +117,35 @@ bool TestDb::reopen() const {
         return Database::openServer(server(m_database)).ok();
     return Database::open(path()).ok();
 }
+
+bool failWhen(const QString &name, const QString &event, const QString &table, const QString &condition,
+              const QString &message) {
+    QSqlQuery q(Database::db());
+    auto run = [&q](const QString &sql) {
+        if (q.exec(sql))
+            return true;
+        std::fprintf(stderr, "failWhen: %s\n  %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+        return false;
+    };
+    if (!TestDb::onServer())
+        return run(QStringLiteral("create trigger %1 %2 on %3 %4 begin select raise(abort, '%5'); end")
+                       .arg(name, event, table,
+                            condition.isEmpty() ? QString() : QStringLiteral("when ") + condition, message));
+    const QString test = condition.isEmpty() ? QStringLiteral("true") : condition;
+    return run(QStringLiteral("create function %1_fn() returns trigger language plpgsql as $f$ begin "
+                              "if %2 then raise exception '%3'; end if; "
+                              "if tg_op = 'DELETE' then return old; end if; return new; end $f$")
+                   .arg(name, test, message)) &&
+           run(QStringLiteral("create trigger %1 %2 on %3 for each row execute function %1_fn()")
+                   .arg(name, event, table));
+}
+
+bool stopFailing(const QString &name, const QString &table) {
+    QSqlQuery q(Database::db());
+    const QString sql = TestDb::onServer() ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                                           : QStringLiteral("drop trigger %1").arg(name);
+    if (q.exec(sql))
+        return true;
+    std::fprintf(stderr, "stopFailing: %s\n", qPrintable(q.lastError().text()));
+    return false;
+}

@@ -33,6 +33,15 @@ private:
     bool m_ok = false;
 };
 
+// Makes a statement fail halfway through, on either engine: a trigger name that refuses the
+// event ("before insert", "before update of F_x", "before delete") on table with message when
+// condition (over new.<column>; empty for always) holds.
+bool failWhen(const QString &name, const QString &event, const QString &table, const QString &condition,
+              const QString &message);
+
+// Removes a trigger made by failWhen.
+bool stopFailing(const QString &name, const QString &table);
+
 // Skips the rest of a test that is about the database file itself (journal, file checks).
 #define SQLITE_FILE_ONLY()                                                                          \
     do {                                                                                           \
