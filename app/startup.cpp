@@ -60,6 +60,19 @@ QString databaseFolder(const QString &programDir) {
 }
 
 bool connectDatabase(const QString &programDir, SplashSink *splash) {
+    if (Database::serverConfigured()) {
+        // a shared database server: the password comes from ~/.pgpass, never from config.ini
+        say(splash, QStringLiteral("正在连接数据库服务器 ....."));
+        const Database::OpenStatus st = Database::openServer(Database::ServerSettings::fromConfig());
+        if (!st.ok()) {
+            if (splash)
+                splash->hideSplash();
+            ShowMess(st.message + QStringLiteral("\n\n服务器的设置在 config.ini 的 [database] 一节。"), MsgError);
+            return false;
+        }
+        say(splash, QStringLiteral("连接成功，正在登录 ..."));
+        return true;
+    }
     const QString defaultFolder = QDir(programDir).absolutePath() + QStringLiteral("/data/");
     QString override; // a chosen folder that config.ini could not keep
     for (;;) {

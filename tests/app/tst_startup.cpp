@@ -1,7 +1,9 @@
 #include "app/startup.h"
 #include "core/configini.h"
 #include "core/database.h"
+#include "core/datadm.h"
 #include "support/files.h"
+#include "support/testdb.h"
 #include "support/scriptedresponder.h"
 #include "support/testregistry.h"
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -41,6 +44,65 @@ public:
 class TestStartup : public QObject {
     Q_OBJECT
 private slots:
+    // config.ini can choose a database server; each way it fails is named and nothing opens.
+    void serverFailuresAreNamed_data() {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nobody listens") << "unreachable" << "无法连接数据库服务器";
+        QTest::newRow("no such database") << "missing" << "上没有名为";
+        QTest::newRow("wrong password") << "password" << "拒绝了用户";
+        QTest::newRow("another program's database") << "foreign" << "不是本程序的数据库";
+    }
+    void serverFailuresAreNamed() {
+        QFETCH(QString, case_);
+        QFETCH(QString, said);
+        if (case_ != "unreachable" && !TestDb::onServer())
+            QSKIP("needs the test database server");
+        std::unique_ptr<TestDb> other;
+        QString otherName;
+        if (case_ == "foreign") {
+            // a database with tables, but not all of ours
+            other = std::make_unique<TestDb>();
+            QVERIFY(TdmData::ExecSql("drop table SchemaVersion"));
+            otherName = Database::serverSettings().database;
+            Database::close();
+        }
+        ProgramDir p;
+        Database::ServerSettings s = TestDb::server("lanhe_startup_absent");
+        if (case_ == "unreachable") {
+            s.host = "127.0.0.1";
+            s.port = 1;
+        } else if (case_ == "password") {
+            s.user = "lanhe_nobody";
+        } else if (case_ == "foreign") {
+            s.database = otherName;
+        }
+        QVERIFY(s.writeToConfig());
+        QVERIFY(!configIni().readString("database", "engine").isEmpty());
+        ScriptedResponder r;
+        QVERIFY(!connectDatabase(p.path(), nullptr));
+        QVERIFY(!Database::isOpen());
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY2(r.messages[0].text.contains(said), qPrintable(r.messages[0].text));
+        QVERIFY(!configIni().readString("database", "password").size());
+    }
+
+    // A server named in config.ini is connected without any dialog.
+    void serverConnectsFromConfig() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        TestDb db; // a fresh database on the server
+        const QString name = Database::serverSettings().database;
+        Database::close();
+        ProgramDir p;
+        QVERIFY(TestDb::server(name).writeToConfig());
+        ScriptedResponder r;
+        QVERIFY(connectDatabase(p.path(), nullptr));
+        QVERIFY(Database::isServer());
+        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QVERIFY(r.messages.isEmpty());
+    }
+
     void defaultFolderConnectsWithoutDialog() {
         ProgramDir p;
         p.makeDatabase(p.path() + "/data");
