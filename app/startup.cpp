@@ -63,11 +63,16 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
     if (Database::serverConfigured()) {
         // a shared database server: the password comes from ~/.pgpass, never from config.ini
         say(splash, QStringLiteral("正在连接数据库服务器 ....."));
-        const Database::OpenStatus st = Database::openServer(Database::ServerSettings::fromConfig());
+        const Database::ServerSettings settings = Database::ServerSettings::fromConfig();
+        Database::OpenStatus st = Database::openServer(settings);
+        if (st.result == Database::OpenResult::Missing &&
+            ShowMess(st.message + QStringLiteral("\n是否在其中建立本程序的数据库？"), MsgQuestion) == MsgYes)
+            st = Database::openServer(settings, true);
         if (!st.ok()) {
             if (splash)
                 splash->hideSplash();
-            ShowMess(st.message + QStringLiteral("\n\n服务器的设置在 config.ini 的 [database] 一节。"), MsgError);
+            ShowMess(st.message + QStringLiteral("\n\n服务器的设置在 config.ini 的 [database] 一节。"),
+                     MsgError);
             return false;
         }
         say(splash, QStringLiteral("连接成功，正在登录 ..."));

@@ -365,20 +365,27 @@ OpenStatus classifyServerError(const QSqlError &e, const ServerSettings &st) {
     if (text.contains(QLatin1String("password authentication failed")) ||
         text.contains(QLatin1String("no password supplied")) ||
         text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("role \"")))
-        return status(OpenResult::LoginRefused,
-                      QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录：密码不正确，或该用户没有登录权限。")
-                          .arg(where, st.user));
+        return status(
+            OpenResult::LoginRefused,
+            QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录：密码不正确，或该用户没有登录权限。")
+                .arg(where, st.user));
     if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
-        return status(OpenResult::NoSuchDatabase,
-                      QStringLiteral("数据库服务器 %1 上没有名为“%2”的数据库。请先建立该数据库，或检查数据库名称。")
-                          .arg(where, st.database));
-    if (text.contains(QLatin1String("could not connect")) || text.contains(QLatin1String("Connection refused")) ||
-        text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("could not translate host")) ||
-        text.contains(QLatin1String("No route to host")) || text.contains(QLatin1String("Connection timed out")) ||
+        return status(
+            OpenResult::NoSuchDatabase,
+            QStringLiteral("数据库服务器 %1 上没有名为“%2”的数据库。请先建立该数据库，或检查数据库名称。")
+                .arg(where, st.database));
+    if (text.contains(QLatin1String("could not connect")) ||
+        text.contains(QLatin1String("Connection refused")) ||
+        text.contains(QLatin1String("timeout expired")) ||
+        text.contains(QLatin1String("could not translate host")) ||
+        text.contains(QLatin1String("No route to host")) ||
+        text.contains(QLatin1String("Connection timed out")) ||
         text.contains(QLatin1String("server closed the connection")))
-        return status(OpenResult::Unreachable,
-                      QStringLiteral("无法连接数据库服务器 %1。请检查服务器地址、端口和网络，并确认数据库服务器已经启动。")
-                          .arg(where));
+        return status(
+            OpenResult::Unreachable,
+            QStringLiteral(
+                "无法连接数据库服务器 %1。请检查服务器地址、端口和网络，并确认数据库服务器已经启动。")
+                .arg(where));
     return status(OpenResult::Failed,
                   dbErrorText(QStringLiteral("无法打开服务器 %1 上的数据库“%2”。").arg(where, st.database),
                               DbError::fromSql(e)));
@@ -408,8 +415,10 @@ bool ServerSettings::writeToConfig() const {
 }
 
 bool serverConfigured() {
-    return configIni().readString(QStringLiteral("database"), QStringLiteral("engine")).trimmed().compare(
-               QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    return configIni()
+               .readString(QStringLiteral("database"), QStringLiteral("engine"))
+               .trimmed()
+               .compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
 OpenStatus openServer(const ServerSettings &st, bool create) {
@@ -422,7 +431,8 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     if (!db.isValid()) {
         db = QSqlDatabase();
         dropConnection();
-        return status(OpenResult::Failed, QStringLiteral("本机没有安装连接 PostgreSQL 数据库服务器所需的驱动程序。"));
+        return status(OpenResult::Failed,
+                      QStringLiteral("本机没有安装连接 PostgreSQL 数据库服务器所需的驱动程序。"));
     }
     db.setHostName(st.host);
     db.setPort(st.port);
@@ -454,14 +464,16 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     const QString name = QStringLiteral("%1:%2/%3").arg(st.host).arg(st.port).arg(st.database);
     if (tables == 0) {
         if (!create)
-            return failWith(status(OpenResult::Missing, QStringLiteral("数据库 %1 是空的，还没有本程序的数据。").arg(name)));
+            return failWith(status(OpenResult::Missing,
+                                   QStringLiteral("数据库 %1 是空的，还没有本程序的数据。").arg(name)));
         QString error;
         bool ok = true;
         {
             Transaction t(db);
             for (const QString &stmt : d.prepareEmpty())
                 if (!q.exec(stmt)) {
-                    error = dbErrorText(QStringLiteral("无法准备数据库。"), DbError::fromSql(q.lastError(), stmt));
+                    error = dbErrorText(QStringLiteral("无法准备数据库。"),
+                                        DbError::fromSql(q.lastError(), stmt));
                     ok = false;
                     break;
                 }
@@ -476,22 +488,26 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
             // leave the database as empty as it was
             for (const char *drop : {"drop table if exists SchemaVersion"})
                 q.exec(QLatin1String(drop));
-            return failWith(status(OpenResult::Failed, QStringLiteral("数据库 %1 初始化失败：%2").arg(name, error)));
+            return failWith(
+                status(OpenResult::Failed, QStringLiteral("数据库 %1 初始化失败：%2").arg(name, error)));
         }
     }
     if (!hasProgramTables(db) || !db.tables().contains(QStringLiteral("schemaversion"), Qt::CaseInsensitive))
-        return failWith(status(OpenResult::NotDatabase, QStringLiteral("数据库 %1 不是本程序的数据库。").arg(name)));
+        return failWith(
+            status(OpenResult::NotDatabase, QStringLiteral("数据库 %1 不是本程序的数据库。").arg(name)));
     if (!q.exec(d.readVersion()) || !q.next())
         return failWith(classifyServerError(q.lastError(), st));
     const int version = q.value(0).toInt();
     q.finish();
     if (version > kSchemaVersion)
-        return failWith(status(OpenResult::TooNew,
-                               QStringLiteral("数据库 %1 由更新版本的程序建立，请升级本程序后再打开。").arg(name)));
+        return failWith(
+            status(OpenResult::TooNew,
+                   QStringLiteral("数据库 %1 由更新版本的程序建立，请升级本程序后再打开。").arg(name)));
     if (version < kSchemaVersion) {
         QString error;
         if (!migrate(db, version, &error))
-            return failWith(status(OpenResult::Failed, QStringLiteral("数据库 %1 升级失败：%2").arg(name, error)));
+            return failWith(
+                status(OpenResult::Failed, QStringLiteral("数据库 %1 升级失败：%2").arg(name, error)));
     }
     QString error;
     if (!createScratchTables(db, &error))

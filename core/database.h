@@ -14,10 +14,10 @@ inline constexpr const char *kConnection = "main";
 
 enum class OpenResult {
     Ok,
-    Missing,     // no file at that path
-    AccessFile,  // a real Access (Jet/ACE) database: refused, left untouched
-    NotDatabase, // some other file, or a damaged database
-    Locked,      // another program holds the file
+    Missing,        // no file at that path
+    AccessFile,     // a real Access (Jet/ACE) database: refused, left untouched
+    NotDatabase,    // some other file, or a damaged database
+    Locked,         // another program holds the file
     TooNew,         // written by a newer version of the program
     Unreachable,    // the database server cannot be reached
     LoginRefused,   // the server refused the user or the password

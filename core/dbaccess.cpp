@@ -74,7 +74,8 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
         if (!query.exec(sql)) {
             r.error = remember(DbError::fromSql(query.lastError(), sql));
             if (!r.error.isError())
-                r.error = remember(DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql));
+                r.error =
+                    remember(DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql));
             return r;
         }
         r.ok = true;

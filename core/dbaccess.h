@@ -47,7 +47,8 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds = {})
 Result exec(const QString &sql, const QVariantList &binds = {});
 // Runs an insert and hands back the new row's key in lastInsertId (keyColumn names the table's
 // counter key; engines that do not tell the key by themselves are asked for it).
-Result insert(const QString &sql, const QVariantList &binds = {}, const QString &keyColumn = QStringLiteral("F_ID"));
+Result insert(const QString &sql, const QVariantList &binds = {},
+              const QString &keyColumn = QStringLiteral("F_ID"));
 // The first field of the first row.
 Lookup lookup(const QString &sql, const QVariantList &binds = {});
 // Every row of a read, each as its field values in result order.

@@ -163,11 +163,11 @@ SaveResult saveOperator(OperatorData &data) {
     // passwords are never trimmed: only an empty box keeps the stored one
     const bool keepPassword = data.id >= 0 && data.password.isEmpty();
     if (data.id < 0) {
-        const Db::Result r =
-            Db::insert(QStringLiteral("insert into OperList (F_Code, F_PassWord, F_Name, F_PartCode, F_Mem, F_Flag, "
-                                      "F_new, F_edit, F_del, F_check, F_set, F_deptFlag, F_deptQX) "
-                                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       QVariantList{code, SavePass(data.password)} + common);
+        const Db::Result r = Db::insert(
+            QStringLiteral("insert into OperList (F_Code, F_PassWord, F_Name, F_PartCode, F_Mem, F_Flag, "
+                           "F_new, F_edit, F_del, F_check, F_set, F_deptFlag, F_deptQX) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QVariantList{code, SavePass(data.password)} + common);
         if (!r.ok)
             return fail();
         const qint64 id = r.lastInsertId.toLongLong();
@@ -223,9 +223,9 @@ SaveResult saveRole(RoleData &data) {
     QSqlQuery q;
     qint64 id = data.id;
     if (id < 0) {
-        const Db::Result r =
-            Db::insert(QStringLiteral("insert into PartList (F_Code, F_Name, F_Mem, F_Flag) values (?, ?, ?, ?)"),
-                       {code, name, data.mem.trimmed(), int(data.disabled)});
+        const Db::Result r = Db::insert(
+            QStringLiteral("insert into PartList (F_Code, F_Name, F_Mem, F_Flag) values (?, ?, ?, ?)"),
+            {code, name, data.mem.trimmed(), int(data.disabled)});
         if (!r.ok)
             return fail();
         id = r.lastInsertId.toLongLong();

@@ -3,12 +3,13 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "support/files.h"
-#include "support/testdb.h"
 #include "support/scriptedresponder.h"
+#include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -48,10 +49,14 @@ private slots:
     void serverFailuresAreNamed_data() {
         QTest::addColumn<QString>("case_");
         QTest::addColumn<QString>("said");
-        QTest::newRow("nobody listens") << "unreachable" << "无法连接数据库服务器";
-        QTest::newRow("no such database") << "missing" << "上没有名为";
-        QTest::newRow("wrong password") << "password" << "拒绝了用户";
-        QTest::newRow("another program's database") << "foreign" << "不是本程序的数据库";
+        QTest::newRow("nobody listens") << "unreachable"
+                                        << "无法连接数据库服务器";
+        QTest::newRow("no such database") << "missing"
+                                          << "上没有名为";
+        QTest::newRow("wrong password") << "password"
+                                        << "拒绝了用户";
+        QTest::newRow("another program's database") << "foreign"
+                                                    << "不是本程序的数据库";
     }
     void serverFailuresAreNamed() {
         QFETCH(QString, case_);
@@ -85,6 +90,36 @@ private slots:
         QCOMPARE(r.messages.size(), 1);
         QVERIFY2(r.messages[0].text.contains(said), qPrintable(r.messages[0].text));
         QVERIFY(!configIni().readString("database", "password").size());
+    }
+
+    // An empty database on the server is given the program's data once the clerk agrees.
+    void emptyServerDatabaseIsSetUpOnYes() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "startup-admin");
+        const Database::ServerSettings a = TestDb::server("postgres");
+        admin.setHostName(a.host);
+        admin.setPort(a.port);
+        admin.setDatabaseName(a.database);
+        admin.setUserName(a.user);
+        QVERIFY(admin.open());
+        QSqlQuery(admin).exec("drop database if exists lanhe_startup_empty");
+        QVERIFY(QSqlQuery(admin).exec("create database lanhe_startup_empty"));
+        {
+            ProgramDir p;
+            QVERIFY(TestDb::server("lanhe_startup_empty").writeToConfig());
+            ScriptedResponder r;
+            r.answers.enqueue(2); // no: nothing is written
+            QVERIFY(!connectDatabase(p.path(), nullptr));
+            r.answers.enqueue(1);
+            QVERIFY(connectDatabase(p.path(), nullptr));
+            QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+            Database::close();
+        }
+        QVERIFY(QSqlQuery(admin).exec("drop database lanhe_startup_empty with (force)"));
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase("startup-admin");
     }
 
     // A server named in config.ini is connected without any dialog.

@@ -35,7 +35,8 @@ bool adminExec(const QString &sql) {
     QSqlQuery q(admin());
     if (q.exec(sql))
         return true;
-    std::fprintf(stderr, "test database server: %s\n  %s\n", qPrintable(q.lastError().text()), qPrintable(sql));
+    std::fprintf(stderr, "test database server: %s\n  %s\n", qPrintable(q.lastError().text()),
+                 qPrintable(sql));
     return false;
 }
 
@@ -68,13 +69,16 @@ int g_serial = 0;
 } // namespace
 
 bool TestDb::onServer() {
-    return qEnvironmentVariable("LANHE_TEST_ENGINE").compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
+    return qEnvironmentVariable("LANHE_TEST_ENGINE")
+               .compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0;
 }
 
 Database::ServerSettings TestDb::server(const QString &database) {
     Database::ServerSettings s;
     s.host = qEnvironmentVariable("LANHE_TEST_PGHOST", QStringLiteral("127.0.0.1"));
-    s.port = qEnvironmentVariableIntValue("LANHE_TEST_PGPORT") ? qEnvironmentVariableIntValue("LANHE_TEST_PGPORT") : 5432;
+    s.port = qEnvironmentVariableIntValue("LANHE_TEST_PGPORT")
+                 ? qEnvironmentVariableIntValue("LANHE_TEST_PGPORT")
+                 : 5432;
     s.user = qEnvironmentVariable("LANHE_TEST_PGUSER", QStringLiteral("postgres"));
     s.database = database;
     return s;

@@ -43,8 +43,8 @@ bool failWhen(const QString &name, const QString &event, const QString &table, c
 bool stopFailing(const QString &name, const QString &table);
 
 // Skips the rest of a test that is about the database file itself (journal, file checks).
-#define SQLITE_FILE_ONLY()                                                                          \
-    do {                                                                                           \
-        if (TestDb::onServer())                                                                    \
-            QSKIP("about the embedded database file; the server engine has its own tests");       \
+#define SQLITE_FILE_ONLY()                                                                                   \
+    do {                                                                                                     \
+        if (TestDb::onServer())                                                                              \
+            QSKIP("about the embedded database file; the server engine has its own tests");                  \
     } while (false)
