@@ -80,7 +80,10 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
         }
         r.ok = true;
         r.rowsAffected = query.numRowsAffected();
-        r.lastInsertId = query.lastInsertId();
+        // a server's driver asks for the key with a statement of its own, which would fail
+        // and abort the transaction: there the key comes from insert() instead
+        if (Database::dialect().engine() == SqlDialect::SQLite)
+            r.lastInsertId = query.lastInsertId();
         return r;
     }
     if (!query.prepare(sql)) {
@@ -97,7 +100,10 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
     }
     r.ok = true;
     r.rowsAffected = query.numRowsAffected();
-    r.lastInsertId = query.lastInsertId();
+    // a server's driver asks for the key with a statement of its own, which would fail
+    // and abort the transaction: there the key comes from insert() instead
+    if (Database::dialect().engine() == SqlDialect::SQLite)
+        r.lastInsertId = query.lastInsertId();
     return r;
 }
 

@@ -65,6 +65,18 @@ void Transaction::leave() {
 bool Transaction::commit() {
     if (!m_active)
         return false;
+    // a server answers COMMIT of a transaction that an error aborted with a silent rollback:
+    // ask first, so that such a commit is reported as the failure it is
+    if (m_savepoint.isEmpty() && m_db.driverName() == QLatin1String("QPSQL")) {
+        const DbError earlier = Db::lastError();
+        if (!execute(QStringLiteral("select 1"))) {
+            if (earlier.isError())
+                m_error = earlier;
+            rollback();
+            Db::setLastError(m_error);
+            return false;
+        }
+    }
     const bool ok = m_savepoint.isEmpty() ? execute(QStringLiteral("commit"))
                                           : execute(QStringLiteral("release savepoint ") + m_savepoint);
     if (ok) {

@@ -2,6 +2,7 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/datetickedit.h"
+#include "core/dbaccess.h"
 #include "personnel/empcode.h"
 #include "personnel/empstore.h"
 #include "personnel/ufrmempedit.h"
@@ -32,14 +33,9 @@
 namespace {
 
 qint64 addEmployee(const QString &code, const QString &name, const QString &dept = QStringLiteral("一车间")) {
-    QSqlQuery q(Database::db());
-    q.prepare(QStringLiteral("insert into t_employee(F_code,F_name,F_dept) values(?,?,?)"));
-    q.addBindValue(code);
-    q.addBindValue(name);
-    q.addBindValue(dept);
-    if (!q.exec())
-        return -1;
-    return q.lastInsertId().toLongLong();
+    const Db::Result r = Db::insert(
+        QStringLiteral("insert into t_employee(F_code,F_name,F_dept) values(?,?,?)"), {code, name, dept});
+    return r.ok ? r.lastInsertId.toLongLong() : -1;
 }
 
 QString str(const QString &sql, const QVariantList &binds = {}) {

@@ -2,6 +2,7 @@
 #include "codes/ufrmtreecodeman.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/report.h"
 #include "core/session.h"
@@ -50,12 +51,10 @@ qint64 addEmp(const QString &code, const QVariantMap &fields = {}) {
         values << it.value();
         marks << QStringLiteral("?");
     }
-    QSqlQuery q(Database::db());
-    q.prepare(QStringLiteral("insert into t_employee (%1) values (%2)").arg(cols.join(','), marks.join(',')));
-    TdmData::BindAll(q, values);
-    if (!q.exec())
-        return -1;
-    return q.lastInsertId().toLongLong();
+    const Db::Result r = Db::insert(
+        QStringLiteral("insert into t_employee (%1) values (%2)").arg(cols.join(','), marks.join(',')),
+        values);
+    return r.ok ? r.lastInsertId.toLongLong() : -1;
 }
 
 // The codes a statement returns, in its order.
