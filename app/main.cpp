@@ -1,5 +1,6 @@
 // Program entry: splash, database connection, main window, login, message loop.
 #include "app/startup.h"
+#include "app/translations.h"
 #include "app/ufrmmain.h"
 #include "app/ufrmsplash.h"
 #include "core/configini.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    loadQtTranslations(&app);
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("breeze"));
     QFont font = QApplication::font();
@@ -23,7 +25,6 @@ int main(int argc, char **argv) {
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->showSplash();
-    QApplication::setApplicationDisplayName(QStringLiteral("澜禾人事工资管理软件(企业版)"));
 
     const QString programDir = QCoreApplication::applicationDirPath();
     setConfigIniPath(QDir(programDir).filePath(QStringLiteral("config.ini")));
@@ -35,7 +36,8 @@ int main(int argc, char **argv) {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->availableGeometry();
         if (screen->geometry().width() > 1024)
-            mainWindow.move(r.x() + (r.width() - mainWindow.width()) / 2, r.y() + (r.height() - mainWindow.height()) / 2);
+            mainWindow.move(r.x() + (r.width() - mainWindow.width()) / 2,
+                            r.y() + (r.height() - mainWindow.height()) / 2);
     }
     splash->setText(QStringLiteral("连接成功，正在登录 ..."));
     QThread::msleep(20);

@@ -31,9 +31,8 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
         this);
     text->setWordWrap(true);
 
-    auto *site = new QLabel(QStringLiteral("官方网站：<a href=\"%1\">%1</a>").arg(AppWebSite), this);
-    site->setOpenExternalLinks(true);
-    site->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    auto *help = new QLabel(QStringLiteral("使用说明见菜单“辅助功能 → 软件帮助”。"), this);
+    help->setWordWrap(true);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -43,7 +42,7 @@ TFrmAbout::TFrmAbout(QWidget *parent) : QDialog(parent) {
     right->addWidget(m_title);
     right->addSpacing(8);
     right->addWidget(text);
-    right->addWidget(site);
+    right->addWidget(help);
     right->addStretch();
     auto *top = new QHBoxLayout;
     top->addWidget(icon);

@@ -13,6 +13,7 @@
 #include "ufrmbtnimage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -123,6 +125,8 @@ TFrmMain::TFrmMain(QWidget *parent) : QMainWindow(parent) {
     setWindowIcon(QIcon::fromTheme(QStringLiteral("system-users")));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // the desktop fills the client area and follows its size
+    m_mdi->viewport()->installEventFilter(this);
     setCentralWidget(m_mdi);
 
     createActions();
@@ -240,9 +244,8 @@ void TFrmMain::createMenus() {
 }
 
 void TFrmMain::createStatusBar() {
-    QFont font;
-    font.setFamilies(
-        {QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+    // the panels keep the program's font (set at start-up), 13 pixels high
+    QFont font = QApplication::font();
     font.setPixelSize(13);
     statusBar()->setFont(font);
     const QStringList texts{QStringLiteral(" 当前用户"), QString(), QStringLiteral(" 当前日期时间"),
@@ -325,8 +328,7 @@ void TFrmMain::showDesktop() {
         QMdiSubWindow *sub = m_mdi->addSubWindow(desk, Qt::SubWindow | Qt::FramelessWindowHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowTitle(desk->windowTitle());
-        sub->resize(900, 588);
-        sub->move(0, 0);
+        sub->setGeometry(m_mdi->viewport()->rect());
         sub->show();
         m_desktopWindow = sub;
     }
@@ -334,6 +336,13 @@ void TFrmMain::showDesktop() {
     m_desktopWindow->raise();
     m_desktopWindow->widget()->setFocus();
     desktop()->refreshTabs();
+}
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_mdi->viewport() && event->type() == QEvent::Resize && desktop() &&
+        !m_desktopWindow->isMinimized())
+        m_desktopWindow->setGeometry(m_mdi->viewport()->rect());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFrmMain::tileChildren(Qt::Orientation orientation) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -205,6 +206,13 @@ QString folderProblem(const QString &fileName) {
     return QString();
 }
 
+// The permissions of a new file the user saves: read and write for all, less the umask.
+mode_t userFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 QString xlsxError(lxw_error err) {
     return QString::fromLocal8Bit(lxw_strerror(err));
 }
@@ -298,9 +306,8 @@ QString excelNumberFormat(const QString &displayFormat) {
 }
 
 QString exportFilters() {
-    return QStringLiteral(
-        "Excel 文档 (*.xlsx);;Text files (*.txt);;HTML file (*.htm);;Rich Text Format (*.rtf);;"
-        "Comma separated values (*.csv)");
+    return QStringLiteral("Excel 工作簿 (*.xlsx);;文本文件 (*.txt);;网页文件 (*.htm);;RTF 文档 (*.rtf);;"
+                          "CSV 文件 (*.csv)");
 }
 
 QString exportExtension(int filterIndex) {
@@ -540,6 +547,10 @@ bool writeXlsx(const GridSnapshot &snap, const QString &fileName, const QString 
     problem = folderProblem(fileName);
     if (!problem.isEmpty())
         return fail(problem);
+    // the temporary file is private to its owner: the workbook gets the permissions of any file
+    // the user saves
+    if (::chmod(QFile::encodeName(tempPath).constData(), userFileMode()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(fileName).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     temp.setAutoRemove(false);
@@ -561,6 +572,11 @@ bool writeExport(ExportFormat format, const GridSnapshot &snap, const QString &f
         return writeExportBytes(fileName, exportCsvBytes(snap), error);
     }
     return false;
+}
+
+QString exportTitle(const QString &defaultFileName, const QString &fileName) {
+    const QString title = QFileInfo(defaultFileName.trimmed()).completeBaseName().trimmed();
+    return title.isEmpty() ? QFileInfo(fileName).completeBaseName() : title;
 }
 
 bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex, QWidget *parent) {
@@ -588,7 +604,7 @@ bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex,
     {
         WaitCursor wait;
         const GridSnapshot snap = snapshotGrid(grid);
-        ok = writeExport(ExportFormat(index), snap, fileName, QFileInfo(fileName).completeBaseName(), &error);
+        ok = writeExport(ExportFormat(index), snap, fileName, exportTitle(defaultFileName, fileName), &error);
     }
     if (!ok) {
         ShowMess(QStringLiteral("导出 “%1” 失败：%2").arg(shortName, error), MsgError);

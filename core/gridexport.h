@@ -67,6 +67,10 @@ QString excelNumberFormat(const QString &displayFormat);
 // --- the save dialog's rules ---
 // The save dialog's filters, in the order of ExportFormat.
 QString exportFilters();
+// The title of an export (the workbook's sheet, the HTML page's title): the default file name
+// the window offers, without folder and extension ("员工档案信息列表"); the chosen file's name
+// when the window offers none.
+QString exportTitle(const QString &defaultFileName, const QString &fileName);
 // The extension of a filter index (1 "xlsx", 2 "txt", 3 "htm", 4 "rtf", 5 "csv"); empty for an
 // index outside 1 to 5.
 QString exportExtension(int filterIndex);

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "dbaccess.h"
+#include "longtask.h"
 #include "permission.h"
 #include "waitcursor.h"
 
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
@@ -32,6 +34,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <algorithm>
@@ -672,51 +675,169 @@ void setReportDocument(QTextDocument *doc, const QString &html) {
     doc->setHtml(html);
 }
 
-void paintReportPages(const QString &html, QPagedPaintDevice *device) {
+namespace {
+
+// Reports are laid out at this resolution and painted scaled onto the device.
+constexpr int kLayoutDpi = 96;
+// Room at the foot of every page for its number, in millimetres.
+constexpr double kFooterMm = 8.0;
+
+// A stand-in paint device of exactly kLayoutDpi, so that the layout does not depend on the screen.
+QPaintDevice *layoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kLayoutDpi / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        return image;
+    }();
+    return &device;
+}
+
+bool samePage(const QPageLayout &a, const QPageLayout &b) {
+    return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation() &&
+           a.margins(QPageLayout::Millimeter) == b.margins(QPageLayout::Millimeter);
+}
+
+} // namespace
+
+ReportPages::ReportPages() = default;
+ReportPages::~ReportPages() = default;
+
+bool ReportPages::layout(const QString &html, const QPageLayout &page, LongTask *task) {
+    m_doc.reset();
+    m_pages = 0;
+    m_html.clear();
+    if (task && !task->keepGoing())
+        return false;
+    const QSizeF body = page.paintRectPixels(kLayoutDpi).size();
+    const double footer = kFooterMm / 25.4 * kLayoutDpi;
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(layoutDevice());
+    doc->setUseDesignMetrics(true);
+    doc->setDocumentMargin(0);
+    m_pageHeight = qMax(1.0, body.height() - footer);
+    doc->setPageSize(QSizeF(body.width(), m_pageHeight));
+    setReportDocument(doc.get(), html);
+    if (task && !task->keepGoing())
+        return false;
+    m_pages = doc->pageCount();
+    if (task && !task->keepGoing()) {
+        m_pages = 0;
+        return false;
+    }
+    m_doc = std::move(doc);
+    m_html = html;
+    m_page = page;
+    return true;
+}
+
+bool ReportPages::isLaidOut(const QString &html, const QPageLayout &page) const {
+    return m_doc && samePage(m_page, page) && m_html == html;
+}
+
+int ReportPages::pageCount() const {
+    return m_pages;
+}
+
+QString ReportPages::pageText(int page) const {
+    if (!m_doc || page < 1 || page > m_pages)
+        return QString();
+    QStringList lines;
+    QAbstractTextDocumentLayout *layout = m_doc->documentLayout();
+    const double top = (page - 1) * m_pageHeight;
+    const double bottom = page * m_pageHeight;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text().trimmed();
+        if (text.isEmpty())
+            continue;
+        const QRectF r = layout->blockBoundingRect(b);
+        const double y = r.top() + qMin(r.height(), 1.0) / 2;
+        if (y >= top && y < bottom)
+            lines << text;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ReportPages::paintPage(QPainter *painter, int page, int dpi) const {
+    if (!m_doc || page < 1 || page > m_pages)
+        return;
+    const double scale = double(dpi) / kLayoutDpi;
+    const double width = m_doc->pageSize().width();
+    const QRectF view(0, (page - 1) * m_pageHeight, width, m_pageHeight);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    ctx.clip = view;
+    painter->save();
+    painter->scale(scale, scale);
+    painter->translate(0, -view.top());
+    painter->setClipRect(view);
+    m_doc->documentLayout()->draw(painter, ctx);
+    painter->restore();
+
+    painter->save();
+    painter->scale(scale, scale);
+    QFont footerFont(m_doc->defaultFont(), layoutDevice());
+    footerFont.setPointSizeF(9);
+    painter->setFont(footerFont);
+    painter->setPen(Qt::black);
+    const double footer = kFooterMm / 25.4 * kLayoutDpi;
+    painter->drawText(QRectF(0, m_pageHeight, width, footer), Qt::AlignHCenter | Qt::AlignBottom,
+                      QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(m_pages));
+    painter->restore();
+}
+
+bool paintReportPages(const ReportPages &pages, QPagedPaintDevice *device, LongTask *task) {
     QPainter painter(device);
     if (!painter.isActive())
-        return;
+        return false;
     const int dpi = device->logicalDpiY();
-    const QSizeF body = device->pageLayout().paintRectPixels(dpi).size();
-    const qreal footer = 8.0 / 25.4 * dpi; // room for the page number
-
-    QTextDocument doc;
-    doc.documentLayout()->setPaintDevice(device);
-    setReportDocument(&doc, html);
-    QTextFrameFormat root = doc.rootFrame()->frameFormat();
-    root.setMargin(0);
-    doc.rootFrame()->setFrameFormat(root);
-    const qreal pageHeight = body.height() - footer;
-    doc.setPageSize(QSizeF(body.width(), pageHeight));
-    const int pages = doc.pageCount();
-
     int first = 1;
-    int last = pages;
+    int last = pages.pageCount();
     if (auto *printer = dynamic_cast<QPrinter *>(device)) {
         if (printer->printRange() == QPrinter::PageRange && printer->fromPage() > 0) {
             first = qMax(1, printer->fromPage());
-            last = qMin(pages, printer->toPage() > 0 ? printer->toPage() : pages);
+            last = qMin(last, printer->toPage() > 0 ? printer->toPage() : last);
         }
     }
-    QFont footerFont(doc.defaultFont(), device);
-    footerFont.setPointSizeF(9);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
+    if (task)
+        task->setStage(QStringLiteral("正在生成报表页面..."), last - first + 1);
     for (int page = first; page <= last; ++page) {
         if (page > first)
             device->newPage();
-        const QRectF view(0, (page - 1) * pageHeight, body.width(), pageHeight);
-        painter.save();
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        ctx.clip = view;
-        doc.documentLayout()->draw(&painter, ctx);
-        painter.restore();
-        painter.setFont(footerFont);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, pageHeight, body.width(), footer), Qt::AlignHCenter | Qt::AlignBottom,
-                         QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages));
+        pages.paintPage(&painter, page, dpi);
+        if (task && !task->step(page - first + 1))
+            return false;
     }
+    return true;
+}
+
+void paintReportPages(const QString &html, QPagedPaintDevice *device) {
+    ReportPages pages;
+    pages.layout(html, device->pageLayout());
+    paintReportPages(pages, device);
+}
+
+QString reportCaption(const QString &html) {
+    static const QRegularExpression titleRe(QStringLiteral(R"(<title\b[^>]*>(.*?)</title>)"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression headRe(QStringLiteral(R"(<h[1-3]\b[^>]*>(.*?)</h[1-3]>)"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tagRe(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression spaceRe(QStringLiteral(R"(\s+)"));
+    for (const QRegularExpression *re : {&titleRe, &headRe}) {
+        const QRegularExpressionMatch m = re->match(html);
+        if (!m.hasMatch())
+            continue;
+        QTextDocument plain;
+        plain.setHtml(m.captured(1).remove(tagRe));
+        const QString text = plain.toPlainText().replace(spaceRe, QStringLiteral(" ")).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
 }
 
 bool exportReportPdf(const QString &html, const QString &fileName, QString *error) {
@@ -735,7 +856,8 @@ bool exportReportPdf(const QString &html, const QString &fileName, QString *erro
         QPdfWriter writer(&out);
         writer.setPageLayout(reportPageLayout(html));
         writer.setResolution(300);
-        writer.setTitle(fi.completeBaseName());
+        const QString caption = reportCaption(html);
+        writer.setTitle(caption.isEmpty() ? fi.completeBaseName() : caption);
         paintReportPages(html, &writer);
     }
     if (!out.commit())
@@ -763,16 +885,26 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
                  QWidget *parent) {
     if (data.mainRowCount() == 0)
         return;
-    WaitCursor wait;
     const QString path = reportTemplatePath(templateName);
     QString error;
-    const QString html = renderReport(path, data, values, &error);
-    wait.release();
+    QString html;
+    auto pages = std::make_shared<ReportPages>();
+    {
+        LongTask task(QStringLiteral("正在生成报表..."), parent);
+        html = renderReport(path, data, values, &error);
+        if (error.isEmpty()) {
+            if (!task.keepGoing())
+                return;
+            task.setStage(QStringLiteral("正在排版报表..."));
+            if (!pages->layout(html, reportPageLayout(html), &task))
+                return;
+        }
+    }
     if (!error.isEmpty()) {
         ShowMess(error, MsgError);
         return;
     }
-    TfrmReportPreview preview(path, html, parent);
+    TfrmReportPreview preview(path, html, parent, pages);
     DispFormPos(&preview, PlaceList);
     runReportDialog(&preview);
 }

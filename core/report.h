@@ -5,8 +5,11 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class DBGridModel;
+class LongTask;
+class QPainter;
 class QDialog;
 class QFont;
 class QPagedPaintDevice;
@@ -111,6 +114,40 @@ QPageLayout reportPageLayout(const QString &html);
 QFont reportFont();
 // Puts report HTML into doc with the report font (Noto Sans CJK SC) for Chinese text.
 void setReportDocument(QTextDocument *doc, const QString &html);
+
+// Report HTML laid out on the pages of one page layout. The layout is made once at screen
+// resolution (96 dots per inch) and painted scaled onto any device (preview, printer, PDF), so a
+// report of hundreds of pages is laid out in seconds and printing or zooming does not lay it out
+// again. Each page keeps room at its foot for "第 n 页 共 m 页".
+class ReportPages {
+public:
+    ReportPages();
+    ~ReportPages();
+    ReportPages(const ReportPages &) = delete;
+    ReportPages &operator=(const ReportPages &) = delete;
+
+    // Lays html out on pages of page; false (and nothing laid out) when the task was cancelled.
+    bool layout(const QString &html, const QPageLayout &page, LongTask *task = nullptr);
+    // True when html is laid out on a page of this size, orientation and margins.
+    bool isLaidOut(const QString &html, const QPageLayout &page) const;
+    int pageCount() const;
+    // The text of a page (from 1), blocks separated by line breaks.
+    QString pageText(int page) const;
+    // Paints a page (from 1) with its page number onto the painter of a device of dpi dots per
+    // inch; the painter's origin is the top left corner of the page's printable area.
+    void paintPage(QPainter *painter, int page, int dpi) const;
+
+private:
+    std::unique_ptr<QTextDocument> m_doc;
+    QString m_html;
+    QPageLayout m_page;
+    double m_pageHeight = 0; // layout pixels of one page's text, without the page-number foot
+    int m_pages = 0;
+};
+
+// Paints laid-out pages on the device (its page layout as set, a printer's page range honoured);
+// with a task, one step per page and false when it was cancelled.
+bool paintReportPages(const ReportPages &pages, QPagedPaintDevice *device, LongTask *task = nullptr);
 // Lays report HTML out on the device's pages (its page layout as set) and paints them, each
 // with "第 n 页 共 m 页" at its foot; a printer's page range is honoured.
 void paintReportPages(const QString &html, QPagedPaintDevice *device);
@@ -118,9 +155,11 @@ void paintReportPages(const QString &html, QPagedPaintDevice *device);
 // it cannot be written (the file is then left as it was).
 bool exportReportPdf(const QString &html, const QString &fileName, QString *error = nullptr);
 
-// Shows the report in the print preview (print, page setup, zoom, PDF export). Does nothing
-// when "frxDM" has no rows; a template that cannot be read or rendered gets an error message
-// naming the file.
+// Shows the report in the print preview (print, page setup, zoom, PDF export), titled with
+// the report's caption (the template's <title>, else its first heading). Does nothing when
+// "frxDM" has no rows; a template that cannot be read or rendered gets an error message naming
+// the file. A long report shows its progress while it is laid out; "取消" stops it and no
+// preview opens.
 void PrintReport(const QString &templateName, const ReportData &data, const ReportValues &values = {},
                  QWidget *parent = nullptr);
 // Opens the template in the report designer, also when the data sets are empty; a missing
@@ -128,6 +167,10 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
 // listed beside memoDate and sCurKHname. An operator without "设  置" is refused with a message.
 void DesignReport(const QString &templateName, const ReportData &data, const ReportValues &values = {},
                   QWidget *parent = nullptr, const QStringList &windowVariables = {});
+
+// The caption of a rendered report: the text of its <title>, else of its first <h1>..<h3>,
+// without tags and surplus spaces; empty when it has neither.
+QString reportCaption(const QString &html);
 
 // Runs the preview and designer dialogs instead of exec() (tests); an empty runner restores exec().
 using ReportDialogRunner = std::function<void(QDialog *dialog)>;

@@ -1,6 +1,7 @@
 #include "ureportpreview.h"
 
 #include "keltrin.h"
+#include "longtask.h"
 #include "prompter.h"
 #include "report.h"
 
@@ -10,14 +11,21 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPrinter>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
-TfrmReportPreview::TfrmReportPreview(const QString &templatePath, const QString &html, QWidget *parent)
-    : QPrintPreviewDialog(parent), m_path(templatePath), m_html(html) {
-    setWindowTitle(QStringLiteral("报表预览 - %1").arg(QFileInfo(templatePath).completeBaseName()));
+TfrmReportPreview::TfrmReportPreview(const QString &templatePath, const QString &html, QWidget *parent,
+                                     std::shared_ptr<ReportPages> pages)
+    : QPrintPreviewDialog(parent), m_path(templatePath), m_html(html), m_pages(std::move(pages)) {
+    m_caption = reportCaption(html);
+    if (m_caption.isEmpty())
+        m_caption = QFileInfo(templatePath).completeBaseName();
+    if (!m_pages)
+        m_pages = std::make_shared<ReportPages>();
+    setWindowTitle(QStringLiteral("报表预览 - %1").arg(m_caption));
     printer()->setPageLayout(reportPageLayout(html));
-    printer()->setDocName(QFileInfo(templatePath).completeBaseName());
+    printer()->setDocName(m_caption);
     connect(this, &QPrintPreviewDialog::paintRequested, this, &TfrmReportPreview::paintReport);
 
     m_pdfAction =
@@ -32,8 +40,30 @@ TfrmReportPreview::TfrmReportPreview(const QString &templatePath, const QString 
     }
 }
 
+TfrmReportPreview::~TfrmReportPreview() = default;
+
+QString TfrmReportPreview::suggestedPdfName() const {
+    QString name = m_caption;
+    for (QChar &ch : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(ch) || ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    return name + QStringLiteral(".pdf");
+}
+
 void TfrmReportPreview::paintReport(QPrinter *printer) {
-    paintReportPages(m_html, printer);
+    if (m_cancelled)
+        return;
+    // the preview is not up yet when it first paints: the progress belongs to its owner
+    LongTask task(QStringLiteral("正在排版报表..."), isVisible() ? this : parentWidget());
+    bool done = true;
+    if (!m_pages->isLaidOut(m_html, printer->pageLayout()))
+        done = m_pages->layout(m_html, printer->pageLayout(), &task);
+    if (done)
+        done = paintReportPages(*m_pages, printer, &task);
+    if (!done) {
+        m_cancelled = true;
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
 }
 
 bool TfrmReportPreview::exportPdf(const QString &fileName) {
@@ -47,8 +77,7 @@ bool TfrmReportPreview::exportPdf(const QString &fileName) {
 
 void TfrmReportPreview::askExportPdf() {
     int filter = 1;
-    QString file = prompter().saveFileName(this, QStringLiteral("导出PDF"),
-                                           QFileInfo(m_path).completeBaseName() + QStringLiteral(".pdf"),
+    QString file = prompter().saveFileName(this, QStringLiteral("导出PDF"), suggestedPdfName(),
                                            QStringLiteral("PDF 文件 (*.pdf)"), &filter);
     if (file.isEmpty())
         return;

@@ -214,7 +214,6 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(130, 160);
     Image1->setFrameShape(QFrame::StyledPanel);
-    Image1->setScaledContents(true);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->installEventFilter(this);
     BitBtn1 = new QPushButton(QStringLiteral("载入图片"), page);
@@ -285,7 +284,9 @@ void TfrmEmpEdit::setPhoto(const empstore::Photo &photo, const QString &path) {
     if (photo.isNull())
         Image1->clear();
     else
-        Image1->setPixmap(QPixmap::fromImage(photo.image));
+        // the photo keeps its proportions inside the frame
+        Image1->setPixmap(QPixmap::fromImage(photo.image.scaled(
+            Image1->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TfrmEmpEdit::loadPhotoFile(const QString &path) {

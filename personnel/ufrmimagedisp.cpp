@@ -325,11 +325,10 @@ bool TfrmImageDisp::loadFile(const QString &path) {
 }
 
 void TfrmImageDisp::cmdLoad() {
-    const QString file =
-        prompter().openFileName(this, QStringLiteral("载入图片"), QFileInfo(m_path).path(),
-                                QStringLiteral("Image Files (*.bmp *.jpg *.jpeg *.gif *.png);;"
-                                               "Bitmap Files (*.jpg *.jpeg);;Bitmap Files (*.gif);;"
-                                               "Bitmap Files (*.bmp)"));
+    const QString file = prompter().openFileName(this, QStringLiteral("载入图片"), QFileInfo(m_path).path(),
+                                                 QStringLiteral("图片文件 (*.bmp *.jpg *.jpeg *.gif *.png);;"
+                                                                "JPEG 图片 (*.jpg *.jpeg);;GIF 图片 (*.gif);;"
+                                                                "BMP 图片 (*.bmp)"));
     if (file.isEmpty())
         return;
     m_path = file;
@@ -344,8 +343,8 @@ void TfrmImageDisp::cmdOutput() {
     int filter = 1;
     const QString file =
         prompter().saveFileName(this, QStringLiteral("输出图片"), QFileInfo(m_path).completeBaseName(),
-                                QStringLiteral("Bitmap Files (*.jpg *.jpeg);;Bitmap Files (*.gif);;"
-                                               "Bitmap Files (*.bmp)"),
+                                QStringLiteral("JPEG 图片 (*.jpg *.jpeg);;GIF 图片 (*.gif);;"
+                                               "BMP 图片 (*.bmp)"),
                                 &filter);
     if (file.isEmpty())
         return;

@@ -11,6 +11,7 @@ PKGS=(
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev libkainjow-mustache-dev
   libsodium-dev
   postgresql
+  qt6-translations-l10n
   fonts-noto-cjk breeze-icon-theme qt6-svg-dev
 )
 missing=()

@@ -1,15 +1,21 @@
 #include "app/appinfo.h"
 #include "app/auxcommands.h"
+#include "app/translations.h"
 #include "support/files.h"
 #include "support/scriptedresponder.h"
 #include "support/testregistry.h"
 #include "support/urlcatcher.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUrl>
 
 // The commands of the 辅助功能 menu that start other programs or open files.
@@ -25,6 +31,21 @@ class TestAuxCommands : public QObject {
     }
 
 private slots:
+    // Qt's own buttons read in Chinese once the program has loaded Qt's translations.
+    void qtTranslationsLoaded() {
+        QVERIFY(loadQtTranslations(QCoreApplication::instance()));
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QString("取消"));
+        QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QString("保存"));
+        QMessageBox details(QMessageBox::Warning, "t", "x");
+        details.setDetailedText("detail");
+        bool chinese = false;
+        for (QAbstractButton *b : details.findChildren<QAbstractButton *>())
+            chinese = chinese || b->text().contains(QString("显示细节"));
+        QVERIFY(chinese);
+        for (QTranslator *t : QCoreApplication::instance()->findChildren<QTranslator *>())
+            QCoreApplication::removeTranslator(t);
+    }
     void findProgramTakesTheFirstExecutableOfTheList() {
         QTemporaryDir dir;
         makeProgram(dir.filePath("gnome-calculator"), false); // not executable: skipped

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -167,6 +168,79 @@ private slots:
         QFETCH(int, filter);
         QFETCH(QString, expected);
         QCOMPARE(exportFileName(chosen, filter), expected);
+    }
+
+    // The save dialog names each type in Chinese; the position of a type is its filter index.
+    void filterNames_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("1") << 1 << "Excel 工作簿 (*.xlsx)"
+                           << "xlsx";
+        QTest::newRow("2") << 2 << "文本文件 (*.txt)"
+                           << "txt";
+        QTest::newRow("3") << 3 << "网页文件 (*.htm)"
+                           << "htm";
+        QTest::newRow("4") << 4 << "RTF 文档 (*.rtf)"
+                           << "rtf";
+        QTest::newRow("5") << 5 << "CSV 文件 (*.csv)"
+                           << "csv";
+    }
+    void filterNames() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, extension);
+        const QStringList filters = exportFilters().split(";;");
+        QCOMPARE(filters.size(), 5);
+        QCOMPARE(filters.at(index - 1), name);
+        QCOMPARE(exportExtension(index), extension);
+    }
+
+    // The workbook's sheet carries the export's title, whatever name the user gave the file.
+    void sheetNamedAfterTitle() {
+        QTemporaryDir dir;
+        ScriptedResponder r;
+        r.fileNames << dir.filePath("abc");
+        r.filterIndexes << 1;
+        r.answers << 2;
+        DBGridEh grid;
+        fillFixture(grid);
+        QVERIFY(ExportGrid(&grid, "员工档案信息列表", 1));
+        QCOMPARE(readSheet(dir.filePath("abc.xlsx")).name, QString("员工档案信息列表"));
+        QCOMPARE(exportTitle("合同信息.xls", "/x/y.xlsx"), QString("合同信息"));
+        QCOMPARE(exportTitle("", "/x/y.xlsx"), QString("y"));
+    }
+
+    // An exported file gets the permissions of any file the user saves: 0666 less the umask.
+    void permissionsFollowUmask_data() {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("xlsx 022") << 1 << 022 << 0644;
+        QTest::newRow("xlsx 027") << 1 << 027 << 0640;
+        QTest::newRow("xlsx 002") << 1 << 002 << 0664;
+        QTest::newRow("csv 027") << 5 << 027 << 0640;
+        QTest::newRow("text 022") << 2 << 022 << 0644;
+    }
+    void permissionsFollowUmask() {
+        QFETCH(int, filter);
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        ScriptedResponder r;
+        r.fileNames << dir.filePath("out");
+        r.filterIndexes << filter;
+        r.answers << 2;
+        DBGridEh grid;
+        fillFixture(grid);
+        const mode_t old = ::umask(mode_t(umask));
+        const bool ok = ExportGrid(&grid, "列表", 1);
+        ::umask(old);
+        QVERIFY(ok);
+        const QString file = dir.filePath("out." + exportExtension(filter));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
     }
 
     void excelNumberFormats_data() {

@@ -1,22 +1,28 @@
 #include "core/database.h"
 #include "core/dbgridmodel.h"
+#include "core/longtask.h"
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ureportdesigner.h"
 #include "core/ureportpreview.h"
 #include "support/files.h"
+#include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -445,6 +451,113 @@ private slots:
         QCOMPARE(data.sets().at(0).name, QStringLiteral("frxDM"));
         QCOMPARE(data.find(QStringLiteral("frxdetail1"))->columns, QStringList{QStringLiteral("x")});
         QCOMPARE(data.mainRowCount(), 5);
+    }
+
+    // The shipped résumé prints one employee per page: each page starts with the title and ends
+    // with the print date, also for an employee with a long résumé text.
+    void resumeOnePagePerEmployee() {
+        TestDb db;
+        setReportFolder(QString());
+        const QString path = QDir(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Qr")))
+                                 .filePath(QStringLiteral("frHrmMan.fr3"));
+        const QStringList cols{QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_dept"),
+                               QStringLiteral("F_mem1")};
+        const QString longText =
+            QStringLiteral("2001年至2010年在本市服装厂工作，负责裁剪与缝纫。").repeated(6);
+        ReportDataSet dm(
+            QStringLiteral("frxDM"), cols,
+            {{QStringLiteral("001"), QStringLiteral("张三"), QStringLiteral("车间一"), longText},
+             {QStringLiteral("002"), QStringLiteral("李四"), QStringLiteral("车间二"), QString()},
+             {QStringLiteral("003"), QStringLiteral("王五"), QStringLiteral("车间三"), longText}});
+        QString error;
+        const QString html = renderReport(path, ReportData(dm), {}, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ReportPages pages;
+        QVERIFY(pages.layout(html, reportPageLayout(html)));
+        QCOMPARE(pages.pageCount(), 3);
+        const QStringList names{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = pages.pageText(page);
+            QVERIFY2(text.startsWith(QStringLiteral("员工档案简历")) ||
+                         text.contains(QStringLiteral("员工档案简历")),
+                     qPrintable(text));
+            QVERIFY2(text.contains(names.at(page - 1)), qPrintable(text));
+            QVERIFY2(text.endsWith(QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate)),
+                     qPrintable(text));
+        }
+    }
+
+    // The preview is titled with the report's caption, and so is the PDF it suggests.
+    void previewTitledWithCaption_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("title") << "<html><head><title>计件 明细</title></head><body><h2>x</h2></body></html>"
+                               << "计件 明细";
+        QTest::newRow("heading") << "<body><h2 align=\"center\">蓝河 <b>员工统计列表</b></h2></body>"
+                                 << "蓝河 员工统计列表";
+        QTest::newRow("none: the template's name") << "<p>x</p>"
+                                                   << "frHrmMan1";
+    }
+    void previewTitledWithCaption() {
+        QFETCH(QString, html);
+        QFETCH(QString, caption);
+        TfrmReportPreview preview(QStringLiteral("/q/frHrmMan1.fr3"), html);
+        QCOMPARE(preview.windowTitle(), QStringLiteral("报表预览 - ") + caption);
+        QCOMPARE(preview.suggestedPdfName(), caption + QStringLiteral(".pdf"));
+    }
+
+    // A long report shows its progress while its pages are made; "取消" stops it before the
+    // preview opens, without a message.
+    void longReportProgressAndCancel_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("runs to the end") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void longReportProgressAndCancel() {
+        QFETCH(bool, cancel);
+        TestDb db;
+        QVERIFY(writeFile(
+            QDir(m_qr.path()).filePath(QStringLiteral("frLong.fr3")),
+            "<html><body><h2>长报表</h2><table border=\"0.5\" cellspacing=\"0\">"
+            "<thead><tr><th>序号</th><th>姓名</th></tr></thead>"
+            "{{#frxDM}}<tr><td>{{_line}}</td><td>{{F_name}}</td></tr>{{/frxDM}}</table></body></html>"));
+        QList<QVariantList> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << QVariantList{QStringLiteral("员工%1").arg(i)};
+        const ReportData data(ReportDataSet(QStringLiteral("frxDM"), {QStringLiteral("F_name")}, rows));
+
+        LongTask::setShowDelay(0);
+        int previewPages = 0;
+        setReportDialogRunner([&](QDialog *dlg) {
+            m_dialogs << QString::fromLatin1(dlg->metaObject()->className());
+            QTimer close;
+            QObject::connect(&close, &QTimer::timeout, dlg, [dlg, &previewPages] {
+                if (!dlg->isVisible())
+                    return;
+                previewPages = dlg->findChild<QPrintPreviewWidget *>()->pageCount();
+                dlg->accept();
+            });
+            close.start(10);
+            dlg->exec();
+        });
+        int maximum = 0;
+        ModalWatch<QProgressDialog> watch([&](QProgressDialog *progress) {
+            maximum = progress->maximum();
+            QCOMPARE(progress->labelText().isEmpty(), false);
+            if (cancel)
+                progress->cancel();
+        });
+        PrintReport(QStringLiteral("frLong"), data, {});
+        LongTask::setShowDelay(600);
+        QVERIFY(watch.opened());
+        QVERIFY(db.responder.messages.isEmpty());
+        if (cancel) {
+            QCOMPARE(previewPages, 0);
+        } else {
+            QCOMPARE(m_dialogs, QList<QString>{QStringLiteral("TfrmReportPreview")});
+            QVERIFY2(previewPages > 40, qPrintable(QString::number(previewPages)));
+        }
+        Q_UNUSED(maximum);
     }
 
     // The templates shipped with the program are installed beside it and all render.

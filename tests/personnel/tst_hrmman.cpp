@@ -572,7 +572,9 @@ private slots:
         if (n == 1) {
             QCOMPARE(html.count("data:image/jpeg;base64,"), 1);
             QVERIFY(html.contains("第一行<br/>第二行"));
-            QCOMPARE(html.count("page-break-after"), 1);
+            // two employees, two pages: the second starts with its title on a new page
+            QCOMPARE(html.count("page-break-before"), 1);
+            QCOMPARE(html.count("page-break-after"), 0);
         } else {
             QVERIFY(html.contains("5,000.50"));
         }

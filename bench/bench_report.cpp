@@ -1,0 +1,159 @@
+// bench_report: the archive's statistics list (template frHrmMan1) over a generated company of
+// 20000 employees, about 500 pages. Measures the report from the print command to its preview
+// with every page painted, against laying the same HTML out with a bare QTextDocument in the
+// same run, and the longest time the window went without processing events meanwhile.
+// Target: the preview within 15 s; no pause of the window longer than 2.5 s.
+//
+//     bench_report [--db <path>] [--employees N]   (default: a generated company, 20000 employees)
+#include "bench/generator.h"
+#include "core/database.h"
+#include "core/report.h"
+#include "core/ureportpreview.h"
+#include "personnel/hrmquery.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &text) {
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addHelpOption();
+    p.addOptions({{QStringLiteral("db"), QStringLiteral("Database file (generated there when missing)."),
+                   QStringLiteral("path")},
+                  {QStringLiteral("employees"), QStringLiteral("Employees to generate (default 20000)."),
+                   QStringLiteral("N")}});
+    p.process(app);
+    const int employees =
+        p.isSet(QStringLiteral("employees")) ? p.value(QStringLiteral("employees")).toInt() : 20000;
+    if (employees <= 0) {
+        say(QStringLiteral("--employees needs a positive number"));
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    const QString path = p.value(QStringLiteral("db"));
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const auto st = Database::open(path);
+        if (!st.ok()) {
+            say(QStringLiteral("cannot open %1: %2").arg(path, st.message));
+            return 1;
+        }
+    } else {
+        GenOptions o;
+        o.dbPath = path.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : path;
+        o.employees = employees;
+        o.months = 1;
+        o.recordsPerDay = 0; // the archive reads no production records
+        QString error;
+        GenStats stats;
+        if (!generateCompany(o, &error, &stats)) {
+            say(QStringLiteral("cannot generate the data: ") + error);
+            return 1;
+        }
+        say(QStringLiteral("generated %1 employees in %2 ms").arg(stats.employees).arg(stats.elapsedMs));
+    }
+
+    // the archive's list with the employees who have left: every employee
+    hrm::ListFilter filter;
+    filter.includeLeft = true;
+    const SqlPart q = hrm::listQuery(filter);
+    QSqlQuery query(Database::db());
+    query.prepare(q.sql);
+    for (const QVariant &v : q.binds)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        say(QStringLiteral("the list query failed"));
+        return 1;
+    }
+    const ReportData data(ReportDataSet::fromQuery(query));
+
+    const QString qr = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Qr"));
+    setReportFolder(qr);
+    const QString templatePath = reportTemplatePath(QStringLiteral("frHrmMan1"));
+    QString error;
+    const QString html = renderReport(templatePath, data, {}, &error);
+    if (!error.isEmpty()) {
+        say(error);
+        return 1;
+    }
+
+    // baseline: the same HTML laid out on A4 pages by a bare QTextDocument
+    QElapsedTimer t;
+    t.start();
+    int barePages = 0;
+    {
+        QTextDocument doc;
+        doc.setHtml(html);
+        doc.setPageSize(reportPageLayout(html).paintRectPixels(96).size());
+        barePages = doc.pageCount();
+    }
+    const double bareMs = t.nsecsElapsed() / 1e6;
+
+    // the print command up to the preview with all of its pages painted
+    int previewPages = 0;
+    setReportDialogRunner([&previewPages](QDialog *dlg) {
+        // closes the preview as soon as it is up, its pages painted
+        QTimer close;
+        QObject::connect(&close, &QTimer::timeout, dlg, [dlg, &previewPages] {
+            if (!dlg->isVisible())
+                return;
+            if (auto *w = dlg->findChild<QPrintPreviewWidget *>())
+                previewPages = w->pageCount();
+            dlg->accept();
+        });
+        close.start(10);
+        dlg->exec();
+    });
+    QElapsedTimer gap;
+    qint64 longestGap = 0;
+    QTimer beat;
+    beat.setInterval(20);
+    QObject::connect(&beat, &QTimer::timeout, [&] { longestGap = qMax(longestGap, gap.restart()); });
+    t.restart();
+    gap.start();
+    beat.start();
+    PrintReport(QStringLiteral("frHrmMan1"), data, {}, nullptr);
+    longestGap = qMax(longestGap, gap.elapsed());
+    beat.stop();
+    const double windowMs = t.nsecsElapsed() / 1e6;
+    setReportDialogRunner({});
+
+    const bool fast = windowMs <= 15000;
+    const bool live = longestGap <= 2500;
+    say(QStringLiteral("frHrmMan1, %1 employees: preview with %2 pages in %3 ms (%4); bare QTextDocument "
+                       "layout of the same HTML %5 ms (%6 pages), ratio %7")
+            .arg(data.mainRowCount())
+            .arg(previewPages)
+            .arg(windowMs, 0, 'f', 0)
+            .arg(fast ? QStringLiteral("OK") : QStringLiteral("OVER TARGET"))
+            .arg(bareMs, 0, 'f', 0)
+            .arg(barePages)
+            .arg(windowMs / qMax(bareMs, 1.0), 0, 'f', 2));
+    say(QStringLiteral("longest time without processing events: %1 ms (%2)")
+            .arg(longestGap)
+            .arg(live ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
+    return fast && live && previewPages > 0 ? 0 : 1;
+}
