@@ -183,13 +183,28 @@ void collectNames(const QString &text, QHash<QString, QString> *names) {
     }
 }
 
-const QHash<QString, QString> &schemaNames() {
-    static const QHash<QString, QString> names = [] {
-        QHash<QString, QString> n;
+struct SchemaNames {
+    QHash<QString, QString> all;                     // every name of the schema
+    QHash<QString, QHash<QString, QString>> columns; // per table (lower case): its columns
+};
+
+const SchemaNames &schemaNames() {
+    static const SchemaNames names = [] {
+        SchemaNames n;
+        static const QRegularExpression table(
+            QStringLiteral(
+                "CREATE\\s+(?:TEMP\\s+)?TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)\\s*\\((.*?)\\);"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         for (const char *res : {":/sql/schema.sql", ":/sql/temp.sql"}) {
             QFile f{QString::fromLatin1(res)};
-            if (f.open(QIODevice::ReadOnly))
-                collectNames(QString::fromUtf8(f.readAll()), &n);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QString text = QString::fromUtf8(f.readAll());
+            collectNames(text, &n.all);
+            for (auto it = table.globalMatch(text); it.hasNext();) {
+                const auto m = it.next();
+                collectNames(m.captured(2), &n.columns[m.captured(1).toLower()]);
+            }
         }
         return n;
     }();
@@ -204,15 +219,29 @@ QStringList fieldNames(const QSqlQuery &query) {
     out.reserve(rec.count());
     const bool folded = Database::dialect().engine() == SqlDialect::PostgreSQL;
     QHash<QString, QString> own;
-    if (folded)
+    QList<const QHash<QString, QString> *> tables; // the schema tables the statement names
+    if (folded) {
         collectNames(query.lastQuery(), &own);
+        const SchemaNames &schema = schemaNames();
+        for (auto it = own.cbegin(); it != own.cend(); ++it) {
+            const auto t = schema.columns.constFind(it.key());
+            if (t != schema.columns.cend())
+                tables << &t.value();
+        }
+    }
     for (int i = 0; i < rec.count(); ++i) {
         const QString name = rec.fieldName(i);
         if (!folded || name != name.toLower()) {
             out << name;
             continue;
         }
-        out << own.value(name, schemaNames().value(name, name));
+        // the statement's own spelling, else that of a table it reads, else any in the schema
+        QString spelled = own.value(name);
+        for (int t = 0; spelled.isEmpty() && t < tables.size(); ++t)
+            spelled = tables.at(t)->value(name);
+        if (spelled.isEmpty())
+            spelled = schemaNames().all.value(name, name);
+        out << spelled;
     }
     return out;
 }

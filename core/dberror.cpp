@@ -45,6 +45,15 @@ DbError::Kind postgresKind(const QString &state) {
     return DbError::Other;
 }
 
+// The database's message without the statement excerpt a server adds on further lines, and
+// without its "ERROR:" label.
+QString firstLine(const QString &text) {
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (line.startsWith(QLatin1String("ERROR:")))
+        line = line.mid(6).trimmed();
+    return line;
+}
+
 } // namespace
 
 DbError DbError::make(Kind kind, const QString &text, const QString &statement) {
@@ -110,7 +119,7 @@ QString DbError::cause() const {
     case Other:
         break;
     }
-    return QStringLiteral("数据库报告：%1").arg(databaseText);
+    return QStringLiteral("数据库报告：%1").arg(firstLine(databaseText));
 }
 
 QString DbError::details() const {

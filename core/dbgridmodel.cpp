@@ -133,7 +133,12 @@ QString stripTrailing(QString sql) {
     return sql;
 }
 
+// A result field as an expression of the outer query: a plain name as it is (so that an engine
+// that folds names finds it), anything else quoted.
 QString quoteField(const QString &f) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (plain.match(f).hasMatch())
+        return f;
     return QLatin1Char('"') + QString(f).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
@@ -230,10 +235,9 @@ bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *err
 }
 
 int DBGridModel::firstReadLimit() {
-    // SQLite hands rows over one by one: the first block shows at once, the rest is read in one
-    // go when the view needs it. Other engines send the whole result anyway.
-    return Database::dialect().engine() == SqlDialect::SQLite ? kFetchBlock
-                                                              : std::numeric_limits<int>::max() - 1;
+    // the first block shows at once; the rest is read in one go when the view needs it (a
+    // server sends the whole result either way, but turning rows into values is what costs)
+    return kFetchBlock;
 }
 
 void DBGridModel::readRest() {

@@ -78,3 +78,7 @@ QStringList SqlDialect::prepareEmpty() const {
 QString SqlDialect::returningKey(const QString &keyColumn) const {
     return m_engine == PostgreSQL ? QStringLiteral(" returning ") + keyColumn : QString();
 }
+
+QString SqlDialect::floatType() const {
+    return m_engine == PostgreSQL ? QStringLiteral("double precision") : QStringLiteral("real");
+}

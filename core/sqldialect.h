@@ -32,6 +32,8 @@ public:
     QStringList prepareEmpty() const;
     // The clause that makes an insert hand back its new key (empty where the driver tells it).
     QString returningKey(const QString &keyColumn) const;
+    // Column type of a binary floating-point number (never for money).
+    QString floatType() const;
     // Column type of a counter key.
     QString autoKey() const;
 

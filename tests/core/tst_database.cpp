@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(db.responder.texts().at(0), QString("操作失败，请检查数据连接... "));
         QVERIFY(db.responder.messages[0].text.contains("原因：数据库报告："));
         QVERIFY(db.responder.messages[0].text.contains("no_such_table"));
-        QVERIFY(!db.responder.messages[0].text.contains("insert into"));
+        QVERIFY2(!db.responder.messages[0].text.contains("values (1)"),
+                 qPrintable(db.responder.messages[0].text));
         QVERIFY(db.responder.messages[0].details.contains("insert into no_such_table values (1)"));
         QCOMPARE(db.responder.messages[0].kind, 3);
         QCOMPARE(TdmData::LookupStr("select nothing from nowhere"), QString());

@@ -214,13 +214,11 @@ private slots:
         QTest::addColumn<QString>("cause"); // what follows the headline
         const QStringList saveFailed{QStringLiteral("保存失败，请检测数据库连接！")};
         QTest::newRow("add, missing table")
-            << true << int(CodeEditDialog::MissingTable) << saveFailed << "原因：数据库报告：no such table";
-        QTest::newRow("add, trigger")
-            << true << int(CodeEditDialog::Trigger) << saveFailed << "数据库报告：guarded";
+            << true << int(CodeEditDialog::MissingTable) << saveFailed << "no_such_table";
+        QTest::newRow("add, trigger") << true << int(CodeEditDialog::Trigger) << saveFailed << "guarded";
         QTest::newRow("edit, missing table")
-            << false << int(CodeEditDialog::MissingTable) << saveFailed << "原因：数据库报告：no such table";
-        QTest::newRow("edit, trigger")
-            << false << int(CodeEditDialog::Trigger) << saveFailed << "数据库报告：guarded";
+            << false << int(CodeEditDialog::MissingTable) << saveFailed << "no_such_table";
+        QTest::newRow("edit, trigger") << false << int(CodeEditDialog::Trigger) << saveFailed << "guarded";
         QTest::newRow("own message") << true << int(CodeEditDialog::OwnMessage)
                                      << QStringList{QStringLiteral("编号重复！")} << QString();
     }

@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/dbgrid.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -19,9 +20,10 @@ namespace {
 
 // A small employee-like table: code, name, dept, amount, birthday, memo, left flag.
 void makePeople() {
-    QVERIFY(TdmData::ExecSql("create table grid_people (F_ID integer primary key autoincrement, F_code text, "
-                             "F_name text, F_dept text, F_amount real, F_birthDay text, F_mem1 text, "
-                             "F_useFlag integer)"));
+    QVERIFY(TdmData::ExecSql(QString("create table grid_people (F_ID %1, F_code text, "
+                                     "F_name text, F_dept text, F_amount %2, F_birthDay text, "
+                                     "F_mem1 text, F_useFlag integer)")
+                                 .arg(Database::dialect().autoKey(), Database::dialect().floatType())));
     const QList<QVariantList> rows = {{"003", "王五", "车间", 30.5, "1980-01-02", "c", 0},
                                       {"001", "张三", "办公室", 10.25, "1900-08-14", "a", 1},
                                       {"002", "李四", "车间", 20.0, "1990-05-06", "b", 0},
@@ -35,7 +37,8 @@ void makePeople() {
 
 // n rows: F_n = 1..n, F_name = 'name<n>', F_amount = n / 2.
 void makeBig(int n) {
-    QVERIFY(TdmData::ExecSql("create table grid_big (F_n integer, F_name text, F_amount real)"));
+    QVERIFY(TdmData::ExecSql(QString("create table grid_big (F_n integer, F_name text, F_amount %1)")
+                                 .arg(Database::dialect().floatType())));
     QVERIFY(TdmData::ExecSql("insert into grid_big (F_n, F_name, F_amount) with recursive c(x) as "
                              "(select 1 union all select x + 1 from c where x < ?) "
                              "select x, 'name' || x, x * 0.5 from c",
@@ -231,7 +234,8 @@ private slots:
         QFETCH(QString, expected);
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSql("create table grid_sum (F_x real)"));
+        QVERIFY(
+            TdmData::ExecSql(QString("create table grid_sum (F_x %1)").arg(Database::dialect().floatType())));
         for (const QVariant &v : values)
             QVERIFY(TdmData::ExecSql("insert into grid_sum values (?)", {v}));
         // zeros enough that the first block does not hold every row: the database adds up first
@@ -269,7 +273,8 @@ private slots:
             return TdmData::ExecSql("update grid_big set F_amount = ? where F_n = ?",
                                     {ch.newValues.value("F_amount"), ch.row + 1});
         });
-        QVERIFY(model.setQuery("select * from grid_big order by F_n"));
+        // named columns: a server reports them in lower case, the statement's spelling restores them
+        QVERIFY(model.setQuery("select F_n, F_name, F_amount from grid_big order by F_n"));
         QVERIFY(!model.allFetched());
         QCOMPARE(model.footerText(0), QString("250,250.00"));
         QVERIFY(model.setData(model.index(0, 0), "100.5")); // was 0.5
@@ -461,7 +466,8 @@ private slots:
                 "update grid_people set F_name = ?, F_amount = ? where F_ID = ?",
                 {grid.value(ch.row, "F_name"), grid.value(ch.row, "F_amount"), grid.value(ch.row, "F_ID")});
         });
-        QVERIFY(grid.setQuery("select * from grid_people order by F_ID"));
+        QVERIFY(grid.setQuery("select F_ID, F_code, F_name, F_dept, F_amount, F_birthDay, F_mem1, F_useFlag "
+                              "from grid_people order by F_ID"));
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.setFocus();

@@ -57,9 +57,12 @@ private slots:
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("price");
-        QTest::newRow("0") << 0 << "0." << ",0.";
-        QTest::newRow("2") << 2 << "0.##" << ",0.00";
-        QTest::newRow("4") << 4 << "0.####" << ",0.00##";
+        QTest::newRow("0") << 0 << "0."
+                           << ",0.";
+        QTest::newRow("2") << 2 << "0.##"
+                           << ",0.00";
+        QTest::newRow("4") << 4 << "0.####"
+                           << ",0.00##";
     }
     void numberFormats() {
         QFETCH(int, places);
@@ -82,7 +85,8 @@ private slots:
     }
 
     void periodCaption() {
-        QCOMPARE(PeriodCaption(std::nullopt, std::nullopt, "培训"), QString("培训日期：自 启用系统 至 记帐最后一天"));
+        QCOMPARE(PeriodCaption(std::nullopt, std::nullopt, "培训"),
+                 QString("培训日期：自 启用系统 至 记帐最后一天"));
         QCOMPARE(PeriodCaption(QDate(2026, 1, 5), QDate(2026, 12, 31), ""),
                  QString("统计日期：自 2026年01月05日 至 2026年12月31日"));
         QCOMPARE(PeriodCaption(QDate(2026, 3, 1), std::nullopt, " "),

@@ -27,12 +27,12 @@ const TableDesc &demoTable() {
 }
 
 bool createDemoTable() {
-    return TdmData::ExecSqlQuiet(
+    return TdmData::ExecSqlQuiet(Database::dialect().schemaScript(
         QStringLiteral("create table t_demo (F_ID %1, F_name TEXT NOT NULL DEFAULT '', "
                        "F_count INTEGER NOT NULL DEFAULT 0, F_amount REAL NOT NULL DEFAULT 0, "
                        "F_day TEXT NOT NULL DEFAULT '1900-08-14', F_flag INTEGER NOT NULL DEFAULT 0, "
                        "F_memo TEXT NOT NULL DEFAULT '', F_pic BLOB)")
-            .arg(Database::dialect().autoKey()));
+            .arg(Database::dialect().autoKey())));
 }
 
 QString stored(qint64 id, const QString &column) {

@@ -186,8 +186,11 @@ private slots:
         const QSqlRecord r = Database::db().record(QStringLiteral("t_employee"));
         QStringList names;
         for (int i = 0; i < r.count(); ++i)
-            names << r.fieldName(i);
-        QCOMPARE(names, QStringList{"F_ID"} + employeeTable().names());
+            names << r.fieldName(i).toLower(); // a server reports unquoted names in lower case
+        QStringList described = QStringList{"F_ID"} + employeeTable().names();
+        for (QString &n : described)
+            n = n.toLower();
+        QCOMPARE(names, described);
         for (const ColumnDesc &c : employeeTable().columns()) {
             const int type = r.field(c.name).metaType().id();
             bool fits = false;

@@ -45,8 +45,8 @@ qint64 addEmp(const QString &code, const QVariantMap &fields = {}) {
     QVariantList values{code, fields.value(QStringLiteral("F_name"), QStringLiteral("名") + code)};
     QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (it.key() == QLatin1String("F_name"))
-            continue;
+        if (it.key() == QLatin1String("F_name") || it.key() == QLatin1String("F_code"))
+            continue; // given above: the code is the one the caller names
         cols << it.key();
         values << it.value();
         marks << QStringLiteral("?");
