@@ -517,6 +517,17 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     return status(OpenResult::Ok, QString());
 }
 
+bool createSchema(QSqlDatabase &db, QString *error) {
+    QSqlQuery q(db);
+    for (const QString &stmt : dialectOf(db).prepareEmpty())
+        if (!q.exec(stmt)) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    return migrate(db, 0, error);
+}
+
 bool isServer() {
     return isOpen() && g_server;
 }

@@ -65,6 +65,9 @@ bool serverConfigured();
 // Opens the program's connection to a database on the server; an empty database is given the
 // schema and its delivered content when create is true.
 OpenStatus openServer(const ServerSettings &settings, bool create = false);
+// Gives an empty database the schema and its delivered content (at the current version), inside
+// the caller's transaction when one is open. False with *error when a statement fails.
+bool createSchema(QSqlDatabase &db, QString *error);
 // True when the program's connection is to a database server.
 bool isServer();
 // The settings of the open server connection (password included, in memory only).

@@ -1,0 +1,137 @@
+#include "bench/generator.h"
+#include "core/database.h"
+#include "core/datadm.h"
+#include "core/dbcopy.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// An empty database on the test server for the copy, dropped again at the end of the scope.
+struct EmptyServerDatabase {
+    QString name;
+    Database::ServerSettings settings;
+    explicit EmptyServerDatabase(const QString &n) : name(n), settings(TestDb::server(n)) {
+        admin("drop database if exists " + name + " with (force)");
+        admin("create database " + name);
+    }
+    ~EmptyServerDatabase() { admin("drop database if exists " + name + " with (force)"); }
+    static bool admin(const QString &sql) {
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-admin");
+            const Database::ServerSettings s = TestDb::server("postgres");
+            db.setHostName(s.host);
+            db.setPort(s.port);
+            db.setDatabaseName(s.database);
+            db.setUserName(s.user);
+            ok = db.open() && QSqlQuery(db).exec(sql);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("copy-admin");
+        return ok;
+    }
+    // A count on the target database.
+    qint64 count(const QString &sql) const {
+        qint64 n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-check");
+            db.setHostName(settings.host);
+            db.setPort(settings.port);
+            db.setDatabaseName(settings.database);
+            db.setUserName(settings.user);
+            QSqlQuery q(db);
+            if (db.open() && q.exec(sql) && q.next())
+                n = q.value(0).toLongLong();
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("copy-check");
+        return n;
+    }
+};
+
+// A generated company in an embedded database file, open as the program's connection.
+bool makeCompany(const QTemporaryDir &dir) {
+    GenOptions o;
+    o.dbPath = dir.filePath("DodEdazod.mdb");
+    o.employees = 40;
+    o.months = 1;
+    o.seed = 3;
+    QString error;
+    return generateCompany(o, &error);
+}
+
+} // namespace
+
+// Moving a company from the embedded file to a database server.
+class TestDbCopy : public QObject {
+    Q_OBJECT
+private slots:
+    void copiesEveryRowAndChecksSums() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        QTemporaryDir dir;
+        QVERIFY(makeCompany(dir));
+        const qint64 employees = TdmData::LookupInt("select count(*) from t_employee");
+        const qint64 pieces = TdmData::LookupInt("select count(*) from wg_ShengChanRec");
+        QVERIFY(pieces > 100);
+        EmptyServerDatabase target(QString("lanhe_copy_%1").arg(QCoreApplication::applicationPid()));
+        int calls = 0;
+        const DbCopy::Outcome out = DbCopy::copyToServer(target.settings, [&](qint64 done, qint64 total) {
+            ++calls;
+            return done <= total;
+        });
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QVERIFY(out.mismatch.isEmpty());
+        QVERIFY(calls > 0);
+        QCOMPARE(target.count("select count(*) from t_employee"), employees);
+        QCOMPARE(target.count("select count(*) from wg_ShengChanRec"), pieces);
+        // new rows on the server continue the keys
+        Database::close();
+        QVERIFY(Database::openServer(target.settings).ok());
+        QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name) values ('NEW1', '新人')"));
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_employee"), int(employees + 1));
+        Database::close();
+    }
+
+    // A cancel, or a target that already holds tables, leaves the target as it was.
+    void refusesAndCancelsCleanly() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        QTemporaryDir dir;
+        QVERIFY(makeCompany(dir));
+        EmptyServerDatabase target(QString("lanhe_copy_c%1").arg(QCoreApplication::applicationPid()));
+        DbCopy::Outcome out = DbCopy::copyToServer(target.settings, [](qint64, qint64) { return false; });
+        QVERIFY(!out.ok);
+        QVERIFY(out.cancelled);
+        QCOMPARE(target.count("select count(*) from information_schema.tables where table_schema = 'public'"),
+                 0);
+        QVERIFY(EmptyServerDatabase::admin("select 1")); // the server is still fine
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-fill");
+            db.setHostName(target.settings.host);
+            db.setPort(target.settings.port);
+            db.setDatabaseName(target.settings.database);
+            db.setUserName(target.settings.user);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("create table notes (x text)"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("copy-fill");
+        out = DbCopy::copyToServer(target.settings);
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.contains("不是空的"));
+        QCOMPARE(target.count("select count(*) from information_schema.tables where table_schema = 'public'"),
+                 1);
+        Database::close();
+    }
+};
+
+REGISTER_TEST(TestDbCopy)
+#include "tst_dbcopy.moc"
