@@ -7,6 +7,7 @@
 #include <functional>
 
 class DBGridModel;
+class TableDesc;
 class QDialog;
 class QFont;
 class QPagedPaintDevice;
@@ -39,9 +40,13 @@ struct ReportDataSet {
     // Rows given as maps; without columns, the keys of all rows in the order first seen.
     static ReportDataSet fromMaps(const QList<QVariantMap> &rows, const QStringList &columns = {},
                                   const QString &name = QString::fromLatin1(kReportMainSet));
-    // Every row of a grid's result, in the order the grid shows them.
+    // Every row of a grid's result, in the order the grid shows them. Fields of the grid's date
+    // and yes/no kinds hold the text the grid shows (shownValue), other fields their values.
     static ReportDataSet fromModel(DBGridModel &model,
                                    const QString &name = QString::fromLatin1(kReportMainSet));
+    // The values of the date and yes/no columns of desc replaced by the text lists show
+    // (shownValue): a report prints them as the grid and the export do.
+    ReportDataSet &showKinds(const TableDesc &desc);
 
     int rowCount() const { return rows.size(); }
     bool isEmpty() const { return rows.isEmpty(); }

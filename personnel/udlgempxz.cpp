@@ -1,4 +1,5 @@
 #include "udlgempxz.h"
+#include "personneltables.h"
 
 #include "empxzquery.h"
 #include "hrmquery.h"
@@ -63,6 +64,7 @@ TDLGempXZ::TDLGempXZ(QWidget *parent) : QDialog(parent) {
     DBGridEh1 = new DBGridEh;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setRowSelect(true);
+    DBGridEh1->setTableDesc(employeeTable());
     const QList<QPair<const char *, const char *>> cols{
         {"F_code", "员工编号"}, {"F_name", "员工名称"},    {"F_dept", "部门"},
         {"F_sex", "性别"},      {"F_duty", "职务"},        {"F_jiguan", "籍贯"},
