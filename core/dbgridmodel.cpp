@@ -1,5 +1,6 @@
 #include "dbgridmodel.h"
 
+#include "chineseorder.h"
 #include "database.h"
 #include "dbaccess.h"
 #include "dberror.h"
@@ -798,8 +799,7 @@ void DBGridModel::sortRows(const QList<QPair<int, bool>> &keys) {
         order[i] = i;
 
     // Text is compared the way the Chinese locale orders it; sort keys are made once per row.
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = ChineseOrder::collator();
     std::vector<std::vector<std::optional<QCollatorSortKey>>> textKeys(keys.size());
     for (int k = 0; k < keys.size(); ++k) {
         textKeys[k].resize(n);

@@ -5,6 +5,7 @@
 #include "ufrmempedit.h"
 
 #include "codes/udlgentercaption.h"
+#include "core/chineseorder.h"
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/dbgrid.h"
@@ -392,6 +393,7 @@ void TfrmHRMman::refillValueList() {
     if (!q.isEmpty() && TdmData::OpenSql(q.sql, query, q.binds))
         while (query.next())
             values << query.value(0).toString();
+    ChineseOrder::sort(values);
     vleList->setRowCount(1);
     vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
