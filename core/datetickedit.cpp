@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TDateTickEdit::TDateTickEdit(QWidget *parent) : QWidget(parent) {
     m_tick = new QCheckBox(this);
@@ -15,6 +16,8 @@ TDateTickEdit::TDateTickEdit(QWidget *parent) : QWidget(parent) {
     m_edit->setDateRange(minimumDate(), maximumDate());
     m_edit->setDate(QDate::currentDate());
     m_edit->installEventFilter(this);
+    if (QLineEdit *text = m_edit->findChild<QLineEdit *>())
+        text->installEventFilter(this); // clicks land on the box's text
     setFocusProxy(m_edit);
     auto *l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -54,6 +57,11 @@ void TDateTickEdit::setDate(const QDate &date) {
 }
 
 bool TDateTickEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        // a new run of typing begins where the cursor lands
+        m_freshTyping = true;
+        m_sectionFilled = false;
+    }
     if (watched != m_edit || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -67,9 +75,15 @@ bool TDateTickEdit::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     m_sectionFilled = false;
+    const bool fresh = m_freshTyping;
+    m_freshTyping = false;
     if (digit) {
         if (!m_tick->isChecked())
             m_tick->setChecked(true); // typing a date means a date
+        // the first digit after a click or after entering the box replaces the part the cursor
+        // is in, so that a whole date can be typed over the one shown
+        if (fresh && m_edit->currentSection() != QDateTimeEdit::NoSection)
+            m_edit->setSelectedSection(m_edit->currentSection());
         const int before = m_edit->currentSectionIndex();
         m_edit->event(event);
         m_sectionFilled = m_edit->currentSectionIndex() != before;

@@ -37,4 +37,5 @@ private:
     QCheckBox *m_tick;
     QDateEdit *m_edit;
     bool m_sectionFilled = false; // the last digit filled a part and moved on to the next
+    bool m_freshTyping = false;   // no key typed since the box was entered or clicked
 };

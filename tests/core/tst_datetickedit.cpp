@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -15,19 +16,24 @@
 class TestDateTyping : public QObject {
     Q_OBJECT
 private slots:
-    // Typed into the year of an unticked box: digits alone or with separators give the date and
-    // tick the box.
+    // Typed over the date an unticked box shows, from the year on: digits alone or with
+    // separators give the date and tick the box, whether the year was selected (entered with
+    // Tab) or the cursor only stands in it (a click).
     void typing_data() {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("cursor"); // where a click left the cursor; -1: the year selected
         QTest::addColumn<QDate>("date");
-        QTest::newRow("digits") << "20240315" << QDate(2024, 3, 15);
-        QTest::newRow("dashes") << "2024-03-15" << QDate(2024, 3, 15);
-        QTest::newRow("slashes") << "2024/03/15" << QDate(2024, 3, 15);
-        QTest::newRow("dots") << "1999.12.31" << QDate(1999, 12, 31);
-        QTest::newRow("digits of another century") << "19700101" << QDate(1970, 1, 1);
+        QTest::newRow("digits") << "20240315" << -1 << QDate(2024, 3, 15);
+        QTest::newRow("dashes") << "2024-03-15" << -1 << QDate(2024, 3, 15);
+        QTest::newRow("slashes") << "2024/03/15" << -1 << QDate(2024, 3, 15);
+        QTest::newRow("dots") << "1999.12.31" << -1 << QDate(1999, 12, 31);
+        QTest::newRow("digits of another century") << "19700101" << -1 << QDate(1970, 1, 1);
+        QTest::newRow("clicked after the year") << "19900512" << 4 << QDate(1990, 5, 12);
+        QTest::newRow("clicked inside the year") << "2024-3-5" << 2 << QDate(2024, 3, 5);
     }
     void typing() {
         QFETCH(QString, typed);
+        QFETCH(int, cursor);
         QFETCH(QDate, date);
         TDateTickEdit box;
         box.setDate(QDate());
@@ -36,7 +42,14 @@ private slots:
         QVERIFY(!box.isTicked());
         box.setFocus();
         QCOMPARE(box.focusProxy(), box.dateEdit());
-        box.dateEdit()->setSelectedSection(QDateTimeEdit::YearSection);
+        if (cursor < 0) {
+            box.dateEdit()->setSelectedSection(QDateTimeEdit::YearSection);
+        } else {
+            auto *text = box.dateEdit()->findChild<QLineEdit *>();
+            QVERIFY(text);
+            text->deselect();
+            text->setCursorPosition(cursor);
+        }
         QTest::keyClicks(box.dateEdit(), typed);
         QVERIFY(box.isTicked());
         QCOMPARE(box.date(), date);
