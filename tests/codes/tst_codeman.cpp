@@ -336,11 +336,11 @@ private slots:
         for (int i = 0; i < before.size(); ++i)
             QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
                                      {QString::number(i), QString::number(i), before.at(i)}));
-        if (failing)
-            QVERIFY(TdmData::ExecSql("create trigger t_code_refuse before update on t_code "
-                                     "begin select raise(abort, 'refused'); end"));
         CodeList list;
         QVERIFY(list.load("dept"));
+        // the list's own rename fails after the employees were moved (on either engine)
+        if (failing)
+            QVERIFY(TdmData::ExecSql("alter table t_code rename to t_code_away"));
         const QList<CodeEntry> stored = list.rows();
         for (const QString &r : renames)
             for (const CodeEntry &e : stored)
@@ -349,6 +349,8 @@ private slots:
         for (int a : answers)
             db->responder.answers << a;
         QCOMPARE(list.save(), !failing);
+        if (failing)
+            QVERIFY(TdmData::ExecSql("alter table t_code_away rename to t_code"));
         QCOMPARE(db->responder.texts(), questions);
         QCOMPARE(employeeDepts(), depts);
         QCOMPARE(storedNames("dept").mid(0, 2), names);
