@@ -803,6 +803,32 @@ private slots:
         QCOMPARE(tableRows("t_employee"), before);
     }
 
+    // The navigator asks before it leaves a changed employee: no stays on it with the change,
+    // yes moves on and drops the change.
+    void navigatorAsksBeforeLeavingAChangedRecord() {
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 a = addEmployee("E001", "甲");
+        const qint64 b = addEmployee("E002", "乙");
+        TfrmEmpEdit d;
+        d.setEditMode({a, b}, 0);
+        d.show();
+        QTest::mouseClick(d.nextButton(), Qt::LeftButton); // unchanged: no question
+        QCOMPARE(d.currentId(), b);
+        QVERIFY(db.responder.messages.isEmpty());
+        d.edtname->setText(QStringLiteral("乙二"));
+        db.responder.answers << 2 << 1;
+        QTest::mouseClick(d.firstButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts(), QStringList{"员工档案资料的修改还没有保存，真的要放弃吗？"});
+        QCOMPARE(d.currentId(), b);
+        QCOMPARE(d.edtname->text(), QStringLiteral("乙二"));
+        QTest::mouseClick(d.firstButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.messages.size(), 2);
+        QCOMPARE(d.currentId(), a);
+        QCOMPARE(d.edtname->text(), QStringLiteral("甲"));
+        QCOMPARE(str("select F_name from t_employee where F_ID = ?", {b}), QStringLiteral("乙"));
+    }
+
     void autoCodeFlagReadFromConfig_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("ticked");
