@@ -7,13 +7,13 @@
 #include <functional>
 
 class DBGridModel;
-class TableDesc;
 class QDialog;
 class QFont;
 class QPagedPaintDevice;
 class QSqlQuery;
 class QTextDocument;
 class QWidget;
+class TableDesc; // a table's description (tabledesc.h)
 
 // Report layer: a template "Qr/<name>.fr3" beside the program is a mustache template that
 // produces HTML (the format is described in reports/README.md). It is filled from named data
