@@ -38,6 +38,16 @@ const QList<CodeKind> &codeKinds() {
     return kinds;
 }
 
+bool isDeptKind(const QString &kind) {
+    return kind.compare(QLatin1String("dept"), Qt::CaseInsensitive) == 0;
+}
+
+int employeesInDept(const QString &name) {
+    const Db::Lookup r =
+        Db::lookup(QStringLiteral("select count(*) from t_employee where F_dept = ?"), {name.trimmed()});
+    return r.found() ? r.value.toInt() : -1;
+}
+
 bool CodeList::load(const QString &kind) {
     m_kind = kind;
     m_stored.clear();
@@ -147,15 +157,63 @@ bool CodeList::check(qint64 *badId) const {
     return true;
 }
 
+bool CodeList::askDeptCarries(QList<QPair<QString, QString>> *carries) const {
+    if (!isDeptKind(m_kind))
+        return true;
+    for (const CodeEntry &e : m_stored) {
+        if (!m_renamed.contains(e.id))
+            continue;
+        const QString from = e.name.trimmed();
+        const QString to = m_renamed.value(e.id).trimmed();
+        if (from.isEmpty() || from == to)
+            continue;
+        bool seen = false;
+        for (const auto &c : std::as_const(*carries))
+            seen = seen || c.first.compare(from, Qt::CaseInsensitive) == 0;
+        if (seen)
+            continue;
+        const int n = employeesInDept(from);
+        if (n < 0) {
+            ShowDbError(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "), Db::lastError());
+            return false;
+        }
+        if (n > 0 && ShowMess(QStringLiteral("有 %1 名员工的部门是“%2”，是否把他们的部门一起改为“%3”？")
+                                  .arg(n)
+                                  .arg(from, to),
+                              MsgQuestion) == MsgYes)
+            carries->append(qMakePair(from, to));
+    }
+    return true;
+}
+
 bool CodeList::save(qint64 *badId) {
     if (!check(badId))
         return false;
     if (!hasPendingChanges())
         return true;
+    QList<QPair<QString, QString>> carries;
+    if (!askDeptCarries(&carries))
+        return false;
     bool ok = false;
     {
         Transaction t(Database::db());
         ok = t.active();
+        // the employees of each renamed department are found before any of them moves, so that
+        // two departments swapping names swap their employees too
+        QList<QPair<QString, QList<QVariantList>>> movers;
+        for (const auto &c : std::as_const(carries)) {
+            QList<QVariantList> ids;
+            ok = ok &&
+                 Db::readAll(QStringLiteral("select F_ID from t_employee where F_dept = ?"), {c.first}, &ids)
+                     .ok;
+            movers.append(qMakePair(c.second, ids));
+        }
+        for (const auto &m : std::as_const(movers))
+            for (const QVariantList &id : m.second)
+                if (ok)
+                    ok = TdmData::ExecSqlQuiet(
+                        QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"),
+                        {m.first, id.value(0)});
         for (const CodeEntry &e : std::as_const(m_stored))
             if (ok && m_renamed.contains(e.id))
                 ok = TdmData::ExecSqlQuiet(QStringLiteral("update t_code set F_Name = ? where F_ID = ?"),

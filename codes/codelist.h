@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // One kind of names edited in the options window: its tab caption (one space on each side), the
@@ -16,6 +17,11 @@ struct CodeKind {
 
 // The 25 kinds of the options window, in tab order.
 const QList<CodeKind> &codeKinds();
+// True for the department kind ("dept", without regard to case).
+bool isDeptKind(const QString &kind);
+// The number of employees whose department is name (without regard to case); -1 when the count
+// could not be read.
+int employeesInDept(const QString &name);
 
 // One row of a code list; a row not stored yet has a negative id.
 struct CodeEntry {
@@ -55,6 +61,9 @@ public:
     void discard();
 
     // Checks the pending rows and writes them in one transaction, then reads the list again.
+    // Renaming a department that employees use first asks "有 N 名员工的部门是“old”，是否把他们
+    // 的部门一起改为“new”？"; on yes those employees get the new name in the same transaction,
+    // on no only the name in the list changes.
     // An added row left empty is not stored. A pending name that is blank, or that another row of
     // the kind already has (compared trimmed and without regard to case), is refused with a
     // message, *badId receiving its row, and nothing is written. A database failure rolls back
@@ -67,6 +76,8 @@ public:
 
 private:
     bool check(qint64 *badId) const;
+    // The departments whose employees follow a pending rename (old name, new name), as asked.
+    bool askDeptCarries(QList<QPair<QString, QString>> *carries) const;
     QString kindName() const;
 
     QString m_kind;

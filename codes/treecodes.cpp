@@ -129,6 +129,17 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
     return true;
 }
 
+int EmployeesUnder(const QString &path) {
+    Rows employees;
+    if (!readRows(QStringLiteral("select F_ID, F_dept from t_employee where F_dept <> ''"), {}, &employees))
+        return -1;
+    int n = 0;
+    for (const auto &e : std::as_const(employees))
+        if (PathIsUnder(e.second, path))
+            ++n;
+    return n;
+}
+
 bool DeleteSubtree(const QString &code, const QString &kind) {
     if (code.isEmpty())
         return false;

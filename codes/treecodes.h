@@ -36,6 +36,9 @@ bool AddNode(const QString &code, const QString &name, const QString &path, cons
 // Failure: nothing is changed and the message is shown.
 bool RenameNode(const QString &code, const QString &kind, const QString &name, const QString &oldPath,
                 const QString &newPath);
+// The number of employees whose department is path or a department below it; -1 when it could
+// not be read.
+int EmployeesUnder(const QString &path);
 // Deletes the node code of kind with every node below it.
 bool DeleteSubtree(const QString &code, const QString &kind);
 

@@ -1,5 +1,7 @@
 #include "ufrmcodeman.h"
 
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/dbgrid.h"
 #include "core/enternavigation.h"
 #include "core/gridprint.h"
@@ -231,7 +233,19 @@ void TFrmCodeMan::btnDeleteClick() {
     const qint64 id = currentId();
     const QString question = QStringLiteral("真的要删除 \"") + codeKinds().at(m_kindIndex).caption +
                              QStringLiteral("\"") + m_list.row(id).name + QStringLiteral("吗？");
-    if (ShowMess(question, MsgQuestion) != MsgYes)
+    QString inUse;
+    if (isDeptKind(m_list.kind()) && id > 0) {
+        const int users = employeesInDept(m_list.row(id).name);
+        if (users < 0) {
+            ShowDbError(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "), Db::lastError());
+            return;
+        }
+        if (users > 0)
+            inUse = QStringLiteral("还有 %1 名员工的部门是“%2”，删除后他们的部门资料不变。\n")
+                        .arg(users)
+                        .arg(m_list.row(id).name.trimmed());
+    }
+    if (ShowMess(inUse + question, MsgQuestion) != MsgYes)
         return;
     if (m_list.remove(id))
         showRows(-1, row);

@@ -4,6 +4,8 @@
 #include "udlgentercaption.h"
 
 #include "core/datadm.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/keltrin.h"
 #include "core/permission.h"
 
@@ -303,7 +305,17 @@ void TFrmTreeCodeMan::btnDeleteClick() {
         node->childCount() == 0
             ? QStringLiteral("真的要删除当前节点 “") + code + nameOf(node) + QStringLiteral("” 吗？")
             : QStringLiteral("此节点包含有子节点，真的要删除所有的子节点吗？");
-    if (ShowMess(question, MsgQuestion) != MsgYes)
+    const int users = TreeCodes::EmployeesUnder(TdmData::GetTreePath(node, 1));
+    if (users < 0) {
+        ShowDbError(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "), Db::lastError());
+        return;
+    }
+    const QString inUse =
+        users > 0 ? QStringLiteral("还有 %1 名员工属于“%2”或它的下级部门，删除后他们的部门资料不变。\n")
+                        .arg(users)
+                        .arg(nameOf(node))
+                  : QString();
+    if (ShowMess(inUse + question, MsgQuestion) != MsgYes)
         return;
     if (!TreeCodes::DeleteSubtree(code, m_kind))
         return;

@@ -1,4 +1,5 @@
 #include "datadm.h"
+#include "chineseorder.h"
 
 #include "database.h"
 #include "dbaccess.h"
@@ -86,12 +87,14 @@ bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) 
         ShowDbError(kOpFailed, r.error);
         return false;
     }
-    combo->clear();
+    QStringList names;
     while (q.next()) {
         const QString v = q.value(0).toString();
         if (!v.trimmed().isEmpty())
-            combo->addItem(v);
+            names << v;
     }
+    combo->clear();
+    combo->addItems(ChineseOrder::sorted(names));
     return true;
 }
 

@@ -34,7 +34,8 @@ int LookupInt(const QString &sql, const QVariantList &binds = {});
 // Prepares and opens sql on query (on the program's connection). Failure:
 // "打开操作失败，请检查数据连接... " and false.
 bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds = {});
-// Clears combo and adds the first field of every row whose trimmed text is not empty.
+// Clears combo and adds the first field of every row whose trimmed text is not empty, in
+// Chinese order (ChineseOrder).
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds = {});
 // True when the logged-in operator's role holds the action code.
 bool HasRight(const QString &actionCode);

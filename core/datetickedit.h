@@ -6,8 +6,9 @@ class QCheckBox;
 class QDateEdit;
 
 // A date box with a tick box in front: unticked means "no date" (stored as the empty date, see
-// EmptyDate). Dates are shown and typed as yyyy-MM-dd. Every editor and query dialog that offers
-// an optional date uses this one widget.
+// EmptyDate). Dates are shown and typed as yyyy-MM-dd: digit by digit ("20240315"), each part
+// moving on to the next when it is full, or with separators ("2024-03-15"); typing a date ticks
+// the box. Every editor and query dialog that offers an optional date uses this one widget.
 class TDateTickEdit : public QWidget {
     Q_OBJECT
 public:
@@ -29,7 +30,12 @@ public:
     static QDate minimumDate();
     static QDate maximumDate();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QCheckBox *m_tick;
     QDateEdit *m_edit;
+    bool m_sectionFilled = false; // the last digit filled a part and moved on to the next
+    bool m_freshTyping = false;   // no key typed since the box was entered or clicked
 };

@@ -111,6 +111,9 @@ public:
     bool isEditable() const { return m_model->isEditable(); }
     void setWriteBack(DBGridModel::WriteBack fn) { m_model->setWriteBack(std::move(fn)); }
     void setRowStyle(DBGridModel::RowStyleFn fn) { m_model->setRowStyle(std::move(fn)); }
+    // The grid lists rows of a described table: its date fields show the empty date as an empty
+    // cell, its yes/no fields 是/否 (DBGridModel::setFieldKinds).
+    void setTableDesc(const TableDesc &desc) { m_model->setFieldKinds(desc); }
     // Fields whose empty date (1900-08-14) shows as an empty cell.
     void setEmptyDateFields(const QStringList &fields) { m_model->setEmptyDateFields(fields); }
     // The current row painted in this colour (an invalid colour: only the selection colour).

@@ -1,5 +1,6 @@
 #include "dbgridmodel.h"
 
+#include "chineseorder.h"
 #include "database.h"
 #include "dbaccess.h"
 #include "dberror.h"
@@ -602,8 +603,13 @@ QString DBGridModel::displayText(int row, int column) const {
     if (f < 0)
         return QString();
     const QVariant &v = m_rows.at(row).values.at(f);
-    if (m_emptyDateSet.contains(c.field.toLower()) && isEmptyDate(v))
-        return QString();
+    ColumnType kind = ColumnType::Text;
+    if (fieldKind(c.field, &kind)) {
+        if (kind == ColumnType::YesNo)
+            return shownValue(kind, v);
+        if (kind == ColumnType::Date)
+            return isEmptyDate(v) ? QString() : formatValue(v, c.displayFormat);
+    }
     return formatValue(v, c.displayFormat);
 }
 
@@ -623,6 +629,9 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const {
             return plainNumber(v);
         if (isDateColumn(col) && isEmptyDate(v))
             return QString();
+        ColumnType kind = ColumnType::Text;
+        if (fieldKind(m_columns.at(col).field, &kind) && kind == ColumnType::YesNo)
+            return shownValue(kind, v);
         return formatValue(v, QString());
     }
     case Qt::UserRole:
@@ -795,8 +804,7 @@ void DBGridModel::sortRows(const QList<QPair<int, bool>> &keys) {
         order[i] = i;
 
     // Text is compared the way the Chinese locale orders it; sort keys are made once per row.
-    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = ChineseOrder::collator();
     std::vector<std::vector<std::optional<QCollatorSortKey>>> textKeys(keys.size());
     for (int k = 0; k < keys.size(); ++k) {
         textKeys[k].resize(n);
@@ -866,12 +874,34 @@ bool DBGridModel::isDateColumn(int column) const {
     if (column < 0 || column >= m_columns.size())
         return false;
     const GridColumn &c = m_columns.at(column);
-    if (m_emptyDateSet.contains(c.field.toLower()))
-        return true;
+    ColumnType kind = ColumnType::Text;
+    if (fieldKind(c.field, &kind))
+        return kind == ColumnType::Date;
     return !c.displayFormat.isEmpty() && isDateFormat(c.displayFormat);
 }
 
 bool DBGridModel::convertTyped(int f, int column, const QVariant &typed, QVariant *out) const {
+    ColumnType kind = ColumnType::Text;
+    if (column >= 0 && fieldKind(m_columns.at(column).field, &kind) && kind == ColumnType::YesNo &&
+        typed.typeId() != QMetaType::Bool) {
+        // a yes/no cell takes what it shows (是/否) as well as the stored 1/0
+        const QString t = typed.toString().trimmed();
+        if (t == QStringLiteral("是") || t == QLatin1String("1") ||
+            t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            *out = 1;
+        else if (t == QStringLiteral("否") || t == QLatin1String("0") || t.isEmpty() ||
+                 t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            *out = 0;
+        else {
+            ShowMess(QStringLiteral("“%1”不是有效的是否值，请输入“是”或“否”！").arg(t), MsgWarning);
+            return false;
+        }
+        return true;
+    }
+    if (column >= 0 && kind == ColumnType::YesNo) {
+        *out = typed.toBool() ? 1 : 0;
+        return true;
+    }
     const int declared = m_fieldTypes.value(f);
     QVariant current;
     for (const Row &r : m_rows)
@@ -1030,11 +1060,40 @@ void DBGridModel::setRowStyle(RowStyleFn fn) {
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
 }
 
+void DBGridModel::setFieldKinds(const TableDesc &desc) {
+    for (const ColumnDesc &c : desc.columns())
+        m_fieldKinds.insert(c.name.toLower(), c.type);
+    if (!m_rows.isEmpty() && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
+}
+
+void DBGridModel::setFieldKind(const QString &field, ColumnType type) {
+    m_fieldKinds.insert(field.toLower(), type);
+    if (!m_rows.isEmpty() && !m_columns.isEmpty())
+        emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
+}
+
+bool DBGridModel::fieldKind(const QString &field, ColumnType *type) const {
+    const auto it = m_fieldKinds.constFind(field.toLower());
+    if (it == m_fieldKinds.constEnd())
+        return false;
+    if (type)
+        *type = it.value();
+    return true;
+}
+
+QStringList DBGridModel::emptyDateFields() const {
+    QStringList out;
+    for (auto it = m_fieldKinds.cbegin(); it != m_fieldKinds.cend(); ++it)
+        if (it.value() == ColumnType::Date)
+            out << it.key();
+    out.sort();
+    return out;
+}
+
 void DBGridModel::setEmptyDateFields(const QStringList &fields) {
-    m_emptyDateFields = fields;
-    m_emptyDateSet.clear();
     for (const QString &f : fields)
-        m_emptyDateSet.insert(f.toLower());
+        m_fieldKinds.insert(f.toLower(), ColumnType::Date);
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
 }

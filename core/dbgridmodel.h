@@ -1,4 +1,6 @@
 #pragma once
+#include "tabledesc.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -135,7 +137,8 @@ public:
     QVariant value(int row, const QString &field) const;
     // The stored value of a column's field in a row.
     QVariant rawValue(int row, int column) const;
-    // The text a cell shows: display format applied, empty dates blanked where asked.
+    // The text a cell shows: the field's kind decides for dates and yes/no (shownValue; a date
+    // keeps the column's date format), otherwise the display format is applied.
     QString displayText(int row, int column) const;
     // The value a column's footer holds: the static text, the sum rounded to four places, or
     // null for no footer.
@@ -166,9 +169,18 @@ public:
 
     // --- display ---
     void setRowStyle(RowStyleFn fn);
-    // Fields whose dates before 1901-08-14 show as empty cells.
+    // The kinds of the fields of a described table: its date fields show the empty date (and
+    // any date before 1901-08-14) as an empty cell, its yes/no fields show 是 or 否 (shownValue).
+    // Kinds given earlier for other fields stay.
+    void setFieldKinds(const TableDesc &desc);
+    // The kind of one field, for a result no table description covers.
+    void setFieldKind(const QString &field, ColumnType type);
+    // The kind of a field; false when no kind was given for it.
+    bool fieldKind(const QString &field, ColumnType *type) const;
+    // Marks fields as date fields (setFieldKind with ColumnType::Date).
     void setEmptyDateFields(const QStringList &fields);
-    QStringList emptyDateFields() const { return m_emptyDateFields; }
+    // The fields marked as date fields.
+    QStringList emptyDateFields() const;
     // The colour of read-only columns of an editable grid (aqua unless changed).
     void setReadOnlyColor(const QColor &c) { m_readOnlyColor = c; }
 
@@ -238,8 +250,7 @@ private:
     QHash<int, QVariant> m_editOld; // field index -> value before the edit
 
     RowStyleFn m_rowStyle;
-    QStringList m_emptyDateFields;
-    QSet<QString> m_emptyDateSet; // lower case
+    QHash<QString, ColumnType> m_fieldKinds; // lower-case field -> kind
     QColor m_readOnlyColor = QColor(0, 255, 255);
 
     mutable QHash<int, double> m_sums;

@@ -168,6 +168,66 @@ void FormBinding::clear() const {
     }
 }
 
+QVariantList FormBinding::state() const {
+    QVariantList out;
+    for (const Binding &b : m_bindings) {
+        switch (b.kind) {
+        case Kind::Line:
+        case Kind::Money:
+            out << static_cast<QLineEdit *>(b.widget)->text();
+            break;
+        case Kind::Combo:
+            out << static_cast<QComboBox *>(b.widget)->currentText();
+            break;
+        case Kind::Memo:
+            out << static_cast<QPlainTextEdit *>(b.widget)->toPlainText();
+            break;
+        case Kind::Date:
+            out << static_cast<TDateTickEdit *>(b.widget)->date();
+            break;
+        case Kind::YesNo:
+            out << static_cast<QCheckBox *>(b.widget)->isChecked();
+            break;
+        case Kind::Choice:
+            out << static_cast<QRadioButton *>(b.widget)->isChecked();
+            break;
+        }
+    }
+    return out;
+}
+
+void FormBinding::markUnchanged() {
+    m_unchanged = state();
+}
+
+bool FormBinding::isChanged() const {
+    return state() != m_unchanged;
+}
+
+void FormBinding::dateOrder(const QString &fromColumn, const QString &fromLabel, const QString &toColumn,
+                            const QString &toLabel) {
+    m_datePairs << DatePair{fromColumn, fromLabel, toColumn, toLabel};
+}
+
+QString FormBinding::checkDateOrder(QWidget **focus) const {
+    for (const DatePair &p : m_datePairs) {
+        auto *from = qobject_cast<TDateTickEdit *>(control(p.fromColumn));
+        auto *to = qobject_cast<TDateTickEdit *>(control(p.toColumn));
+        if (!from || !to || !from->isVisibleTo(from->window()) || !to->isVisibleTo(to->window()))
+            continue;
+        const QDate a = from->date();
+        const QDate b = to->date();
+        if (!a.isValid() || !b.isValid() || b >= a)
+            continue;
+        if (focus)
+            *focus = to;
+        return QStringLiteral("%1（%2）不能早于%3（%4），请重新输入！")
+            .arg(p.toLabel, b.toString(QStringLiteral("yyyy-MM-dd")), p.fromLabel,
+                 a.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return QString();
+}
+
 bool FormBinding::parseMoney(const QString &text, double *value) {
     QString t = text.trimmed();
     t.remove(QStringLiteral("￥")).remove(QLatin1Char(','));

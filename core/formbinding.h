@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QCheckBox;
 class QComboBox;
@@ -49,6 +50,21 @@ public:
     // A disabled control keeps its value.
     void clear() const;
 
+    // Takes what the controls show now as the unchanged state (after loading or emptying).
+    void markUnchanged();
+    // True when a control shows something other than at the last markUnchanged().
+    bool isChanged() const;
+
+    // Declares a from/to pair of bound date boxes: the date of toColumn may not be before the
+    // date of fromColumn. The labels name the two fields in the refusal.
+    void dateOrder(const QString &fromColumn, const QString &fromLabel, const QString &toColumn,
+                   const QString &toLabel);
+    // The refusal of the first declared pair whose two ticked dates are out of order
+    // ("合同到期（2024-01-31）不能早于签订日期（2024-03-01），请重新输入！"), *focus receiving the
+    // end's date box. Empty when every pair is in order or has an unticked date; a pair with a
+    // box the dialog hides is passed over.
+    QString checkDateOrder(QWidget **focus = nullptr) const;
+
     // The number of money text ("￥1,234.5" gives 1234.5; blank gives 0); false when it is no
     // number.
     static bool parseMoney(const QString &text, double *value);
@@ -65,7 +81,14 @@ private:
         bool firstByDefault = false;
     };
     bool add(Binding b);
+    // What the controls show, one value a control.
+    QVariantList state() const;
+    struct DatePair {
+        QString fromColumn, fromLabel, toColumn, toLabel;
+    };
 
     const TableDesc *m_desc;
     QList<Binding> m_bindings;
+    QList<DatePair> m_datePairs;
+    QVariantList m_unchanged;
 };

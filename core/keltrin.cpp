@@ -30,6 +30,9 @@ void DispFormPos(QWidget *form, int kind) {
     if (!screen)
         return;
     const QRect avail = screen->availableGeometry();
+    // a window not sized yet takes the size its layout asks for
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
     QSize size = form->size();
     if (kind == 2) {
         // list windows take most of the screen, never less than their own minimum
@@ -53,6 +56,29 @@ void CentreOnOwner(QWidget *form) {
     }
     const QRect frame = owner->frameGeometry();
     form->move(frame.center() - QPoint(form->width() / 2, form->height() / 2));
+    KeepInsideScreen(form);
+}
+
+void KeepInsideScreen(QWidget *form) {
+    if (!form)
+        return;
+    QScreen *screen = QGuiApplication::screenAt(form->frameGeometry().center());
+    if (!screen)
+        screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect avail = screen->availableGeometry();
+    QRect frame = form->frameGeometry();
+    const QSize decoration = frame.size() - form->size(); // title bar and borders, once known
+    const QSize room = avail.size() - decoration;
+    if (form->width() > room.width() || form->height() > room.height()) {
+        form->resize(form->size().boundedTo(room));
+        frame = form->frameGeometry();
+    }
+    const int x = qBound(avail.left(), frame.left(), qMax(avail.left(), avail.right() + 1 - frame.width()));
+    const int y = qBound(avail.top(), frame.top(), qMax(avail.top(), avail.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        form->move(x, y);
 }
 
 bool CompactDatabase(const QString &fileName, QString *error) {

@@ -25,6 +25,10 @@ void DispFormPos(QWidget *form, int kind);
 // Centres a dialog on the window that owns it (placed as kind 1 when it has no visible owner).
 void CentreOnOwner(QWidget *form);
 
+// Moves a window, and shrinks it when it is larger, so that it lies fully inside the available
+// area of its screen (its frame included once it is shown).
+void KeepInsideScreen(QWidget *form);
+
 // Checks and compacts the closed database file in place. False (and the file untouched) when
 // the file fails the integrity check or cannot be compacted; *error says why.
 bool CompactDatabase(const QString &fileName, QString *error = nullptr);

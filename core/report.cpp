@@ -10,6 +10,7 @@
 #include "keltrin.h"
 #include "pubunit.h"
 #include "session.h"
+#include "tabledesc.h"
 #include "ureportdesigner.h"
 #include "ureportpreview.h"
 
@@ -349,13 +350,37 @@ ReportDataSet ReportDataSet::fromModel(DBGridModel &model, const QString &name) 
     set.name = name;
     model.fetchAll();
     set.columns = model.fieldNames();
+    QVector<int> shownKind(set.columns.size(), -1);
+    for (int c = 0; c < set.columns.size(); ++c) {
+        ColumnType kind = ColumnType::Text;
+        if (model.fieldKind(set.columns.at(c), &kind) &&
+            (kind == ColumnType::Date || kind == ColumnType::YesNo))
+            shownKind[c] = int(kind);
+    }
     for (int r = 0; r < model.rowCount(); ++r) {
         QVariantList row;
-        for (const QString &f : set.columns)
-            row << model.value(r, f);
+        for (int c = 0; c < set.columns.size(); ++c) {
+            const QVariant v = model.value(r, set.columns.at(c));
+            row << (shownKind.at(c) < 0 ? v : QVariant(shownValue(ColumnType(shownKind.at(c)), v)));
+        }
         set.rows << row;
     }
     return set;
+}
+
+ReportDataSet &ReportDataSet::showKinds(const TableDesc &desc) {
+    for (int c = 0; c < columns.size(); ++c) {
+        const int at = desc.indexOf(columns.at(c));
+        if (at < 0)
+            continue;
+        const ColumnType kind = desc.column(at).type;
+        if (kind != ColumnType::Date && kind != ColumnType::YesNo)
+            continue;
+        for (QVariantList &row : rows)
+            if (c < row.size())
+                row[c] = shownValue(kind, row.at(c));
+    }
+    return *this;
 }
 
 int ReportDataSet::columnIndex(const QString &column) const {
@@ -469,7 +494,7 @@ QString reportValueText(const QVariant &value) {
     case QMetaType::QByteArray:
         return QString(); // pictures are not printed as text
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return shownValue(ColumnType::YesNo, value);
     default:
         break;
     }

@@ -16,6 +16,7 @@ class QPagedPaintDevice;
 class QSqlQuery;
 class QTextDocument;
 class QWidget;
+class TableDesc; // a table's description (tabledesc.h)
 
 // Report layer: a template "Qr/<name>.fr3" beside the program is a mustache template that
 // produces HTML (the format is described in reports/README.md). It is filled from named data
@@ -42,9 +43,13 @@ struct ReportDataSet {
     // Rows given as maps; without columns, the keys of all rows in the order first seen.
     static ReportDataSet fromMaps(const QList<QVariantMap> &rows, const QStringList &columns = {},
                                   const QString &name = QString::fromLatin1(kReportMainSet));
-    // Every row of a grid's result, in the order the grid shows them.
+    // Every row of a grid's result, in the order the grid shows them. Fields of the grid's date
+    // and yes/no kinds hold the text the grid shows (shownValue), other fields their values.
     static ReportDataSet fromModel(DBGridModel &model,
                                    const QString &name = QString::fromLatin1(kReportMainSet));
+    // The values of the date and yes/no columns of desc replaced by the text lists show
+    // (shownValue): a report prints them as the grid and the export do.
+    ReportDataSet &showKinds(const TableDesc &desc);
 
     int rowCount() const { return rows.size(); }
     bool isEmpty() const { return rows.isEmpty(); }

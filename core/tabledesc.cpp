@@ -12,6 +12,31 @@
 #include <QSqlRecord>
 #include <QtDebug>
 
+QString shownValue(ColumnType type, const QVariant &stored) {
+    if (!stored.isValid() || stored.isNull())
+        return QString();
+    switch (type) {
+    case ColumnType::Date: {
+        if (EmptyDate::isEmptyValue(stored))
+            return QString();
+        if (stored.typeId() == QMetaType::QDate)
+            return stored.toDate().toString(QLatin1String(EmptyDate::kFormat));
+        if (stored.typeId() == QMetaType::QDateTime)
+            return stored.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return stored.toString();
+    }
+    case ColumnType::YesNo:
+        return TableDesc::rowValue(ColumnType::YesNo, stored).toBool() ? QStringLiteral("是")
+                                                                       : QStringLiteral("否");
+    case ColumnType::Blob:
+        return QString();
+    case ColumnType::Money:
+        return QString::number(stored.toDouble(), 'g', 15);
+    default:
+        return stored.toString();
+    }
+}
+
 TableDesc::TableDesc(const QString &table, const QString &key, std::initializer_list<ColumnDesc> columns)
     : m_table(table), m_key(key), m_columns(columns) {}
 

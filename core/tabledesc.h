@@ -28,6 +28,11 @@ enum class ColumnType {
     Blob,    // QByteArray; an empty one is stored as no value
 };
 
+// The text lists, exports and reports show for a stored value of a column of this type: no
+// text for the empty date (and for no value), the date as stored otherwise; 是 or 否 for yes/no;
+// other types as their plain text. One rule for every screen and file that shows a value.
+QString shownValue(ColumnType type, const QVariant &stored);
+
 struct ColumnDesc {
     QString name;
     ColumnType type = ColumnType::Text;

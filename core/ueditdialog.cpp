@@ -100,6 +100,7 @@ void TEditDialog::setAddMode() {
     m_navigator->hide();
     updateOkButton();
     clearForNew();
+    markUnmodified();
 }
 
 void TEditDialog::setEditMode(const QList<qint64> &ids, int index) {
@@ -127,7 +128,7 @@ qint64 TEditDialog::currentId() const {
 }
 
 void TEditDialog::moveTo(int index) {
-    if (index < 0 || index >= rowCount() || index == m_index) {
+    if (index < 0 || index >= rowCount() || index == m_index || (m_index >= 0 && !mayDiscard())) {
         updateNavigator();
         return;
     }
@@ -136,6 +137,7 @@ void TEditDialog::moveTo(int index) {
         m_index = index;
         m_currentId = id;
         loadRecord(id);
+        markUnmodified();
     }
     updateNavigator();
 }
@@ -212,11 +214,27 @@ bool TEditDialog::saveRecord() {
     emit recordSaved(id);
     if (m_mode == Mode::Add && m_continuous->isChecked()) {
         clearForNew();
+        markUnmodified();
         focusFirstField();
     } else {
         accept();
     }
     return true;
+}
+
+bool TEditDialog::mayDiscard() {
+    if (!isModified())
+        return true;
+    const QString question = m_mode == Mode::Add
+                                 ? QStringLiteral("新增的%1还没有保存，真的要放弃吗？").arg(m_recordName)
+                                 : QStringLiteral("%1的修改还没有保存，真的要放弃吗？").arg(m_recordName);
+    return ShowMess(question, MsgQuestion) == MsgYes;
+}
+
+void TEditDialog::reject() {
+    if (isVisible() && !mayDiscard())
+        return;
+    QDialog::reject();
 }
 
 void TEditDialog::focusFirstField() {
@@ -238,6 +256,12 @@ void TEditDialog::showEvent(QShowEvent *event) {
     // the fields of the derived dialog come first in Tab order, then 确定, 取消, 连续新增
     moveToEndOfTabOrder(this, {m_ok, m_cancel, m_continuous});
     QDialog::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        KeepInsideScreen(this);
+        markUnmodified(); // the form as the dialog opens it
+        focusFirstField();
+    }
 }
 
 bool TEditDialog::handleKey(QWidget *focus, QKeyEvent *event) {

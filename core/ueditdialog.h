@@ -28,8 +28,10 @@ struct NeighbourSource {
 // connection, and commits. A failed save is rolled back, "保存失败，请检测数据库连接！" is shown
 // and the dialog stays open with what was typed. After a save the dialog closes with OK, except
 // in add mode with "连续新增" ticked, where the form is emptied for the next record. savedId()
-// tells the caller which record to reopen its list on. 取消 and Esc close with Cancel. Enter
-// moves to the next control, except in multi-line boxes.
+// tells the caller which record to reopen its list on. 取消 and Esc close with Cancel; when the
+// form was changed (isModified()) they first ask whether to discard the new or changed record,
+// and so does the navigator before it moves on. Enter moves to the next control, except in
+// multi-line boxes. The dialog opens with the focus in its first field, fully inside the screen.
 //
 // Permissions: a dialog in add mode opens only for an operator holding "新  增" (exec() refuses
 // with a message otherwise); in edit mode an operator without "修  改" may look and walk, but
@@ -75,6 +77,8 @@ public:
     qint64 savedId() const { return m_savedId; }
     int saveCount() const { return m_saveCount; }
 
+    // 取消, Esc and the window's close button: asks first when the form was changed.
+    void reject() override;
     // What 确定 does; true when the record was saved. Refused with a message when the operator
     // lacks the permission of the mode.
     bool saveRecord();
@@ -103,8 +107,16 @@ protected:
     virtual qint64 save(Transaction &t) = 0;
     // Enter on focus before it moves on (a code box that looks its employee up); true when used.
     virtual bool enterKey(QWidget *focus);
-    // Puts the focus on the first field (after a continuous add).
+    // Puts the focus on the first field (when the dialog opens and after a continuous add).
     virtual void focusFirstField();
+    // True when the form shows something other than the record as loaded, or than the emptied
+    // form of a new record; the dialog then asks before discarding it.
+    virtual bool isModified() const { return false; }
+    // Takes the form as it is now as unchanged (called after loading, emptying and opening).
+    virtual void markUnmodified() {}
+    // Asks whether to discard the changes of the form; true when there are none or the user
+    // agrees.
+    bool mayDiscard();
 
     void showEvent(QShowEvent *event) override;
 
@@ -138,4 +150,5 @@ private:
     qint64 m_currentId = -1;
     qint64 m_savedId = -1;
     int m_saveCount = 0;
+    bool m_shownOnce = false;
 };

@@ -1,4 +1,5 @@
 #include "opermanager.h"
+#include "core/chineseorder.h"
 
 #include "core/database.h"
 #include "core/datadm.h"
@@ -65,7 +66,7 @@ QStringList departmentChoices() {
     QStringList names =
         column(QStringLiteral("select F_Name from t_code where F_type = 'dept' order by F_ID"));
     names.removeDuplicates();
-    return names;
+    return ChineseOrder::sorted(names);
 }
 
 bool loadOperator(const QString &code, OperatorData *out) {

@@ -60,7 +60,7 @@ enum class PasswordChange {
 QStringList rightNames();
 // The names of the roles an operator may be given (roles not marked "角色禁用").
 QStringList roleChoices();
-// The department names offered by the department picker, in the order they were entered.
+// The department names offered by the department picker, in Chinese order (ChineseOrder).
 QStringList departmentChoices();
 
 // Reads the operator with the trimmed code; its password stays empty (the stored hash is never

@@ -33,8 +33,8 @@ SqlPart searchCondition(int kind, const QString &text);
 QStringList valueAttributes();
 // The column of a value-list attribute; empty for an unknown index.
 QString valueColumn(int attribute);
-// The distinct non-empty values of an attribute among employees in service, in query order
-// (every department: the operator's restriction does not apply to the offer).
+// The distinct non-empty values of an attribute among employees in service (every department:
+// the operator's restriction does not apply to the offer); lists show them in Chinese order.
 SqlPart distinctValues(int attribute);
 // "and <column> = ? " for the chosen value.
 SqlPart valueCondition(int attribute, const QString &value);

@@ -6,3 +6,8 @@
 
 // t_employee, the employee archive (key F_ID). Captions are the titles of the archive's list.
 const TableDesc &employeeTable();
+
+// The sub-record tables (key F_ID each), found by name without regard to case: t_gongzuoJL,
+// T_PXrec, T_DDrec, t_KHrec, T_HTrec, T_TXrec, T_QCrec, t_ZJZrec, t_JSZrec. nullptr for any other
+// name. Captions are the titles of the archive's tabs.
+const TableDesc *subRecordTable(const QString &table);

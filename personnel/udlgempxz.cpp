@@ -1,5 +1,7 @@
 #include "udlgempxz.h"
+#include "personneltables.h"
 
+#include "core/chineseorder.h"
 #include "empxzquery.h"
 #include "hrmquery.h"
 #include "ufrmempedit.h"
@@ -63,6 +65,7 @@ TDLGempXZ::TDLGempXZ(QWidget *parent) : QDialog(parent) {
     DBGridEh1 = new DBGridEh;
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setRowSelect(true);
+    DBGridEh1->setTableDesc(employeeTable());
     const QList<QPair<const char *, const char *>> cols{
         {"F_code", "员工编号"}, {"F_name", "员工名称"},    {"F_dept", "部门"},
         {"F_sex", "性别"},      {"F_duty", "职务"},        {"F_jiguan", "籍贯"},
@@ -168,13 +171,15 @@ void TDLGempXZ::refillValueList() {
     refreshList();
     const SqlPart values = hrm::distinctValues(attr);
     QSqlQuery q;
-    if (!values.isEmpty() && TdmData::OpenSql(values.sql, q, values.binds)) {
-        while (q.next()) {
-            const int r = vleList->rowCount();
-            vleList->insertRow(r);
-            vleList->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
-            vleList->setItem(r, 1, new QTableWidgetItem(q.value(0).toString()));
-        }
+    QStringList names;
+    if (!values.isEmpty() && TdmData::OpenSql(values.sql, q, values.binds))
+        while (q.next())
+            names << q.value(0).toString();
+    for (const QString &name : ChineseOrder::sorted(names)) {
+        const int r = vleList->rowCount();
+        vleList->insertRow(r);
+        vleList->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+        vleList->setItem(r, 1, new QTableWidgetItem(name));
     }
     m_filling = false;
 }

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -186,6 +187,25 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     }
     edtAddress = line("edtAddress", "F_address");
     add(QStringLiteral("现居住地："), edtAddress, 3);
+    m_form.dateOrder(QStringLiteral("F_QDdate"), QStringLiteral("签订日期"), QStringLiteral("F_endDate"),
+                     QStringLiteral("合同到期"));
+
+    // boxes wide enough for their usual values: codes, department paths, 18-digit identity and
+    // 19-digit card numbers, telephone numbers, dates
+    const auto fit = [](QWidget *w, const QString &sample, int extra) {
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(sample) + extra);
+    };
+    fit(edtcode, QStringLiteral("WWW00000"), 16);
+    for (QComboBox *c : {cbbDept, cbbduty, cbbXueliLB, cbbXueli, cbbJishuZC, cbbminzu, cbbLaiyuan,
+                         cbbZZmianmao, cbbPYxingshi})
+        fit(c, QStringLiteral("生产部\\一车间\\"), 36);
+    fit(edtSFZcode, QStringLiteral("00000000000000000X"), 16);
+    fit(edtGongziCode, QStringLiteral("0000000000000000000"), 16);
+    for (QLineEdit *e : {edthomephone, edtmovePhone, edtDAcode, edtname, edtXuexiao, edtZhuanye, edtjiguan})
+        fit(e, QStringLiteral("0000-00000000"), 16);
+    fit(ceGongZi, QStringLiteral("￥000,000.00"), 16);
+    for (TDateTickEdit *d : {dtpbiYe, dtpBirthday, dtpBegin, dtpQDdate, dtpEndDate})
+        fit(d->dateEdit(), QStringLiteral("0000-00-000"), 36);
 
     // leaving data
     cbUseFlag = m_form.yesNo(QStringLiteral("F_useFlag"), new QCheckBox(QStringLiteral("离职否"), page));
@@ -206,6 +226,8 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     grid->addWidget(lzMem, row, 0);
     grid->addWidget(edtLZmem, row, 1, 1, 5);
     m_leaving = {lzType, cbbLZtype, lzDate, dtpLZdate, lzMem, edtLZmem};
+    m_form.dateOrder(QStringLiteral("F_beginDate"), QStringLiteral("录用日期"), QStringLiteral("F_LZdate"),
+                     QStringLiteral("离职日期"));
     connect(cbUseFlag, &QCheckBox::toggled, this, &TfrmEmpEdit::showLeavingFields);
 
     // photo
@@ -258,7 +280,6 @@ TfrmEmpEdit::~TfrmEmpEdit() = default;
 
 void TfrmEmpEdit::setQuickAdd() {
     m_quickAdd = true;
-    m_fresh = false;
     continuousBox()->setChecked(false);
     setAddMode();
     continuousBox()->hide();
@@ -355,11 +376,6 @@ void TfrmEmpEdit::clearForNew() {
     // department fixed by the operator's restriction stays
     m_form.clear();
     clearPhoto();
-    // a fresh dialog offers today as birth, graduation and hiring date
-    if (m_fresh)
-        for (TDateTickEdit *d : {dtpbiYe, dtpBirthday, dtpBegin})
-            d->setDate(QDate::currentDate());
-    m_fresh = false;
     m_loadedCode.clear();
     m_loadedName.clear();
     m_loadedDept.clear();
@@ -420,6 +436,10 @@ bool TfrmEmpEdit::validate() {
         tabs->setCurrentIndex(0);
         return refuse(QStringLiteral("基本工资必须是数字，请重新输入！"), ceGongZi);
     }
+    if (wage < 0) {
+        tabs->setCurrentIndex(0);
+        return refuse(QStringLiteral("基本工资不能为负数，请重新输入！"), ceGongZi);
+    }
     const QList<QPair<TDateTickEdit *, QString>> dates = {
         {dtpbiYe, QStringLiteral("毕业时间")},    {dtpBirthday, QStringLiteral("出生日期")},
         {dtpBegin, QStringLiteral("录用日期")},   {dtpQDdate, QStringLiteral("签订日期")},
@@ -435,7 +455,22 @@ bool TfrmEmpEdit::validate() {
                           d.first);
         }
     }
+    QWidget *late = nullptr;
+    const QString order = m_form.checkDateOrder(&late);
+    if (!order.isEmpty()) {
+        tabs->setCurrentIndex(0);
+        return refuse(order, late);
+    }
     return true;
+}
+
+bool TfrmEmpEdit::isModified() const {
+    return m_form.isChanged() || m_photo.data != m_unchangedPhoto;
+}
+
+void TfrmEmpEdit::markUnmodified() {
+    m_form.markUnchanged();
+    m_unchangedPhoto = m_photo.data;
 }
 
 qint64 TfrmEmpEdit::save(Transaction &) {

@@ -92,6 +92,8 @@ protected:
     bool validate() override;
     qint64 save(Transaction &t) override;
     void focusFirstField() override;
+    bool isModified() const override;
+    void markUnmodified() override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -103,9 +105,9 @@ private:
     QList<QWidget *> m_leaving;
     QList<QPair<QComboBox *, QString>> m_codeCombos;
     bool m_quickAdd = false;
-    bool m_fresh = true;
     bool m_shownOnce = false;
     empstore::Photo m_photo;
+    QByteArray m_unchangedPhoto;
     QString m_photoPath;
     QString m_loadedCode, m_loadedName, m_loadedDept;
 };

@@ -5,6 +5,7 @@
 #include "ufrmempedit.h"
 
 #include "codes/udlgentercaption.h"
+#include "core/chineseorder.h"
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/dbgrid.h"
@@ -320,16 +321,14 @@ void TfrmHRMman::applyDisplayRules() {
     for (const GridColumn &c : grid()->columns())
         if (c.field.toLower().contains(QLatin1String("price")))
             grid()->setFieldFormat(c.field, money);
-    grid()->setEmptyDateFields({QStringLiteral("F_birthDay"), QStringLiteral("F_biyeDate"),
-                                QStringLiteral("F_LZdate"), QStringLiteral("F_QDdate"),
-                                QStringLiteral("F_endDate"), QStringLiteral("F_bxBeginDate"),
-                                QStringLiteral("F_bxEndDate")});
+    // dates and yes/no values show as the column's type in the table description says
+    grid()->setTableDesc(employeeTable());
     m_details.at(4)->setFieldFormat(QStringLiteral("F_YFamount"), money);
     m_details.at(5)->setFieldFormat(QStringLiteral("F_beginPrice"), money);
     m_details.at(5)->setFieldFormat(QStringLiteral("F_endPrice"), money);
-    for (int t : {0, 1})
-        m_details.at(t)->setEmptyDateFields({QStringLiteral("F_fromDate"), QStringLiteral("F_toDate")});
-    m_details.at(6)->setEmptyDateFields({QStringLiteral("F_CXdate")});
+    for (int t = 0; t < m_details.size(); ++t)
+        if (const TableDesc *desc = subRecordTable(hrm::detailTabs().at(t).table))
+            m_details.at(t)->setTableDesc(*desc);
 }
 
 // --- the list ----------------------------------------------------------------------------------
@@ -394,6 +393,7 @@ void TfrmHRMman::refillValueList() {
     if (!q.isEmpty() && TdmData::OpenSql(q.sql, query, q.binds))
         while (query.next())
             values << query.value(0).toString();
+    ChineseOrder::sort(values);
     vleList->setRowCount(1);
     vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
@@ -602,9 +602,12 @@ ReportData TfrmHRMman::reportData() {
         const SqlPart q = hrm::detailQuery(t, id);
         QSqlQuery query(Database::db());
         const QString name = QStringLiteral("frxDetail%1").arg(t + 1);
-        if (TdmData::OpenSql(q.sql, query, q.binds))
-            data.add(ReportDataSet::fromQuery(query, name));
-        else
+        if (TdmData::OpenSql(q.sql, query, q.binds)) {
+            ReportDataSet set = ReportDataSet::fromQuery(query, name);
+            if (const TableDesc *desc = subRecordTable(hrm::detailTabs().at(t).table))
+                set.showKinds(*desc);
+            data.add(set);
+        } else
             data.add(ReportDataSet(name, {}));
     }
     return data;

@@ -48,6 +48,16 @@ QStringList deptChoices() {
     return out;
 }
 
+// The departments of all employees, in the order they were added.
+QStringList employeeDepts() {
+    QStringList out;
+    QSqlQuery q;
+    TdmData::OpenSql("select F_dept from t_employee order by F_ID", q);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 void addCode(const QString &kind, const QString &name) {
     QVERIFY(TdmData::ExecSql("insert into t_code (F_type, F_Name) values (?, ?)", {kind, name}));
 }
@@ -241,21 +251,38 @@ private slots:
         QCOMPARE(storedRows("dept"), before);
     }
 
+    // Deleting asks first, with the number of employees of the department when it is in use;
+    // yes deletes at once (the employees keep their department), no changes nothing.
     void deleteAsksAndIsStoredAtOnce_data() {
+        QTest::addColumn<int>("users");
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << 1;
-        QTest::newRow("no") << 2;
+        QTest::addColumn<QString>("question");
+        const QString ask = "真的要删除 \" 部    门 \"待删部门吗？";
+        const QString inUse = "还有 2 名员工的部门是“待删部门”，删除后他们的部门资料不变。\n";
+        QTest::newRow("yes") << 0 << 1 << ask;
+        QTest::newRow("no") << 0 << 2 << ask;
+        QTest::newRow("in use, yes") << 2 << 1 << inUse + ask;
+        QTest::newRow("in use, no") << 2 << 2 << inUse + ask;
     }
     void deleteAsksAndIsStoredAtOnce() {
+        QFETCH(int, users);
         QFETCH(int, answer);
+        QFETCH(QString, question);
         addCode("dept", "待删部门");
+        QStringList depts;
+        for (int i = 0; i < users; ++i)
+            depts << "待删部门";
+        depts << "待删部门二"; // a name that only begins the same
+        for (int i = 0; i < depts.size(); ++i)
+            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                                     {QString::number(i), QString::number(i), depts.at(i)}));
         openWindow();
         clickTab("dept");
         const QStringList before = storedNames("dept");
         grid()->setCurrentRow(before.indexOf("待删部门"));
         db->responder.answers << answer;
         QTest::keyClick(grid(), Qt::Key_Delete);
-        QCOMPARE(db->responder.texts(), QStringList{"真的要删除 \" 部    门 \"待删部门吗？"});
+        QCOMPARE(db->responder.texts(), QStringList{question});
         QCOMPARE(db->responder.messages.first().kind, 1);
         QVERIFY(!w->isEditing());
         QStringList expected = before;
@@ -263,6 +290,70 @@ private slots:
             expected.removeAll("待删部门");
         QCOMPARE(storedNames("dept"), expected);
         QCOMPARE(gridNames(), expected);
+        QCOMPARE(employeeDepts(), depts);
+    }
+
+    // Renaming departments offers to carry the new name to their employees, in the transaction
+    // of the rename; no renames only the list; a failure keeps everything as it was.
+    void deptRenameCarriesEmployees_data() {
+        QTest::addColumn<QStringList>("renames"); // "old>new"
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("failing"); // the rename of the list fails half-way
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("depts"); // of the employees afterwards
+        QTest::addColumn<QStringList>("names"); // of the department list afterwards
+        const QStringList before{"一车间", "一车间", "二车间", "一车间二组", "仓库"};
+        const QString q1 = "有 2 名员工的部门是“一车间”，是否把他们的部门一起改为“装配车间”？";
+        QTest::newRow("carried") << QStringList{"一车间>装配车间"} << QList<int>{1} << false
+                                 << QStringList{q1}
+                                 << QStringList{"装配车间", "装配车间", "二车间", "一车间二组", "仓库"}
+                                 << QStringList{"装配车间", "二车间"};
+        QTest::newRow("declined") << QStringList{"一车间>装配车间"} << QList<int>{2} << false
+                                  << QStringList{q1} << before << QStringList{"装配车间", "二车间"};
+        QTest::newRow("unused department") << QStringList{"三车间>涂装车间"} << QList<int>{} << false
+                                           << QStringList{} << before << QStringList{"一车间", "二车间"};
+        QTest::newRow("swapped names")
+            << QStringList{"一车间>二车间", "二车间>一车间"} << QList<int>{1, 1} << false
+            << QStringList{"有 2 名员工的部门是“一车间”，是否把他们的部门一起改为“二车间”？",
+                           "有 1 名员工的部门是“二车间”，是否把他们的部门一起改为“一车间”？"}
+            << QStringList{"二车间", "二车间", "一车间", "一车间二组", "仓库"}
+            << QStringList{"二车间", "一车间"};
+        QTest::newRow("failed save") << QStringList{"一车间>装配车间"} << QList<int>{1} << true
+                                     << QStringList{q1, "保存失败，请检测数据库连接！"} << before
+                                     << QStringList{"一车间", "二车间"};
+    }
+    void deptRenameCarriesEmployees() {
+        QFETCH(QStringList, renames);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, failing);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, depts);
+        QFETCH(QStringList, names);
+        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        for (const char *n : {"一车间", "二车间", "三车间"})
+            addCode("dept", QString::fromUtf8(n));
+        const QStringList before{"一车间", "一车间", "二车间", "一车间二组", "仓库"};
+        for (int i = 0; i < before.size(); ++i)
+            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                                     {QString::number(i), QString::number(i), before.at(i)}));
+        CodeList list;
+        QVERIFY(list.load("dept"));
+        // the list's own rename fails after the employees were moved (on either engine)
+        if (failing)
+            QVERIFY(TdmData::ExecSql("alter table t_code rename to t_code_away"));
+        const QList<CodeEntry> stored = list.rows();
+        for (const QString &r : renames)
+            for (const CodeEntry &e : stored)
+                if (e.name == r.section('>', 0, 0))
+                    QVERIFY(list.setName(e.id, r.section('>', 1)));
+        for (int a : answers)
+            db->responder.answers << a;
+        QCOMPARE(list.save(), !failing);
+        if (failing)
+            QVERIFY(TdmData::ExecSql("alter table t_code_away rename to t_code"));
+        QCOMPARE(db->responder.texts(), questions);
+        QCOMPARE(employeeDepts(), depts);
+        QCOMPARE(storedNames("dept").mid(0, 2), names);
     }
 
     // An empty kind refuses 修改 and 删除 with their messages.

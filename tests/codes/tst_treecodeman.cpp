@@ -302,26 +302,45 @@ private slots:
         QCOMPARE(storedNodes(), QStringList{"001 A \\\\A"});
     }
 
-    // 删除 asks first and removes the node with everything below it.
+    // 删除 asks first, naming how many employees belong to the department or below it, and
+    // removes the node with everything below it; the employees keep their department.
     void deleteRemovesTheSubtree_data() {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("employees"); // departments of employees
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QStringList>("left");
         const QString parentQuestion = "此节点包含有子节点，真的要删除所有的子节点吗？";
-        QTest::newRow("subtree") << "001" << 1 << QStringList{parentQuestion}
+        const QStringList all{"001 生产部", "001001 一车间", "001001001 一组", "002 行政部", "002001 一车间"};
+        // a department whose name begins like 生产部 and the other 一车间 are not below it
+        const QStringList staff{"\\\\生产部", "\\\\生产部\\一车间", "\\\\生产部\\一车间\\一组",
+                                "\\\\生产部门", "\\\\行政部\\一车间"};
+        QTest::newRow("subtree") << "001" << QStringList{} << 1 << QStringList{parentQuestion}
                                  << QStringList({"002 行政部", "002001 一车间"});
-        QTest::newRow("declined") << "001" << 2 << QStringList{parentQuestion}
-                                  << QStringList({"001 生产部", "001001 一车间", "001001001 一组",
-                                                  "002 行政部", "002001 一车间"});
-        QTest::newRow("leaf") << "002001" << 1 << QStringList{"真的要删除当前节点 “002001一车间” 吗？"}
+        QTest::newRow("declined") << "001" << QStringList{} << 2 << QStringList{parentQuestion} << all;
+        QTest::newRow("leaf") << "002001" << QStringList{} << 1
+                              << QStringList{"真的要删除当前节点 “002001一车间” 吗？"}
                               << QStringList({"001 生产部", "001001 一车间", "001001001 一组", "002 行政部"});
-        QTest::newRow("root") << "000" << 1 << QStringList{"根节点不能删除！"}
-                              << QStringList({"001 生产部", "001001 一车间", "001001001 一组", "002 行政部",
-                                              "002001 一车间"});
+        QTest::newRow("root") << "000" << QStringList{} << 1 << QStringList{"根节点不能删除！"} << all;
+        QTest::newRow("subtree in use")
+            << "001" << staff << 1
+            << QStringList{"还有 3 名员工属于“生产部”或它的下级部门，删除后他们的部门资料不变。\n" +
+                           parentQuestion}
+            << QStringList({"002 行政部", "002001 一车间"});
+        QTest::newRow("in use, declined")
+            << "001" << staff << 2
+            << QStringList{"还有 3 名员工属于“生产部”或它的下级部门，删除后他们的部门资料不变。\n" +
+                           parentQuestion}
+            << all;
+        QTest::newRow("leaf in use")
+            << "002001" << staff << 1
+            << QStringList{"还有 1 名员工属于“一车间”或它的下级部门，删除后他们的部门资料不变。\n"
+                           "真的要删除当前节点 “002001一车间” 吗？"}
+            << QStringList({"001 生产部", "001001 一车间", "001001001 一组", "002 行政部"});
     }
     void deleteRemovesTheSubtree() {
         QFETCH(QString, code);
+        QFETCH(QStringList, employees);
         QFETCH(int, answer);
         QFETCH(QStringList, messages);
         QFETCH(QStringList, left);
@@ -331,6 +350,8 @@ private slots:
         addNode("002", "行政部", "\\\\行政部");
         addNode("002001", "一车间", "\\\\行政部\\一车间");
         addNode("001", "生产部", "\\\\生产部", "other kind");
+        for (int i = 0; i < employees.size(); ++i)
+            addEmployee(QStringLiteral("E%1").arg(i), employees.at(i));
         openWindow();
         select(code);
         db->responder.answers.enqueue(answer);
@@ -341,6 +362,8 @@ private slots:
             stored << row.section(' ', 0, 1);
         QCOMPARE(stored, left);
         QCOMPARE(storedNodes("other kind").size(), 1);
+        for (int i = 0; i < employees.size(); ++i)
+            QCOMPARE(deptOf(QStringLiteral("E%1").arg(i)), employees.at(i));
         // the window shows what is stored
         QStringList shown;
         for (QTreeWidgetItemIterator it(w->tvCodes); *it; ++it)

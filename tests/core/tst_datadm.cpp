@@ -105,7 +105,9 @@ private slots:
         QVERIFY(
             TdmData::FillCombo("select F_name from t_code where F_type = ? order by F_ID", &combo, {"dept"}));
         QCOMPARE(combo.count(), 2);
-        QCOMPARE(combo.itemText(1), QString("二车间"));
+        // in pinyin order: er before yi
+        QCOMPARE(combo.itemText(0), QString("二车间"));
+        QCOMPARE(combo.itemText(1), QString("一车间"));
     }
 
     void deleteById() {

@@ -337,6 +337,40 @@ private slots:
         QCOMPARE(grid.cellValue(0, 0).toString(), QString("1900-08-14"));
     }
 
+    // A yes/no field shows 是/否 and takes what it shows (or 1/0) when typed into; anything else
+    // is refused with a message and the value stays.
+    void yesNoCells_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("否") << "否" << true << 0 << "否";
+        QTest::newRow("是") << "是" << true << 1 << "是";
+        QTest::newRow("zero") << "0" << true << 0 << "否";
+        QTest::newRow("blank") << " " << true << 0 << "否";
+        QTest::newRow("other text") << "也许" << false << 1 << "是";
+    }
+    void yesNoCells() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(int, value);
+        QFETCH(QString, shown);
+        TestDb db;
+        QVERIFY(db.ok());
+        DBGridModel model;
+        model.setRows({"F_code", "F_left"}, {{"001", 1}, {"002", 0}});
+        model.setColumns({GridColumn("F_code", "编号"), GridColumn("F_left", "离职否")});
+        model.setFieldKind("F_left", ColumnType::YesNo);
+        QCOMPARE(model.displayText(0, 1), QString("是"));
+        QCOMPARE(model.displayText(1, 1), QString("否"));
+        QCOMPARE(model.displayText(0, 0), QString("001"));
+        model.setEditable(true);
+        QCOMPARE(model.setValue(0, "F_left", typed), accepted);
+        QCOMPARE(model.value(0, "F_left").toInt(), value);
+        QCOMPARE(model.displayText(0, 1), shown);
+        QCOMPARE(db.responder.messages.size(), accepted ? 0 : 1);
+    }
+
     void titleClickSorting_data() {
         QTest::addColumn<bool>("upAscending");
         QTest::addColumn<QString>("field");

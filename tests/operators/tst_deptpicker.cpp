@@ -30,10 +30,11 @@ private slots:
         QTest::addColumn<QString>("current");
         QTest::addColumn<QStringList>("ticked");
         QTest::addColumn<QString>("result");
+        // ticked names come in the list's pinyin order
         QTest::newRow("two departments")
-            << "'一车间','二车间'" << QStringList{"一车间", "二车间"} << "'一车间','二车间'";
+            << "'一车间','二车间'" << QStringList{"二车间", "一车间"} << "'二车间','一车间'";
         QTest::newRow("full-width comma")
-            << "'二车间'，'一车间'" << QStringList{"一车间", "二车间"} << "'一车间','二车间'";
+            << "'二车间'，'一车间'" << QStringList{"二车间", "一车间"} << "'二车间','一车间'";
         QTest::newRow("name inside other names") << "'车间'" << QStringList{"车间"} << "'车间'";
         QTest::newRow("apostrophe") << formatDeptList({"O'Neil组"}) << QStringList{"O'Neil组"}
                                     << formatDeptList({"O'Neil组"});
@@ -48,8 +49,9 @@ private slots:
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("部门选择 "));
         QCOMPARE(dlg.list()->columnCount(), 2);
-        QCOMPARE(dlg.list()->names(), (QStringList{"一车间", "二车间", "三车间", "包装车间", "仓库", "办公室",
-                                                   "财务部", "车间", "O'Neil组"}));
+        // pinyin order (ban, bao, cai, cang, che, er, san, yi), then Latin letters
+        QCOMPARE(dlg.list()->names(), (QStringList{"办公室", "包装车间", "财务部", "仓库", "车间", "二车间",
+                                                   "三车间", "一车间", "O'Neil组"}));
         dlg.setCurrent(current);
         QCOMPARE(dlg.list()->checkedNames(), ticked);
         QCOMPARE(dlg.result(), result);
@@ -59,7 +61,7 @@ private slots:
     void selectDepartments_data() {
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("确定") << true << "'二车间','仓库'";
+        QTest::newRow("确定") << true << "'仓库','二车间'";
         QTest::newRow("取消") << false << "'一车间','二车间'";
     }
     void selectDepartments() {
@@ -68,7 +70,7 @@ private slots:
         ModalWatch watch([ok](QDialog *d) {
             auto *dlg = qobject_cast<TDLGselectDeptSTR *>(d);
             QVERIFY(dlg);
-            QCOMPARE(dlg->list()->checkedNames(), (QStringList{"一车间", "二车间"}));
+            QCOMPARE(dlg->list()->checkedNames(), (QStringList{"二车间", "一车间"}));
             // untick 一车间 with the keyboard, tick 仓库 with the mouse on its box
             dlg->list()->setFocus();
             dlg->list()->setCurrentItem(dlg->list()->itemOf(QStringLiteral("一车间")));

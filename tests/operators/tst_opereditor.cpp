@@ -268,11 +268,12 @@ private slots:
         });
         QTest::mouseClick(e.pick, Qt::LeftButton);
         QVERIFY(watch1.opened());
-        QCOMPARE(e.dept->text(), QStringLiteral("'一车间','二车间'"));
+        // in the picker's pinyin order
+        QCOMPARE(e.dept->text(), QStringLiteral("'二车间','一车间'"));
         QTest::mouseClick(e.save, Qt::LeftButton);
         QCOMPARE(texts(), QStringList());
         QCOMPARE(TdmData::LookupStr("select F_deptFlag || F_deptQX from OperList where F_Code = '101'"),
-                 QStringLiteral("2'一车间','二车间'"));
+                 QStringLiteral("2'二车间','一车间'"));
 
         QVERIFY(loadSession("101", "王五"));
         QCOMPARE(session().CurDeptFlag, 2);

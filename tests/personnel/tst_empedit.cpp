@@ -9,8 +9,10 @@
 #include "personnel/ufrmimagedisp.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +45,17 @@ QString str(const QString &sql, const QVariantList &binds = {}) {
 }
 int count(const QString &sql, const QVariantList &binds = {}) {
     return TdmData::LookupInt(sql, binds);
+}
+
+// The bytes of a small JPEG picture.
+QByteArray jpegBytes() {
+    QImage img(30, 40, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "JPG");
+    return bytes;
 }
 
 // A small picture with four coloured quarters, written in format.
@@ -241,6 +254,24 @@ private slots:
                                   << "基本工资必须是数字，请重新输入！"
                                   << "ceGongZi"
                                   << "";
+        QTest::newRow("negative wage") << true << false << "E009"
+                                       << "王五"
+                                       << "-0.01"
+                                       << "基本工资不能为负数，请重新输入！"
+                                       << "ceGongZi"
+                                       << "";
+        QTest::newRow("negative wage with separators") << false << false << "E001"
+                                                       << "张三"
+                                                       << "￥-1,200.00"
+                                                       << "基本工资不能为负数，请重新输入！"
+                                                       << "ceGongZi"
+                                                       << "";
+        QTest::newRow("zero wage") << true << false << "E009"
+                                   << "王五"
+                                   << "0"
+                                   << ""
+                                   << ""
+                                   << "E009";
         QTest::newRow("edit keeps own code and name") << false << false << "E001"
                                                       << "张三"
                                                       << ""
@@ -583,10 +614,12 @@ private slots:
         TfrmEmpEdit d;
         d.setAddMode();
         d.show();
-        for (TDateTickEdit *t : {d.dtpBirthday, d.dtpbiYe, d.dtpBegin})
-            QVERIFY(t->isTicked());
-        for (TDateTickEdit *t : {d.dtpQDdate, d.dtpEndDate, d.dtpLZdate})
-            QVERIFY(!t->isTicked());
+        // every optional date starts unticked, also on the first form: no date by accident
+        for (TDateTickEdit *t :
+             {d.dtpBirthday, d.dtpbiYe, d.dtpBegin, d.dtpQDdate, d.dtpEndDate, d.dtpLZdate})
+            QVERIFY2(!t->isTicked(), qPrintable(t->objectName()));
+        // the focus waits in the first field: the code, or the name when the code is generated
+        QCOMPARE(d.focusWidget(), d.cbZDEmpCode->isChecked() ? d.edtname : d.edtcode);
         QVERIFY(d.rbMale->isChecked() && d.rbSingle->isChecked() && d.rbUninsured->isChecked());
         QVERIFY(d.continuousBox()->isChecked());
         // continuous add with 自动: the form empties, the next code is proposed, the name box waits
@@ -606,6 +639,189 @@ private slots:
         QCOMPARE(count("select count(*) from t_employee where F_code in ('001','002')"), 2);
         QCOMPARE(str("select F_sex from t_employee where F_code = '001'"), QStringLiteral("女"));
         QCOMPARE(configIni().readString("sys", "bZDcode"), QStringLiteral("true"));
+    }
+
+    // An end date before its start date is refused, naming both fields; the same day, an
+    // unticked date and the leaving date of an employee who has not left pass.
+    void dateOrder_data() {
+        QTest::addColumn<QString>("signedOn");
+        QTest::addColumn<QString>("expires");
+        QTest::addColumn<QString>("hired");
+        QTest::addColumn<QString>("left"); // leaving date; empty: 离职否 unticked
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("contract ends before it is signed")
+            << "2024-03-01"
+            << "2024-01-31"
+            << ""
+            << ""
+            << "合同到期（2024-01-31）不能早于签订日期（2024-03-01），请重新输入！"
+            << "dtpEndDate";
+        QTest::newRow("contract ends the day it is signed") << "2024-03-01"
+                                                            << "2024-03-01"
+                                                            << ""
+                                                            << ""
+                                                            << ""
+                                                            << "";
+        QTest::newRow("contract without end") << "2024-03-01"
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << ""
+                                              << "";
+        QTest::newRow("contract end without signing") << ""
+                                                      << "2024-01-31"
+                                                      << ""
+                                                      << ""
+                                                      << ""
+                                                      << "";
+        QTest::newRow("leaves before being hired")
+            << ""
+            << ""
+            << "2020-05-01"
+            << "2020-04-30"
+            << "离职日期（2020-04-30）不能早于录用日期（2020-05-01），请重新输入！"
+            << "dtpLZdate";
+        QTest::newRow("leaves after being hired") << ""
+                                                  << ""
+                                                  << "2020-05-01"
+                                                  << "2023-01-01"
+                                                  << ""
+                                                  << "";
+    }
+    void dateOrder() {
+        QFETCH(QString, signedOn);
+        QFETCH(QString, expires);
+        QFETCH(QString, hired);
+        QFETCH(QString, left);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDb db;
+        QVERIFY(db.ok());
+        TfrmEmpEdit d;
+        d.setAddMode();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.cbZDEmpCode->setChecked(false);
+        fillRequired(d, "E009", QStringLiteral("王五"));
+        const auto setDay = [](TDateTickEdit *box, const QString &text) {
+            box->setDate(QDate::fromString(text, Qt::ISODate)); // empty text: unticked
+        };
+        setDay(d.dtpQDdate, signedOn);
+        setDay(d.dtpEndDate, expires);
+        setDay(d.dtpBegin, hired);
+        d.cbUseFlag->setChecked(!left.isEmpty());
+        setDay(d.dtpLZdate, left);
+        d.continuousBox()->setChecked(false);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        if (message.isEmpty()) {
+            QCOMPARE(db.responder.texts(), QStringList());
+            QCOMPARE(count("select count(*) from t_employee"), 1);
+        } else {
+            QCOMPARE(db.responder.texts(), QStringList{message});
+            QVERIFY(d.isVisible());
+            QCOMPARE(count("select count(*) from t_employee"), 0);
+            QWidget *f = QApplication::focusWidget();
+            while (f && f->objectName() != focus)
+                f = f->parentWidget();
+            QVERIFY2(f, qPrintable(focus));
+        }
+    }
+
+    // 取消, Esc and the close button ask before a new or changed record is thrown away; an
+    // untouched form closes at once. Declining keeps the dialog with what was typed.
+    void discardAsks_data() {
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("change"); // "", "name", "photo", "date"
+        QTest::addColumn<QString>("how");    // "esc", "cancel", "close"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        const QString added = "新增的员工档案资料还没有保存，真的要放弃吗？";
+        const QString edited = "员工档案资料的修改还没有保存，真的要放弃吗？";
+        QTest::newRow("untouched new") << true << ""
+                                       << "esc" << 1 << "";
+        QTest::newRow("untouched edit") << false << ""
+                                        << "esc" << 1 << "";
+        QTest::newRow("new, kept") << true << "name"
+                                   << "esc" << 2 << added;
+        QTest::newRow("new, discarded") << true << "name"
+                                        << "cancel" << 1 << added;
+        QTest::newRow("new with a date") << true << "date"
+                                         << "close" << 2 << added;
+        QTest::newRow("changed, kept") << false << "name"
+                                       << "cancel" << 2 << edited;
+        QTest::newRow("changed, discarded") << false << "name"
+                                            << "esc" << 1 << edited;
+        QTest::newRow("photo cleared") << false << "photo"
+                                       << "close" << 2 << edited;
+    }
+    void discardAsks() {
+        QFETCH(bool, add);
+        QFETCH(QString, change);
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 id = addEmployee("E001", "张三");
+        QVERIFY(TdmData::ExecSqlQuiet("update t_employee set F_EmpImage = ?, F_imagePath = 'a.jpg'",
+                                      {jpegBytes()}));
+        const QStringList before = tableRows("t_employee");
+        TfrmEmpEdit d;
+        if (add)
+            d.setAddMode();
+        else
+            d.setEditMode({id}, 0);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        if (change == "name") {
+            d.edtname->setFocus();
+            d.edtname->selectAll();
+            typeText(d.edtname, QStringLiteral("李"));
+        } else if (change == "photo") {
+            QTest::mouseClick(d.BitBtn2, Qt::LeftButton);
+        } else if (change == "date") {
+            d.dtpBirthday->setDate(QDate(1990, 1, 2));
+        }
+        db.responder.answers << answer;
+        if (how == "esc")
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+        else if (how == "cancel")
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+        else
+            d.close();
+        QCOMPARE(db.responder.texts(), question.isEmpty() ? QStringList() : QStringList{question});
+        const bool closed = question.isEmpty() || answer == 1;
+        QCOMPARE(d.isVisible(), !closed);
+        if (!closed && change == "name")
+            QCOMPARE(d.edtname->text(), QStringLiteral("李"));
+        QCOMPARE(tableRows("t_employee"), before);
+    }
+
+    // The navigator asks before it leaves a changed employee: no stays on it with the change,
+    // yes moves on and drops the change.
+    void navigatorAsksBeforeLeavingAChangedRecord() {
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 a = addEmployee("E001", "甲");
+        const qint64 b = addEmployee("E002", "乙");
+        TfrmEmpEdit d;
+        d.setEditMode({a, b}, 0);
+        d.show();
+        QTest::mouseClick(d.nextButton(), Qt::LeftButton); // unchanged: no question
+        QCOMPARE(d.currentId(), b);
+        QVERIFY(db.responder.messages.isEmpty());
+        d.edtname->setText(QStringLiteral("乙二"));
+        db.responder.answers << 2 << 1;
+        QTest::mouseClick(d.firstButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts(), QStringList{"员工档案资料的修改还没有保存，真的要放弃吗？"});
+        QCOMPARE(d.currentId(), b);
+        QCOMPARE(d.edtname->text(), QStringLiteral("乙二"));
+        QTest::mouseClick(d.firstButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.messages.size(), 2);
+        QCOMPARE(d.currentId(), a);
+        QCOMPARE(d.edtname->text(), QStringLiteral("甲"));
+        QCOMPARE(str("select F_name from t_employee where F_ID = ?", {b}), QStringLiteral("乙"));
     }
 
     void autoCodeFlagReadFromConfig_data() {

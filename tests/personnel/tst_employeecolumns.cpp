@@ -60,7 +60,7 @@ const FormValue kFormValues[] = {
     {"F_useFlag", "1", "0"},
     {"F_ZZmianmao", "面貌甲", "面貌乙"},
     {"F_PYxingshi", "形式甲", "形式乙"},
-    {"F_gongZI", "2345.6789", "-12.5"},
+    {"F_gongZI", "2345.6789", "12.5"},
     {"F_LZtype", "退休", "辞退"},
     {"F_LZdate", "2020-12-31", "2021-01-30"},
     {"F_LZmem", "离职说明甲", "离职说明乙"},

@@ -170,12 +170,13 @@ private slots:
         QCOMPARE(dlg->windowTitle(), QString("员工选择"));
         QCOMPARE(dlg->cbbListType->count(), 12);
         QCOMPARE(dlg->cbbListType->itemText(11), QString("合同期限 "));
-        QCOMPARE(valueListTexts(dlg.get()), QStringList({"0:全部", "1:女", "2:男"}));
+        // pinyin order: 男 (nan) before 女 (nv)
+        QCOMPARE(valueListTexts(dlg.get()), QStringList({"0:全部", "1:男", "2:女"}));
         clickValue(dlg.get(), "女");
         QCOMPARE(gridCodes(dlg->DBGridEh1), QStringList({"002", "101"}));
 
         dlg->cbbListType->setCurrentIndex(1); // 部门: refilled, back to 全部
-        QCOMPARE(valueListTexts(dlg.get()), QStringList({"0:全部", "1:生产部", "2:质检部", "3:销售部"}));
+        QCOMPARE(valueListTexts(dlg.get()), QStringList({"0:全部", "1:生产部", "2:销售部", "3:质检部"}));
         QCOMPARE(gridCodes(dlg->DBGridEh1).size(), 6);
         clickValue(dlg.get(), "销售部");
         QCOMPARE(gridCodes(dlg->DBGridEh1), QStringList({"011", "101"}));

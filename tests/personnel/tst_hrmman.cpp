@@ -238,8 +238,11 @@ private slots:
         QCOMPARE(w.vleList->item(0, 1)->text(), QString("全部"));
         QCOMPARE(w.vleList->item(2, 0)->text(), QString("2"));
         QCOMPARE(w.vleList->horizontalHeaderItem(1)->text(), QString("性    别"));
+        // pinyin order: 男 (nan) before 女 (nv)
+        QCOMPARE(w.vleList->item(1, 1)->text(), QString("男"));
+        QCOMPARE(w.vleList->item(2, 1)->text(), QString("女"));
         QTest::mouseClick(w.vleList->viewport(), Qt::LeftButton, {},
-                          w.vleList->visualItemRect(w.vleList->item(1, 1)).center());
+                          w.vleList->visualItemRect(w.vleList->item(2, 1)).center());
         QCOMPARE(gridCodes(w.grid()), QStringList{"E2"});
 
         QTest::mouseClick(w.CheckBox2, Qt::LeftButton);
@@ -267,6 +270,23 @@ private slots:
         QVERIFY(w.Edit1->text().isEmpty());
         QCOMPARE(gridCodes(w.grid()), QStringList({"E1", "E2"}));
         QVERIFY(db->responder.messages.isEmpty());
+    }
+
+    // The value list offers departments in pinyin order, numbered in that order.
+    void valueListInPinyinOrder() {
+        int n = 0;
+        for (const char *dept : {"一车间", "二车间", "仓库", "包装车间", "财务部"})
+            addEmp(QStringLiteral("E%1").arg(++n), {{"F_dept", QString::fromUtf8(dept)}});
+        TfrmHRMman w;
+        w.show();
+        w.cbbListType->setCurrentIndex(1);
+        QStringList shown, numbers;
+        for (int r = 1; r < w.vleList->rowCount(); ++r) {
+            numbers << w.vleList->item(r, 0)->text();
+            shown << w.vleList->item(r, 1)->text();
+        }
+        QCOMPARE(shown, (QStringList{"包装车间", "财务部", "仓库", "二车间", "一车间"}));
+        QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
     }
 
     // Deleting an employee removes the rows of all nine sub-record tables and keeps payroll rows;
