@@ -11,11 +11,19 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QTextStream>
 #include <QThread>
 #include <memory>
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--copy-to-server"))) {
+        // moving the company's data to a database server, without windows
+        const QString dir = QCoreApplication::applicationDirPath();
+        setConfigIniPath(QDir(dir).filePath(QStringLiteral("config.ini")));
+        QTextStream out(stdout);
+        return runCopyToServer(dir, out);
+    }
     loadQtTranslations(&app);
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("breeze"));

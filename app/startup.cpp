@@ -2,11 +2,13 @@
 
 #include "core/configini.h"
 #include "core/database.h"
+#include "core/dbcopy.h"
 #include "core/keltrin.h"
 #include "core/prompter.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 
 namespace {
 
@@ -106,4 +108,44 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
             splash->setText(QStringLiteral("系统正在启动，请稍候 ....."));
         }
     }
+}
+
+int runCopyToServer(const QString &programDir, QTextStream &out) {
+    const Database::ServerSettings target = Database::ServerSettings::fromConfig();
+    if (target.database.isEmpty() || target.user.isEmpty()) {
+        out << QStringLiteral("config.ini 的 [database] 一节没有写明目标数据库（name）和用户（user）。")
+            << Qt::endl;
+        return 2;
+    }
+    const QString file = databaseFolder(programDir) + QString::fromLatin1(Database::kFileName);
+    const Database::OpenStatus st = Database::open(file);
+    if (!st.ok()) {
+        out << st.message << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("正在把 %1 复制到 %2:%3/%4 ...")
+               .arg(file, target.host)
+               .arg(target.port)
+               .arg(target.database)
+        << Qt::endl;
+    int lastTenth = -1;
+    const DbCopy::Outcome result = DbCopy::copyToServer(target, [&](qint64 done, qint64 total) {
+        const int tenth = total > 0 ? int(done * 10 / total) : 10;
+        if (tenth != lastTenth) {
+            lastTenth = tenth;
+            out << QStringLiteral("  %1%").arg(tenth * 10) << Qt::endl;
+        }
+        return true;
+    });
+    Database::close();
+    if (!result.ok) {
+        out << result.message << Qt::endl;
+        return 1;
+    }
+    out << QStringLiteral("复制完成：%1 张表，%2 行；行数和金额合计核对一致。")
+               .arg(result.tables.size())
+               .arg(result.rows)
+        << Qt::endl
+        << QStringLiteral("请在各工作站的 config.ini 的 [database] 一节写上 engine=postgresql。") << Qt::endl;
+    return 0;
 }

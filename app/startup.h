@@ -18,3 +18,10 @@ QString databaseFolder(const QString &programDir);
 // asking for another folder through the open-file dialog "连接网络数据库" until a database opens
 // or the user cancels. True when connected. splash may be nullptr.
 bool connectDatabase(const QString &programDir, SplashSink *splash);
+
+class QTextStream;
+
+// The command-line mode "--copy-to-server": copies the database file of programDir into the
+// empty database that config.ini's [database] section names (the password from ~/.pgpass or
+// PGPASSWORD), reporting progress and the outcome on out. Returns the process exit code.
+int runCopyToServer(const QString &programDir, QTextStream &out);

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <memory>
 
 namespace {
@@ -120,6 +121,45 @@ private slots:
         admin.close();
         admin = QSqlDatabase();
         QSqlDatabase::removeDatabase("startup-admin");
+    }
+
+    // The command-line copy of the embedded file into the server database config.ini names.
+    void copyToServerFromTheCommandLine() {
+        ProgramDir p;
+        QString text;
+        {
+            QTextStream out(&text);
+            QCOMPARE(runCopyToServer(p.path(), out), 2); // no target named
+        }
+        QVERIFY(text.contains("[database]"));
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        p.makeDatabase(p.path() + "/data");
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "copy-cli-admin");
+        const Database::ServerSettings a = TestDb::server("postgres");
+        admin.setHostName(a.host);
+        admin.setPort(a.port);
+        admin.setDatabaseName(a.database);
+        admin.setUserName(a.user);
+        QVERIFY(admin.open());
+        QSqlQuery(admin).exec("drop database if exists lanhe_cli_copy with (force)");
+        QVERIFY(QSqlQuery(admin).exec("create database lanhe_cli_copy"));
+        QVERIFY(TestDb::server("lanhe_cli_copy").writeToConfig());
+        text.clear();
+        {
+            QTextStream out(&text);
+            QCOMPARE(runCopyToServer(p.path(), out), 0);
+        }
+        QVERIFY2(text.contains("复制完成"), qPrintable(text));
+        QVERIFY(text.contains("100%"));
+        QVERIFY(connectDatabase(p.path(), nullptr)); // config.ini names the server now
+        QVERIFY(Database::isServer());
+        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        Database::close();
+        QVERIFY(QSqlQuery(admin).exec("drop database lanhe_cli_copy with (force)"));
+        admin.close();
+        admin = QSqlDatabase();
+        QSqlDatabase::removeDatabase("copy-cli-admin");
     }
 
     // A server named in config.ini is connected without any dialog.
