@@ -161,7 +161,8 @@ TFrmBtnImage::TFrmBtnImage(TFrmMain *mainWindow, QWidget *parent) : QWidget(pare
     addPage(kTabs[3], codes("101 102 103 104 105"), codes("208 209"));
     addPage(kTabs[4], codes("501 502 503"), codes("504 505 506 507"));
 
-    setFixedSize(900, 588);
+    // the desktop fills the main window's client area; below this size the buttons would crowd
+    setMinimumSize(900, 588);
 }
 
 const QStringList &TFrmBtnImage::tabTitles() {

@@ -412,7 +412,12 @@ private slots:
         w.navigatorAction()->trigger();
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         QVERIFY(w.desktop());
-        QCOMPARE(w.desktop()->size(), QSize(900, 588));
+        // the desktop fills the client area, also after the window grows
+        QCOMPARE(w.mdiArea()->subWindowList().first()->geometry(), w.mdiArea()->viewport()->rect());
+        w.resize(w.width() + 300, w.height() + 200);
+        QTest::qWait(0);
+        QCOMPARE(w.mdiArea()->subWindowList().first()->geometry(), w.mdiArea()->viewport()->rect());
+        QVERIFY(w.desktop()->width() > 900);
 
         // minimised, it is restored rather than created again
         TFrmBtnImage *d = w.desktop();
