@@ -414,6 +414,20 @@ bool ServerSettings::writeToConfig() const {
            ini.writeString(section, QStringLiteral("user"), user);
 }
 
+QSqlDatabase addServerConnection(const QString &name, const ServerSettings &st) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    if (!db.isValid())
+        return db;
+    db.setHostName(st.host);
+    db.setPort(st.port);
+    db.setDatabaseName(st.database);
+    db.setUserName(st.user);
+    if (!st.password.isEmpty())
+        db.setPassword(st.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=lanhehr"));
+    return db;
+}
+
 bool serverConfigured() {
     return configIni()
                .readString(QStringLiteral("database"), QStringLiteral("engine"))
@@ -427,20 +441,13 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     }
     g_path.clear();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kConnection));
+    QSqlDatabase db = addServerConnection(QLatin1String(kConnection), st);
     if (!db.isValid()) {
         db = QSqlDatabase();
         dropConnection();
         return status(OpenResult::Failed,
                       QStringLiteral("本机没有安装连接 PostgreSQL 数据库服务器所需的驱动程序。"));
     }
-    db.setHostName(st.host);
-    db.setPort(st.port);
-    db.setDatabaseName(st.database);
-    db.setUserName(st.user);
-    if (!st.password.isEmpty())
-        db.setPassword(st.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=lanhehr"));
     QSqlQuery q;
     auto failWith = [&](const OpenStatus &s) {
         q = QSqlQuery();

@@ -60,6 +60,10 @@ void close();
 bool isOpen();
 // The program's connection (invalid when closed).
 QSqlDatabase db();
+// Adds a connection named name to the server database of settings (not opened yet); an invalid
+// connection when this machine lacks the driver.
+QSqlDatabase addServerConnection(const QString &name, const ServerSettings &settings);
+
 // True when config.ini chooses the database server (engine=postgresql) over the embedded file.
 bool serverConfigured();
 // Opens the program's connection to a database on the server; an empty database is given the

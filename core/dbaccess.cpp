@@ -69,39 +69,28 @@ void bindAll(QSqlQuery &query, const QVariantList &binds) {
 Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
     Result r;
     query = QSqlQuery(Database::db());
-    if (binds.isEmpty()) {
-        // a statement without values runs as it is (a server cannot prepare table definitions)
-        if (!query.exec(sql)) {
-            r.error = remember(DbError::fromSql(query.lastError(), sql));
-            if (!r.error.isError())
-                r.error =
-                    remember(DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql));
-            return r;
-        }
-        r.ok = true;
-        r.rowsAffected = query.numRowsAffected();
-        // a server's driver asks for the key with a statement of its own, which would fail
-        // and abort the transaction: there the key comes from insert() instead
-        if (Database::dialect().engine() == SqlDialect::SQLite)
-            r.lastInsertId = query.lastInsertId();
-        return r;
-    }
-    if (!query.prepare(sql)) {
+    auto failed = [&]() {
         r.error = DbError::fromSql(query.lastError(), sql);
         if (!r.error.isError())
             r.error = DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"), sql);
         remember(r.error);
         return r;
-    }
-    bindAll(query, binds);
-    if (!query.exec()) {
-        r.error = remember(DbError::fromSql(query.lastError(), sql));
-        return r;
+    };
+    if (binds.isEmpty()) {
+        // a statement without values runs as it is (a server cannot prepare table definitions)
+        if (!query.exec(sql))
+            return failed();
+    } else {
+        if (!query.prepare(sql))
+            return failed();
+        bindAll(query, binds);
+        if (!query.exec())
+            return failed();
     }
     r.ok = true;
     r.rowsAffected = query.numRowsAffected();
-    // a server's driver asks for the key with a statement of its own, which would fail
-    // and abort the transaction: there the key comes from insert() instead
+    // a server's driver asks for the key with a statement of its own, which would fail and
+    // abort the transaction: there the key comes from insert() instead
     if (Database::dialect().engine() == SqlDialect::SQLite)
         r.lastInsertId = query.lastInsertId();
     return r;

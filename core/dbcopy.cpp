@@ -106,14 +106,7 @@ Outcome copyToServer(const Database::ServerSettings &st, const Progress &progres
         total += t.rows;
 
     {
-        QSqlDatabase dst = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kTarget));
-        dst.setHostName(st.host);
-        dst.setPort(st.port);
-        dst.setDatabaseName(st.database);
-        dst.setUserName(st.user);
-        if (!st.password.isEmpty())
-            dst.setPassword(st.password);
-        dst.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=lanhehr"));
+        QSqlDatabase dst = Database::addServerConnection(QLatin1String(kTarget), st);
         auto finish = [&](const QString &message) {
             out.message = message;
             dst.close();

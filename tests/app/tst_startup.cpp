@@ -97,15 +97,8 @@ private slots:
     void emptyServerDatabaseIsSetUpOnYes() {
         if (!TestDb::onServer())
             QSKIP("needs the test database server");
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "startup-admin");
-        const Database::ServerSettings a = TestDb::server("postgres");
-        admin.setHostName(a.host);
-        admin.setPort(a.port);
-        admin.setDatabaseName(a.database);
-        admin.setUserName(a.user);
-        QVERIFY(admin.open());
-        QSqlQuery(admin).exec("drop database if exists lanhe_startup_empty");
-        QVERIFY(QSqlQuery(admin).exec("create database lanhe_startup_empty"));
+        TestDb::serverAdmin("drop database if exists lanhe_startup_empty with (force)");
+        QVERIFY(TestDb::serverAdmin("create database lanhe_startup_empty"));
         {
             ProgramDir p;
             QVERIFY(TestDb::server("lanhe_startup_empty").writeToConfig());
@@ -117,10 +110,7 @@ private slots:
             QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
             Database::close();
         }
-        QVERIFY(QSqlQuery(admin).exec("drop database lanhe_startup_empty with (force)"));
-        admin.close();
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase("startup-admin");
+        QVERIFY(TestDb::serverAdmin("drop database lanhe_startup_empty with (force)"));
     }
 
     // The command-line copy of the embedded file into the server database config.ini names.
@@ -135,15 +125,8 @@ private slots:
         if (!TestDb::onServer())
             QSKIP("needs the test database server");
         p.makeDatabase(p.path() + "/data");
-        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "copy-cli-admin");
-        const Database::ServerSettings a = TestDb::server("postgres");
-        admin.setHostName(a.host);
-        admin.setPort(a.port);
-        admin.setDatabaseName(a.database);
-        admin.setUserName(a.user);
-        QVERIFY(admin.open());
-        QSqlQuery(admin).exec("drop database if exists lanhe_cli_copy with (force)");
-        QVERIFY(QSqlQuery(admin).exec("create database lanhe_cli_copy"));
+        TestDb::serverAdmin("drop database if exists lanhe_cli_copy with (force)");
+        QVERIFY(TestDb::serverAdmin("create database lanhe_cli_copy"));
         QVERIFY(TestDb::server("lanhe_cli_copy").writeToConfig());
         text.clear();
         {
@@ -156,10 +139,7 @@ private slots:
         QVERIFY(Database::isServer());
         QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
         Database::close();
-        QVERIFY(QSqlQuery(admin).exec("drop database lanhe_cli_copy with (force)"));
-        admin.close();
-        admin = QSqlDatabase();
-        QSqlDatabase::removeDatabase("copy-cli-admin");
+        QVERIFY(TestDb::serverAdmin("drop database lanhe_cli_copy with (force)"));
     }
 
     // A server named in config.ini is connected without any dialog.

@@ -17,43 +17,11 @@ struct EmptyServerDatabase {
     QString name;
     Database::ServerSettings settings;
     explicit EmptyServerDatabase(const QString &n) : name(n), settings(TestDb::server(n)) {
-        admin("drop database if exists " + name + " with (force)");
-        admin("create database " + name);
+        TestDb::serverAdmin("drop database if exists " + name + " with (force)");
+        TestDb::serverAdmin("create database " + name);
     }
-    ~EmptyServerDatabase() { admin("drop database if exists " + name + " with (force)"); }
-    static bool admin(const QString &sql) {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-admin");
-            const Database::ServerSettings s = TestDb::server("postgres");
-            db.setHostName(s.host);
-            db.setPort(s.port);
-            db.setDatabaseName(s.database);
-            db.setUserName(s.user);
-            ok = db.open() && QSqlQuery(db).exec(sql);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("copy-admin");
-        return ok;
-    }
-    // A count on the target database.
-    qint64 count(const QString &sql) const {
-        qint64 n = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-check");
-            db.setHostName(settings.host);
-            db.setPort(settings.port);
-            db.setDatabaseName(settings.database);
-            db.setUserName(settings.user);
-            QSqlQuery q(db);
-            if (db.open() && q.exec(sql) && q.next())
-                n = q.value(0).toLongLong();
-            q = QSqlQuery();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase("copy-check");
-        return n;
-    }
+    ~EmptyServerDatabase() { TestDb::serverAdmin("drop database if exists " + name + " with (force)"); }
+    qint64 count(const QString &sql) const { return TestDb::serverCount(name, sql); }
 };
 
 // A generated company in an embedded database file, open as the program's connection.
@@ -112,13 +80,8 @@ private slots:
         QVERIFY(out.cancelled);
         QCOMPARE(target.count("select count(*) from information_schema.tables where table_schema = 'public'"),
                  0);
-        QVERIFY(EmptyServerDatabase::admin("select 1")); // the server is still fine
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "copy-fill");
-            db.setHostName(target.settings.host);
-            db.setPort(target.settings.port);
-            db.setDatabaseName(target.settings.database);
-            db.setUserName(target.settings.user);
+            QSqlDatabase db = Database::addServerConnection("copy-fill", target.settings);
             QVERIFY(db.open());
             QVERIFY(QSqlQuery(db).exec("create table notes (x text)"));
             db.close();

@@ -20,12 +20,8 @@ const char *const kAdmin = "test-server-admin";
 QSqlDatabase admin() {
     if (QSqlDatabase::contains(QLatin1String(kAdmin)))
         return QSqlDatabase::database(QLatin1String(kAdmin));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QLatin1String(kAdmin));
-    const Database::ServerSettings s = TestDb::server(QStringLiteral("postgres"));
-    db.setHostName(s.host);
-    db.setPort(s.port);
-    db.setDatabaseName(s.database);
-    db.setUserName(s.user);
+    QSqlDatabase db =
+        Database::addServerConnection(QLatin1String(kAdmin), TestDb::server(QStringLiteral("postgres")));
     if (!db.open())
         std::fprintf(stderr, "test database server: %s\n", qPrintable(db.lastError().text()));
     return db;
@@ -110,6 +106,25 @@ TestDb::~TestDb() {
     Database::close();
     if (!m_database.isEmpty())
         adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(m_database));
+}
+
+bool TestDb::serverAdmin(const QString &sql) {
+    return adminExec(sql);
+}
+
+qint64 TestDb::serverCount(const QString &database, const QString &sql) {
+    qint64 n = -1;
+    {
+        QSqlDatabase db =
+            Database::addServerConnection(QStringLiteral("test-server-count"), server(database));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql) && q.next())
+            n = q.value(0).toLongLong();
+        q = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-server-count"));
+    return n;
 }
 
 QString TestDb::path() const {

@@ -25,6 +25,10 @@ public:
     static bool onServer();
     // Where the test server's database of that name is.
     static Database::ServerSettings server(const QString &database);
+    // Runs sql on the test server's maintenance database (create or drop a database).
+    static bool serverAdmin(const QString &sql);
+    // The first value sql gives on the server database of that name; -1 when it fails.
+    static qint64 serverCount(const QString &database, const QString &sql);
     ScriptedResponder responder;
 
 private:
