@@ -6,6 +6,7 @@
 //
 //     bench_hrm [--db <path>] [--employees N]      (default: a generated company, 20000 employees)
 #include "bench/generator.h"
+#include "bench/gridbench.h"
 #include "core/database.h"
 #include "core/dbgrid.h"
 #include "personnel/hrmquery.h"
@@ -23,13 +24,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-namespace {
+using namespace gridbench;
 
-void say(const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+namespace {
 
 // Runs the statement and reads every field of every row; milliseconds, *rows the row count.
 double bareMs(const SqlPart &q, int *rows) {
@@ -86,45 +83,14 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser p;
-    p.addHelpOption();
-    p.addOptions({{QStringLiteral("db"), QStringLiteral("Database file (generated there when missing)."),
-                   QStringLiteral("path")},
-                  {QStringLiteral("employees"), QStringLiteral("Employees to generate (default 20000)."),
-                   QStringLiteral("N")}});
-    p.process(app);
-    const int employees =
-        p.isSet(QStringLiteral("employees")) ? p.value(QStringLiteral("employees")).toInt() : 20000;
-    if (employees <= 0) {
-        say(QStringLiteral("--employees needs a positive number"));
+    const BenchArgs args = parseBenchArgs(
+        app, 20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees"));
+    if (args.rows <= 0)
         return 2;
-    }
-
+    const int employees = args.rows;
     QTemporaryDir dir;
-    QString path = p.value(QStringLiteral("db"));
-    if (!path.isEmpty() && QFileInfo::exists(path)) {
-        const auto st = Database::open(path);
-        if (!st.ok()) {
-            say(QStringLiteral("cannot open %1: %2").arg(path, st.message));
-            return 1;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = path.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : path;
-        o.employees = employees;
-        o.months = 1;
-        o.recordsPerDay = 0; // the archive reads no production records
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            say(QStringLiteral("cannot generate the data: ") + error);
-            return 1;
-        }
-        say(QStringLiteral("generated %1 employees (%2 have left) in %3 ms")
-                .arg(stats.employees)
-                .arg(stats.leavers)
-                .arg(stats.elapsedMs));
-    }
+    if (!openCompany(args.db, employees, dir))
+        return 1;
 
     bool ok = true;
     TfrmHRMman w;

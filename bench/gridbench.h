@@ -21,27 +21,55 @@ inline void say(const QString &text) {
     std::fflush(stdout);
 }
 
-// Reads --db and --rows from the command line; rows is 0 (after saying why) when --rows is not
-// a positive number.
+// Reads --db and the count option (--rows unless named otherwise) from the command line; rows is
+// 0 (after saying why) when the count is not a positive number.
 struct BenchArgs {
     QString db;
     int rows = 0;
 };
-inline BenchArgs parseBenchArgs(const QCoreApplication &app, int defaultRows, const QString &rowsHelp) {
+inline BenchArgs parseBenchArgs(const QCoreApplication &app, int defaultRows, const QString &rowsHelp,
+                                const QString &countOption = QStringLiteral("rows")) {
     QCommandLineParser p;
     p.addHelpOption();
     p.addOptions({{QStringLiteral("db"), QStringLiteral("Database file (generated there when missing)."),
                    QStringLiteral("path")},
-                  {QStringLiteral("rows"), rowsHelp, QStringLiteral("N")}});
+                  {countOption, rowsHelp, QStringLiteral("N")}});
     p.process(app);
     BenchArgs a;
     a.db = p.value(QStringLiteral("db"));
-    a.rows = p.isSet(QStringLiteral("rows")) ? p.value(QStringLiteral("rows")).toInt() : defaultRows;
+    a.rows = p.isSet(countOption) ? p.value(countOption).toInt() : defaultRows;
     if (a.rows <= 0) {
-        say(QStringLiteral("--rows needs a positive number"));
+        say(QStringLiteral("--%1 needs a positive number").arg(countOption));
         a.rows = 0;
     }
     return a;
+}
+
+// Opens the database at path, or generates a company of that many employees (without
+// production records) there, in dir when path is empty. False after saying why.
+inline bool openCompany(const QString &path, int employees, QTemporaryDir &dir) {
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const auto st = Database::open(path);
+        if (!st.ok())
+            say(QStringLiteral("cannot open %1: %2").arg(path, st.message));
+        return st.ok();
+    }
+    GenOptions o;
+    o.dbPath = path.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : path;
+    o.employees = employees;
+    o.months = 1;
+    o.recordsPerDay = 0; // the personnel benchmarks read no production records
+    QString error;
+    GenStats stats;
+    if (!generateCompany(o, &error, &stats)) {
+        say(QStringLiteral("cannot generate the data: ") + error);
+        return false;
+    }
+    say(QStringLiteral("generated %1 employees (%2 have left) in %3 ms")
+            .arg(stats.employees)
+            .arg(stats.leavers)
+            .arg(stats.elapsedMs));
+    return true;
 }
 
 // The rows every benchmark reads: the first `rows` piece-rate records.
