@@ -362,6 +362,67 @@ private slots:
                  QString("甲乙\t丙\r\n丁"));
     }
 
+    // A new database holds the same delivered content on both engines, table by table and row
+    // by row.
+    void deliveredContentIsTheSameOnBothEngines() {
+        if (!TestDb::onServer())
+            QSKIP("compares the server's new database with an embedded one");
+        TestDb db;
+        QVERIFY(db.ok());
+        QTemporaryDir dir;
+        {
+            QSqlDatabase lite = QSqlDatabase::addDatabase("QSQLITE", "delivered-lite");
+            lite.setDatabaseName(dir.filePath("lite.mdb"));
+            QVERIFY(lite.open());
+            QString error;
+            QVERIFY2(Database::createSchema(lite, &error), qPrintable(error));
+            QSqlQuery tables(lite);
+            QVERIFY(tables.exec(
+                "select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
+                "order by name"));
+            int compared = 0;
+            while (tables.next()) {
+                const QString table = tables.value(0).toString();
+                QSqlQuery cols(lite);
+                QVERIFY(cols.exec(QString("PRAGMA table_info(%1)").arg(table)));
+                QStringList names;
+                while (cols.next())
+                    names << cols.value(1).toString();
+                const QString sql =
+                    QString("select %1 from %2 order by %3")
+                        .arg(names.join(','), table,
+                             names.contains("F_ID", Qt::CaseInsensitive) ? QString("F_ID") : names.join(','));
+                QSqlQuery a(lite);
+                QSqlQuery b(Database::db());
+                QVERIFY2(a.exec(sql), qPrintable(a.lastError().text()));
+                QVERIFY2(b.exec(sql), qPrintable(b.lastError().text()));
+                int row = 0;
+                while (a.next()) {
+                    QVERIFY2(b.next(), qPrintable(QString("%1: the server has fewer rows").arg(table)));
+                    for (int c = 0; c < names.size(); ++c) {
+                        const QVariant x = a.value(c);
+                        const QVariant y = b.value(c);
+                        bool nx = false, ny = false;
+                        const double dx = x.toDouble(&nx), dy = y.toDouble(&ny);
+                        const bool same = (nx && ny && x.typeId() != QMetaType::QString)
+                                              ? qRound64(dx * 10000) == qRound64(dy * 10000)
+                                              : x.toString() == y.toString();
+                        QVERIFY2(same, qPrintable(QString("%1 row %2 %3: %4 / %5")
+                                                      .arg(table)
+                                                      .arg(row)
+                                                      .arg(names.at(c), x.toString(), y.toString())));
+                    }
+                    ++row;
+                }
+                QVERIFY2(!b.next(), qPrintable(QString("%1: the server has more rows").arg(table)));
+                ++compared;
+            }
+            QVERIFY(compared >= 27);
+            lite.close();
+        }
+        QSqlDatabase::removeDatabase("delivered-lite");
+    }
+
     // A lookup tells "no row" from "failed".
     void lookupStatuses() {
         TestDb db;
