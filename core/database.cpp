@@ -301,7 +301,7 @@ OpenStatus open(const QString &path, bool create) {
         dropConnection();
         return s;
     };
-    bool read = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+    bool read = q.exec(dialectOf(db).readVersion()) && q.next();
     if (!read && !writable && !QFileInfo(folder).isWritable()) {
         // a WAL database in a read-only folder cannot get its shared-memory file
         q = QSqlQuery();
@@ -309,7 +309,7 @@ OpenStatus open(const QString &path, bool create) {
         db = addConnection(path, true, true);
         if (db.open()) {
             q = QSqlQuery(db);
-            read = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+            read = q.exec(dialectOf(db).readVersion()) && q.next();
         }
     }
     if (!read)
@@ -336,8 +336,7 @@ OpenStatus open(const QString &path, bool create) {
     if (writable) {
         // WAL lets readers and one writer work side by side; it needs shared memory that
         // network file systems do not offer, so a database there keeps the rollback journal
-        const QString mode = network ? QStringLiteral("delete") : QStringLiteral("wal");
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode = ") + mode))
+        if (!q.exec(dialectOf(db).journalMode(network)))
             return failWith(classifyError(q.lastError(), path));
         q.finish();
     }
@@ -414,6 +413,19 @@ bool ServerSettings::writeToConfig() const {
            ini.writeString(section, QStringLiteral("user"), user);
 }
 
+QStringList tableNames(QSqlDatabase &db, QString *error) {
+    QStringList names;
+    QSqlQuery q(db);
+    if (!q.exec(dialectOf(db).tableNames())) {
+        if (error)
+            *error = q.lastError().text();
+        return names;
+    }
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QSqlDatabase addServerConnection(const QString &name, const ServerSettings &st) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     if (!db.isValid())
@@ -462,11 +474,11 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     // every statement of a session sees dates and text the same way as on the embedded file
     if (!q.exec(QStringLiteral("set client_encoding to 'UTF8'")))
         return failWith(classifyServerError(q.lastError(), st));
-    if (!q.exec(QStringLiteral("select count(*) from information_schema.tables "
-                               "where table_schema = current_schema() and table_type = 'BASE TABLE'")) ||
-        !q.next())
+    if (!q.exec(d.tableNames()))
         return failWith(classifyServerError(q.lastError(), st));
-    const int tables = q.value(0).toInt();
+    int tables = 0;
+    while (q.next())
+        ++tables;
     q.finish();
     const QString name = QStringLiteral("%1:%2/%3").arg(st.host).arg(st.port).arg(st.database);
     if (tables == 0) {

@@ -60,6 +60,8 @@ void close();
 bool isOpen();
 // The program's connection (invalid when closed).
 QSqlDatabase db();
+// The names of the tables of db (not the scratch tables); empty with *error when the read fails.
+QStringList tableNames(QSqlDatabase &db, QString *error = nullptr);
 // Adds a connection named name to the server database of settings (not opened yet); an invalid
 // connection when this machine lacks the driver.
 QSqlDatabase addServerConnection(const QString &name, const ServerSettings &settings);

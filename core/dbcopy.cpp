@@ -31,30 +31,24 @@ struct TableInfo {
 
 QList<TableInfo> sourceTables(QSqlDatabase &src, QString *error) {
     QList<TableInfo> out;
-    QSqlQuery q(src);
-    if (!q.exec(
-            QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
-                           "order by name"))) {
-        *error = q.lastError().text();
+    const QStringList names = Database::tableNames(src, error);
+    if (!error->isEmpty())
         return {};
-    }
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
+    const SqlDialect &d = Database::dialect();
     for (const QString &name : names) {
         TableInfo t;
         t.name = name;
         QSqlQuery c(src);
-        if (!c.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
+        if (!c.exec(d.tableColumns(name))) {
             *error = c.lastError().text();
             return {};
         }
         while (c.next()) {
-            const QString col = c.value(1).toString();
+            const QString col = c.value(0).toString();
             t.columns << col;
-            if (c.value(2).toString().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
+            if (c.value(1).toString().compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
                 t.moneyColumns << col;
-            if (col.compare(QLatin1String("F_ID"), Qt::CaseInsensitive) == 0 && c.value(5).toInt() > 0)
+            if (col.compare(QLatin1String("F_ID"), Qt::CaseInsensitive) == 0 && c.value(2).toInt() > 0)
                 t.hasKey = true;
         }
         QSqlQuery n(src);
@@ -115,11 +109,10 @@ Outcome copyToServer(const Database::ServerSettings &st, const Progress &progres
             finish(QStringLiteral("无法连接目标数据库：%1").arg(dst.lastError().text()));
         } else {
             QSqlQuery q(dst);
-            if (!q.exec(QStringLiteral("select count(*) from information_schema.tables where table_schema = "
-                                       "current_schema() and table_type = 'BASE TABLE'")) ||
-                !q.next()) {
-                finish(QStringLiteral("无法读取目标数据库：%1").arg(q.lastError().text()));
-            } else if (q.value(0).toInt() > 0) {
+            const QStringList present = Database::tableNames(dst, &error);
+            if (!error.isEmpty()) {
+                finish(QStringLiteral("无法读取目标数据库：%1").arg(error));
+            } else if (!present.isEmpty()) {
                 finish(QStringLiteral("目标数据库 %1 不是空的，复制已取消：只能复制到一个空的数据库。")
                            .arg(st.database));
             } else {

@@ -82,3 +82,32 @@ QString SqlDialect::returningKey(const QString &keyColumn) const {
 QString SqlDialect::floatType() const {
     return m_engine == PostgreSQL ? QStringLiteral("double precision") : QStringLiteral("real");
 }
+
+QString SqlDialect::journalMode(bool networkFolder) const {
+    if (m_engine == PostgreSQL)
+        return QString();
+    return networkFolder ? QStringLiteral("PRAGMA journal_mode = delete")
+                         : QStringLiteral("PRAGMA journal_mode = wal");
+}
+
+QString SqlDialect::tableNames() const {
+    return m_engine == PostgreSQL
+               ? QStringLiteral(
+                     "select table_name from information_schema.tables where table_schema = current_schema() "
+                     "and table_type = 'BASE TABLE' order by table_name")
+               : QStringLiteral(
+                     "select name from sqlite_master where type = 'table' and name not like 'sqlite_%' "
+                     "order by name");
+}
+
+QString SqlDialect::tableColumns(const QString &table) const {
+    QString t = table;
+    t.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return m_engine == PostgreSQL
+               ? QStringLiteral(
+                     "select column_name, data_type, case when column_name = 'f_id' then 1 else 0 end "
+                     "from information_schema.columns where table_schema = current_schema() "
+                     "and table_name = lower('%1') order by ordinal_position")
+                     .arg(t)
+               : QStringLiteral("select name, type, pk from pragma_table_info('%1')").arg(t);
+}

@@ -28,6 +28,13 @@ public:
     // Statements that read and set the schema version of the database.
     QString readVersion() const;
     QString writeVersion(int version) const;
+    // The statement that chooses the journal of a database file (empty on a server): WAL on a
+    // local disk, the rollback journal on a network folder.
+    QString journalMode(bool networkFolder) const;
+    // The names of the database's own tables, in name order.
+    QString tableNames() const;
+    // A table's columns in their order, each as name, declared type and 1 for the row key.
+    QString tableColumns(const QString &table) const;
     // Statements that prepare an empty database for the schema (extensions), empty when none.
     QStringList prepareEmpty() const;
     // The clause that makes an insert hand back its new key (empty where the driver tells it).
