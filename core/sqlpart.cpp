@@ -50,11 +50,3 @@ SqlPart &SqlPart::andLike(const QString &column, const QString &text, Match matc
                         Db::likeEscape(),
                     {likePattern(text, match)});
 }
-
-SqlPart &SqlPart::andFrom(const QString &column, const QVariant &lowest) {
-    return lowest.isNull() ? *this : andWhere(column + QStringLiteral(" >= ?"), {lowest});
-}
-
-SqlPart &SqlPart::andUpTo(const QString &column, const QVariant &highest) {
-    return highest.isNull() ? *this : andWhere(column + QStringLiteral(" <= ?"), {highest});
-}

@@ -26,9 +26,6 @@ struct SqlPart {
     enum class Match { Contains, StartsWith, Exactly };
     // "and (<column> like ? escape '\') " finding text as typed (%, _ and \ match only themselves).
     SqlPart &andLike(const QString &column, const QString &text, Match match = Match::Contains);
-    // "and (<column> >= ?) " / "and (<column> <= ?) " for a bound that is given (not null).
-    SqlPart &andFrom(const QString &column, const QVariant &lowest);
-    SqlPart &andUpTo(const QString &column, const QVariant &highest);
 };
 
 // The pattern andLike binds for text.
