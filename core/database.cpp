@@ -39,14 +39,8 @@ QString readResource(const QString &name) {
     return QString::fromUtf8(f.readAll());
 }
 
-const SqlDialect &dialectOf(const QSqlDatabase &db) {
-    static const SqlDialect sqlite(SqlDialect::SQLite);
-    static const SqlDialect postgres(SqlDialect::PostgreSQL);
-    return db.driverName() == QLatin1String("QPSQL") ? postgres : sqlite;
-}
-
 bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
-    const QString script = dialectOf(db).schemaScript(readResource(resource));
+    const QString script = SqlDialect::of(db).schemaScript(readResource(resource));
     if (script.isEmpty()) {
         if (error)
             *error = QStringLiteral("程序文件不完整：缺少 %1").arg(resource);
@@ -85,7 +79,7 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
             if (!runScript(db, script, error))
                 return false;
         QSqlQuery q(db);
-        if (!q.exec(dialectOf(db).writeVersion(m.version))) {
+        if (!q.exec(SqlDialect::of(db).writeVersion(m.version))) {
             if (error)
                 *error = q.lastError().text();
             return false;
@@ -143,15 +137,28 @@ bool g_readOnly = false;
 bool g_network = false;
 bool g_server = false;
 ServerSettings g_serverSettings;
+// What the program's connection was last opened to, kept for reconnecting after it was lost.
+struct LastTarget {
+    bool server = false;
+    QString path;
+    ServerSettings settings;
+} g_last;
 bool g_assumeNetwork = false;
 
-// The program's connection to path. A database that nobody can write (its folder is read-only)
-// may be opened as immutable: SQLite then needs none of the journal files it cannot create.
-QSqlDatabase addConnection(const QString &path, bool readOnly = false, bool immutable = false) {
+// Closes the program's connection; transaction guards still open on it are forgotten (what they
+// had not committed ended with the connection).
+void closeConnection() {
     if (QSqlDatabase::contains(QLatin1String(kConnection))) {
         QSqlDatabase::database(QLatin1String(kConnection), false).close();
         QSqlDatabase::removeDatabase(QLatin1String(kConnection));
     }
+    Transaction::connectionClosed(QLatin1String(kConnection));
+}
+
+// The program's connection to path. A database that nobody can write (its folder is read-only)
+// may be opened as immutable: SQLite then needs none of the journal files it cannot create.
+QSqlDatabase addConnection(const QString &path, bool readOnly = false, bool immutable = false) {
+    closeConnection();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
     if (immutable) {
         db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
@@ -200,10 +207,7 @@ OpenStatus createNew(const QString &path) {
 }
 
 void dropConnection() {
-    if (QSqlDatabase::contains(QLatin1String(kConnection))) {
-        QSqlDatabase::database(QLatin1String(kConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(kConnection));
-    }
+    closeConnection();
     g_path.clear();
     g_readOnly = false;
     g_network = false;
@@ -301,7 +305,7 @@ OpenStatus open(const QString &path, bool create) {
         dropConnection();
         return s;
     };
-    bool read = q.exec(dialectOf(db).readVersion()) && q.next();
+    bool read = q.exec(SqlDialect::of(db).readVersion()) && q.next();
     if (!read && !writable && !QFileInfo(folder).isWritable()) {
         // a WAL database in a read-only folder cannot get its shared-memory file
         q = QSqlQuery();
@@ -309,7 +313,7 @@ OpenStatus open(const QString &path, bool create) {
         db = addConnection(path, true, true);
         if (db.open()) {
             q = QSqlQuery(db);
-            read = q.exec(dialectOf(db).readVersion()) && q.next();
+            read = q.exec(SqlDialect::of(db).readVersion()) && q.next();
         }
     }
     if (!read)
@@ -336,7 +340,7 @@ OpenStatus open(const QString &path, bool create) {
     if (writable) {
         // WAL lets readers and one writer work side by side; it needs shared memory that
         // network file systems do not offer, so a database there keeps the rollback journal
-        if (!q.exec(dialectOf(db).journalMode(network)))
+        if (!q.exec(SqlDialect::of(db).journalMode(network)))
             return failWith(classifyError(q.lastError(), path));
         q.finish();
     }
@@ -344,6 +348,7 @@ OpenStatus open(const QString &path, bool create) {
     if (!createScratchTables(db, &error))
         return failWith(classifyError(db.lastError().isValid() ? db.lastError() : QSqlError(error), path));
     g_path = QFileInfo(path).absoluteFilePath();
+    g_last = LastTarget{false, g_path, ServerSettings()};
     g_readOnly = !writable;
     g_network = network;
     OpenStatus ok = status(OpenResult::Ok, QString());
@@ -416,7 +421,7 @@ bool ServerSettings::writeToConfig() const {
 QStringList tableNames(QSqlDatabase &db, QString *error) {
     QStringList names;
     QSqlQuery q(db);
-    if (!q.exec(dialectOf(db).tableNames())) {
+    if (!q.exec(SqlDialect::of(db).tableNames())) {
         if (error)
             *error = q.lastError().text();
         return names;
@@ -448,10 +453,7 @@ bool serverConfigured() {
 }
 
 OpenStatus openServer(const ServerSettings &st, bool create) {
-    if (QSqlDatabase::contains(QLatin1String(kConnection))) {
-        QSqlDatabase::database(QLatin1String(kConnection), false).close();
-        QSqlDatabase::removeDatabase(QLatin1String(kConnection));
-    }
+    closeConnection();
     g_path.clear();
     QSqlDatabase db = addServerConnection(QLatin1String(kConnection), st);
     if (!db.isValid()) {
@@ -470,7 +472,7 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     if (!db.open())
         return failWith(classifyServerError(db.lastError(), st));
     q = QSqlQuery(db);
-    const SqlDialect &d = dialectOf(db);
+    const SqlDialect &d = SqlDialect::of(db);
     // every statement of a session sees dates and text the same way as on the embedded file
     if (!q.exec(QStringLiteral("set client_encoding to 'UTF8'")))
         return failWith(classifyServerError(q.lastError(), st));
@@ -533,12 +535,13 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
         return failWith(status(OpenResult::Failed, QStringLiteral("无法建立临时表：%1").arg(error)));
     g_server = true;
     g_serverSettings = st;
+    g_last = LastTarget{true, QString(), st};
     return status(OpenResult::Ok, QString());
 }
 
 bool createSchema(QSqlDatabase &db, QString *error) {
     QSqlQuery q(db);
-    for (const QString &stmt : dialectOf(db).prepareEmpty())
+    for (const QString &stmt : SqlDialect::of(db).prepareEmpty())
         if (!q.exec(stmt)) {
             if (error)
                 *error = q.lastError().text();
@@ -601,6 +604,19 @@ void close() {
     dropConnection();
 }
 
+OpenStatus reconnect() {
+    const LastTarget last = g_last;
+    if (last.server)
+        return openServer(last.settings);
+    if (last.path.isEmpty())
+        return status(OpenResult::Failed, QStringLiteral("程序还没有连接过数据库。"));
+    return open(last.path);
+}
+
+bool mayReconnect() {
+    return g_last.server || !g_last.path.isEmpty();
+}
+
 bool isOpen() {
     return QSqlDatabase::contains(QLatin1String(kConnection)) &&
            QSqlDatabase::database(QLatin1String(kConnection), false).isOpen();
@@ -642,7 +658,7 @@ bool backupTo(const QString &target, QString *error) {
 }
 
 const SqlDialect &dialect() {
-    return dialectOf(db());
+    return SqlDialect::of(db());
 }
 
 } // namespace Database

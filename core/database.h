@@ -57,6 +57,12 @@ OpenStatus open(const QString &path, bool create = false);
 OpenStatus probe(const QString &path);
 // Closes the program's connection.
 void close();
+// Opens the program's connection again to the same database file or server (the password kept in
+// memory included), after the connection was lost. What was not committed before is gone: the
+// engine rolled it back when the connection ended.
+OpenStatus reconnect();
+// True when the program's connection was opened before, so that reconnect() knows where to.
+bool mayReconnect();
 bool isOpen();
 // The program's connection (invalid when closed).
 QSqlDatabase db();

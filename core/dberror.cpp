@@ -1,5 +1,6 @@
 #include "dberror.h"
 
+#include "database.h"
 #include "keltrin.h"
 
 #include <QSqlError>
@@ -110,12 +111,17 @@ QString DbError::cause() const {
     case Damaged:
         return QStringLiteral("数据库文件已损坏。请使用“数据维护—压缩修复”修复，或从备份恢复数据库。");
     case ConnectionLost:
-        return QStringLiteral("与数据库的连接已中断（数据库文件或服务器无法访问）。请检查网络或数据库位置，"
-                              "然后重新启动程序。");
+        return QStringLiteral("与数据库的连接已中断（数据库文件或服务器无法访问）。这次没有完成的修改已撤销，"
+                              "已经保存的数据不受影响。请检查网络或数据库位置。");
     case Conflict:
         return QStringLiteral(
                    "数据与已有记录冲突或不符合数据库的规则（例如编号重复），没有保存。数据库报告：%1")
             .arg(databaseText);
+    case Stale:
+        return databaseText +
+               QStringLiteral("您的修改没有保存，以免覆盖别人的修改；请重新打开该记录后再修改。");
+    case Vanished:
+        return databaseText + QStringLiteral("您的修改没有保存。");
     case Other:
         break;
     }
@@ -137,5 +143,19 @@ QString dbErrorText(const QString &headline, const DbError &error) {
 }
 
 void ShowDbError(const QString &headline, const DbError &error) {
-    ShowMess(dbErrorText(headline, error), MsgError, error.details());
+    if (error.kind != DbError::ConnectionLost || !Database::mayReconnect()) {
+        ShowMess(dbErrorText(headline, error), MsgError, error.details());
+        return;
+    }
+    // a lost connection: offer to open it again at once instead of ending the program
+    if (ShowMess(dbErrorText(headline, error) + QStringLiteral("\n\n是否重新连接数据库？"), MsgQuestion,
+                 error.details()) != MsgYes)
+        return;
+    const Database::OpenStatus st = Database::reconnect();
+    if (st.ok())
+        ShowMess(QStringLiteral("已重新连接数据库。请重新执行刚才没有完成的操作。"), MsgInfo);
+    else
+        ShowMess(QStringLiteral("无法重新连接数据库：%1\n\n请检查网络或数据库位置后再试，或重新启动程序。")
+                     .arg(st.message),
+                 MsgError);
 }

@@ -13,6 +13,8 @@ struct DbError {
         Damaged,        // the database file is corrupt or not a database
         ConnectionLost, // the file or the server cannot be reached any more
         Conflict,       // a value breaks a rule of the table (a key that exists already)
+        Stale,          // another workstation changed the record since it was read
+        Vanished,       // another workstation deleted the record since it was read
         Other           // anything else; the database's text says what
     };
 

@@ -1019,6 +1019,8 @@ bool DBGridModel::post() {
     }
     if (changed.isEmpty())
         return true;
+    for (int f = 0; f < m_fields.size(); ++f)
+        change.asRead.insert(m_fields.at(f), old.contains(f) ? old.value(f) : m_rows.at(row).values.at(f));
     const bool ok = m_writeBack ? m_writeBack(change) : true;
     if (!ok) {
         for (auto it = old.constBegin(); it != old.constEnd(); ++it)

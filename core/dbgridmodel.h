@@ -56,6 +56,9 @@ struct GridRowChange {
     QStringList fields;
     QVariantMap oldValues;
     QVariantMap newValues;
+    // Every field of the row as read, before the change: what a write-back compares with the
+    // stored row so that it never overwrites another workstation's save.
+    QVariantMap asRead;
 };
 
 // The grid's rows: the result of one query, with the grid's columns on top. The first block of

@@ -1,6 +1,7 @@
 #include "sqldialect.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 
 QString SqlDialect::length(const QString &expr) const {
     return (m_engine == PostgreSQL ? QStringLiteral("char_length(%1)") : QStringLiteral("length(%1)"))
@@ -31,8 +32,31 @@ QString SqlDialect::autoKey() const {
                                   : QStringLiteral("integer primary key autoincrement");
 }
 
+const SqlDialect &SqlDialect::of(const QSqlDatabase &db) {
+    static const SqlDialect sqlite(SQLite);
+    static const SqlDialect postgres(PostgreSQL);
+    return db.driverName() == QLatin1String("QPSQL") ? postgres : sqlite;
+}
+
 QString SqlDialect::beginWrite() const {
     return m_engine == PostgreSQL ? QStringLiteral("begin") : QStringLiteral("begin immediate");
+}
+
+QString SqlDialect::commitProbe() const {
+    return m_engine == PostgreSQL ? QStringLiteral("select 1") : QString();
+}
+
+QString SqlDialect::lockRows() const {
+    return m_engine == PostgreSQL ? QStringLiteral(" for update") : QString();
+}
+
+QString SqlDialect::lockTable(const QString &table) const {
+    return m_engine == PostgreSQL ? QStringLiteral("lock table %1 in exclusive mode").arg(table) : QString();
+}
+
+QString SqlDialect::lockWait(int ms) const {
+    return m_engine == PostgreSQL ? QStringLiteral("set lock_timeout = %1").arg(ms)
+                                  : QStringLiteral("PRAGMA busy_timeout = %1").arg(ms);
 }
 
 QString SqlDialect::schemaScript(const QString &sqliteScript) const {

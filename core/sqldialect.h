@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QSqlDatabase;
+
 // The few places where SQLite and PostgreSQL differ; every other statement is written in the
 // subset both run.
 class SqlDialect {
@@ -8,6 +10,8 @@ public:
     enum Engine { SQLite, PostgreSQL };
     explicit SqlDialect(Engine e = SQLite) : m_engine(e) {}
     Engine engine() const { return m_engine; }
+    // The dialect of a connection's engine.
+    static const SqlDialect &of(const QSqlDatabase &db);
 
     // Length of a text expression in characters.
     QString length(const QString &expr) const;
@@ -21,6 +25,22 @@ public:
     QString like() const;
     // The statement that begins a write transaction (a writer from the start).
     QString beginWrite() const;
+    // A statement run just before COMMIT that fails when an error has aborted the transaction
+    // (a server answers COMMIT of such a transaction with a silent rollback); empty where a
+    // failed statement leaves the transaction usable.
+    QString commitProbe() const;
+    // The clause after a select that keeps the rows read from being changed by another
+    // workstation until the transaction ends (empty where a write transaction already excludes
+    // every other writer).
+    QString lockRows() const;
+    // The statement that lets no other workstation change table until the transaction ends,
+    // while readers go on (empty where a write transaction already excludes every other writer).
+    // Set-wise work that reads and writes many rows of a table takes it first, so that an edit
+    // of one row happens before or after it, never in between.
+    QString lockTable(const QString &table) const;
+    // The statement that makes this connection give up after ms milliseconds of waiting for
+    // another workstation's lock.
+    QString lockWait(int ms) const;
     // A schema script written for SQLite (the one source of the schema) as this engine runs it:
     // counter keys become identity columns, case-insensitive text citext, numbers with decimals
     // exact numeric(19,4), pictures bytea.

@@ -2,9 +2,12 @@
 
 #include "dbaccess.h"
 
+#include "database.h"
 #include "datadm.h"
 #include "emptydate.h"
 #include "pubunit.h"
+#include "sqldialect.h"
+#include "transaction.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -257,4 +260,83 @@ bool updateRow(const TableRow &row, QString *error) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// True when two values of a column of this type are stored alike.
+bool sameStored(ColumnType type, const QVariant &a, const QVariant &b) {
+    const QVariant x = TableDesc::storedValue(type, TableDesc::rowValue(type, a));
+    const QVariant y = TableDesc::storedValue(type, TableDesc::rowValue(type, b));
+    switch (type) {
+    case ColumnType::Integer:
+    case ColumnType::YesNo:
+        return x.toLongLong() == y.toLongLong();
+    case ColumnType::Money:
+        return x.toDouble() == y.toDouble(); // both rounded to four places
+    case ColumnType::Blob:
+        return x.toByteArray() == y.toByteArray();
+    default:
+        return x.toString() == y.toString();
+    }
+}
+
+UpdateOutcome refuse(UpdateOutcome outcome, const DbError &why, DbError *error) {
+    Db::setLastError(why);
+    if (error)
+        *error = why;
+    return outcome;
+}
+
+} // namespace
+
+UpdateOutcome updateRowIfUnchanged(const TableRow &changes, const TableRow &asRead, DbError *error) {
+    const TableDesc &desc = changes.desc();
+    if (error)
+        *error = DbError();
+    Transaction t(Database::db());
+    if (!t.active())
+        return refuse(UpdateOutcome::Failed, t.error(), error);
+    const QStringList compared = asRead.heldColumns();
+    QList<QVariantList> rows;
+    const QString sql = QStringLiteral("select %1 from %2 where %3 = ?%4")
+                            .arg(compared.isEmpty() ? desc.key() : compared.join(QLatin1Char(',')),
+                                 desc.table(), desc.key(), Database::dialect().lockRows());
+    const Db::Result read = Db::readAll(sql, {changes.key()}, &rows);
+    if (!read.ok)
+        return refuse(UpdateOutcome::Failed, read.error, error);
+    if (rows.isEmpty())
+        return refuse(
+            UpdateOutcome::Deleted,
+            DbError::make(DbError::Vanished, QStringLiteral("这条记录在您读取之后已被其他用户删除。"), sql),
+            error);
+    for (int i = 0; i < compared.size(); ++i) {
+        const int at = desc.indexOf(compared.at(i));
+        if (!sameStored(desc.column(at).type, rows.first().at(i), asRead.value(compared.at(i))))
+            return refuse(
+                UpdateOutcome::Changed,
+                DbError::make(DbError::Stale,
+                              QStringLiteral("这条记录在您读取之后已被其他用户修改（%1）。")
+                                  .arg(desc.caption(compared.at(i)).isEmpty() ? compared.at(i)
+                                                                              : desc.caption(compared.at(i))),
+                              sql),
+                error);
+    }
+    QString why;
+    if (!updateRow(changes, &why) || !t.commit()) {
+        const DbError e = t.error().isError() ? t.error() : Db::lastError();
+        return refuse(UpdateOutcome::Failed, e.isError() ? e : DbError::make(DbError::Other, why), error);
+    }
+    return UpdateOutcome::Updated;
+}
+
+TableRow rowFromValues(const TableDesc &desc, const QVariantMap &values) {
+    TableRow row(desc);
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(desc.key(), Qt::CaseInsensitive) == 0)
+            row.setKey(it.value());
+        else if (desc.contains(it.key()))
+            row.set(desc.column(desc.indexOf(it.key())).name, it.value());
+    }
+    return row;
 }

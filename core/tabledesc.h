@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 class QSqlRecord;
+struct DbError;
 class TableRow;
 
 // One description per table: its columns (name, kind of value, caption where a screen shows
@@ -129,3 +130,22 @@ QVariant insertRow(const TableRow &row, QString *error = nullptr);
 // Updates the columns row holds in the row with row.key(); false on failure or when no row
 // has that key. A row that holds no column writes nothing and succeeds.
 bool updateRow(const TableRow &row, QString *error = nullptr);
+
+// What became of a guarded update.
+enum class UpdateOutcome {
+    Updated, // written
+    Changed, // another workstation changed the row since it was read: nothing written
+    Deleted, // another workstation deleted the row since it was read: nothing written
+    Failed   // a statement failed: nothing written
+};
+// Writes the columns changes holds into the row with changes.key(), but only when the row
+// still holds the values of every column asRead holds (what this workstation read before the
+// user changed it); a second workstation's save over a record the first has saved in between is
+// refused instead of silently overwriting it. The row is locked while it is compared and written,
+// inside the caller's transaction when one is open. Anything but Updated leaves *error (when
+// given) and Db::lastError() with the reason: kind DbError::Stale for Changed, DbError::Vanished for Deleted.
+UpdateOutcome updateRowIfUnchanged(const TableRow &changes, const TableRow &asRead, DbError *error = nullptr);
+// A row of desc from values by field name, as a list or a grid read them: the key from the
+// field named like desc's key, every described column found (names compared without regard to
+// case); other fields are left out.
+TableRow rowFromValues(const TableDesc &desc, const QVariantMap &values);

@@ -16,22 +16,41 @@ QHash<QString, int> &levels() {
     return map;
 }
 
+// How often each connection name was closed: a guard from before a close has nothing to end.
+QHash<QString, quint64> &generations() {
+    static QHash<QString, quint64> map;
+    return map;
+}
+
 } // namespace
+
+void Transaction::connectionClosed(const QString &connectionName) {
+    levels().remove(connectionName);
+    ++generations()[connectionName];
+}
+
+bool Transaction::sameConnection() {
+    if (generations().value(m_db.connectionName(), 0) == m_generation)
+        return true;
+    m_active = false;
+    if (!m_error.isError())
+        m_error = DbError::make(DbError::ConnectionLost, QStringLiteral("数据库连接已关闭，事务没有提交"));
+    return false;
+}
 
 int Transaction::depth(const QSqlDatabase &db) {
     return levels().value(db.connectionName(), 0);
 }
 
-Transaction::Transaction(QSqlDatabase db) : m_db(db) {
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(db), m_generation(generations().value(db.connectionName(), 0)) {
     if (!m_db.isOpen()) {
         m_error = DbError::make(DbError::ConnectionLost, QStringLiteral("数据库未连接"));
         return;
     }
     const int outer = depth(m_db);
     if (outer == 0) {
-        const SqlDialect d(m_db.driverName() == QLatin1String("QPSQL") ? SqlDialect::PostgreSQL
-                                                                       : SqlDialect::SQLite);
-        if (!execute(d.beginWrite()))
+        if (!execute(SqlDialect::of(m_db).beginWrite()))
             return;
     } else {
         m_savepoint = QStringLiteral("sp_level_%1").arg(outer + 1);
@@ -53,6 +72,10 @@ bool Transaction::execute(const QString &sql) {
     if (q.exec(sql))
         return true;
     m_error = DbError::fromSql(q.lastError(), sql);
+    if (!m_error.isError()) // the driver refused without an error of the database: it is not connected
+        m_error = m_db.isOpen()
+                      ? DbError::make(DbError::Other, QStringLiteral("未知错误"), sql)
+                      : DbError::make(DbError::ConnectionLost, QStringLiteral("数据库连接已断开"), sql);
     Db::setLastError(m_error);
     return false;
 }
@@ -63,13 +86,14 @@ void Transaction::leave() {
 }
 
 bool Transaction::commit() {
-    if (!m_active)
+    if (!m_active || !sameConnection())
         return false;
     // a server answers COMMIT of a transaction that an error aborted with a silent rollback:
     // ask first, so that such a commit is reported as the failure it is
-    if (m_savepoint.isEmpty() && m_db.driverName() == QLatin1String("QPSQL")) {
+    const QString probe = SqlDialect::of(m_db).commitProbe();
+    if (m_savepoint.isEmpty() && !probe.isEmpty()) {
         const DbError earlier = Db::lastError();
-        if (!execute(QStringLiteral("select 1"))) {
+        if (!execute(probe)) {
             if (earlier.isError())
                 m_error = earlier;
             rollback();
@@ -89,8 +113,15 @@ bool Transaction::commit() {
     return false;
 }
 
+bool Transaction::lockTable(const QString &table) {
+    if (!m_active || !sameConnection())
+        return false;
+    const QString sql = SqlDialect::of(m_db).lockTable(table);
+    return sql.isEmpty() || execute(sql);
+}
+
 void Transaction::rollback() {
-    if (!m_active)
+    if (!m_active || !sameConnection())
         return;
     if (m_savepoint.isEmpty()) {
         execute(QStringLiteral("rollback"));

@@ -25,20 +25,31 @@ public:
     // everything of this guard rolled back, when that fails.
     bool commit();
     void rollback();
+    // Keeps every other workstation from changing table until this transaction ends (readers go
+    // on). Set-wise work over a table (a month's recalculation) takes it before it reads, so that
+    // another workstation's edit of a row comes wholly before or wholly after it. False with
+    // error() when the lock cannot be had.
+    bool lockTable(const QString &table);
     // Why beginning or committing failed: the database's own error (not that of the rollback
     // that followed a failed commit).
     const DbError &error() const { return m_error; }
 
     // The number of guards open on a connection.
     static int depth(const QSqlDatabase &db);
+    // Tells the guards that the connection of that name was closed (or lost and opened anew):
+    // the guards still open on it end without running statements on the new connection.
+    static void connectionClosed(const QString &connectionName);
 
 private:
     bool execute(const QString &sql);
     void leave();
+    // False, and the guard ended, when its connection was closed since the guard began.
+    bool sameConnection();
 
     QSqlDatabase m_db;
     bool m_active = false;
     int m_level = 0;
+    quint64 m_generation = 0; // the connection's opening this guard began on
     QString m_savepoint;
     DbError m_error;
 };

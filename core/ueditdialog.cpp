@@ -205,8 +205,21 @@ bool TEditDialog::saveRecord() {
             t.rollback();
     }
     if (id < 0) {
-        if (id != kSaveRefused)
+        if (id == kSaveRefused)
+            return false;
+        if (why.kind == DbError::Stale && m_mode == Mode::Edit) {
+            // another workstation saved this record first: show its version if the user wants
+            if (ShowMess(dbErrorText(QStringLiteral("保存失败！"), why) +
+                             QStringLiteral("\n\n是否重新读取这条记录？（窗口中的修改将被放弃）"),
+                         MsgQuestion, why.details()) == MsgYes) {
+                loadRecord(currentId());
+                markUnmodified();
+            }
+        } else if (why.kind == DbError::Vanished) {
+            ShowDbError(QStringLiteral("保存失败！"), why);
+        } else {
             ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), why);
+        }
         return false;
     }
     m_savedId = id;

@@ -26,8 +26,10 @@ struct NeighbourSource {
 //
 // 确定 (also Ctrl+S) runs validate(), then save() inside one transaction on the program's
 // connection, and commits. A failed save is rolled back, "保存失败，请检测数据库连接！" is shown
-// and the dialog stays open with what was typed. After a save the dialog closes with OK, except
-// in add mode with "连续新增" ticked, where the form is emptied for the next record. savedId()
+// and the dialog stays open with what was typed. A record that another workstation changed
+// since it was loaded (save() failing with DbError::Stale) is refused with "保存失败！" and the
+// reason, and the dialog offers to load the other workstation's version. After a save the dialog closes with
+// OK, except in add mode with "连续新增" ticked, where the form is emptied for the next record. savedId()
 // tells the caller which record to reopen its list on. 取消 and Esc close with Cancel; when the
 // form was changed (isModified()) they first ask whether to discard the new or changed record,
 // and so does the navigator before it moves on. Enter moves to the next control, except in

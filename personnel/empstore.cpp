@@ -135,8 +135,8 @@ qint64 insert(const Employee &e) {
     return id.isValid() ? id.toLongLong() : -1;
 }
 
-bool update(const Employee &e) {
-    return updateRow(e);
+bool update(const Employee &e, const Employee &asRead) {
+    return updateRowIfUnchanged(e, asRead) == UpdateOutcome::Updated;
 }
 
 qint64 findByCode(const QString &code) {

@@ -44,9 +44,11 @@ bool load(qint64 id, Employee *e);
 // Inserts the columns e holds (its id is ignored); the new key, or -1 when the statement failed.
 // No message.
 qint64 insert(const Employee &e);
-// Updates the columns e holds in the row e.id(); false when the statement failed or there is no
-// such row. No message.
-bool update(const Employee &e);
+// Updates the columns e holds in the row e.id(), provided the stored row still holds what asRead
+// holds (another workstation may have saved the employee since it was read); false otherwise,
+// with the reason in Db::lastError() (DbError::Stale or DbError::Vanished for another
+// workstation's change). No message.
+bool update(const Employee &e, const Employee &asRead);
 
 // The key of an employee with this code / name (compared as the database compares text);
 // 0 when there is none.

@@ -6,7 +6,9 @@
 #include "core/datadm.h"
 #include "core/emptydate.h"
 #include "core/keltrin.h"
+#include "core/tabledesc.h"
 #include "core/transaction.h"
+#include "personneltables.h"
 
 #include <QSqlQuery>
 
@@ -200,12 +202,13 @@ bool deleteEmployee(qint64 id) {
     return true;
 }
 
-bool setEmployeeDept(qint64 id, const QString &dept) {
-    QSqlQuery q(Database::db());
-    q.prepare(QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"));
-    q.addBindValue(Db::bindValue(dept));
-    q.addBindValue(Db::bindValue(id));
-    return q.exec() && q.numRowsAffected() == 1;
+bool setEmployeeDept(qint64 id, const QString &dept, const QVariantMap &asRead) {
+    TableRow change(employeeTable());
+    change.setKey(id);
+    change.set(QStringLiteral("F_dept"), dept);
+    TableRow read = rowFromValues(employeeTable(), asRead);
+    read.setKey(id);
+    return updateRowIfUnchanged(change, read) == UpdateOutcome::Updated;
 }
 
 QString employeeSummary(const QVariantMap &e) {

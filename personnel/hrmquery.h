@@ -65,8 +65,11 @@ QStringList subRecordTables();
 // (t_ZJZrec and t_JSZrec rows written without the employee's key are found by code). Payroll
 // rows stay. False after "操作失败，请检查连接..." (error) with everything rolled back.
 bool deleteEmployee(qint64 id);
-// Writes an employee's department; no message, false when the row could not be written.
-bool setEmployeeDept(qint64 id, const QString &dept);
+// Writes an employee's department, provided the stored row still holds the values asRead holds
+// (a list's row as read: fields that are no column of t_employee are passed over); no message,
+// false with the reason in Db::lastError() when the row could not be written or another
+// workstation changed or deleted it since (DbError::Stale, DbError::Vanished).
+bool setEmployeeDept(qint64 id, const QString &dept, const QVariantMap &asRead);
 
 // The summary of an employee for the tab editors: an empty first line, then up to 17 labelled
 // lines ("  员工编号:" code, ...); the two dates only when not empty.

@@ -357,6 +357,7 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     cbZDEmpCode->setEnabled(false);
     edtcode->setFocusPolicy(Qt::StrongFocus);
     m_form.load(e);
+    m_asRead = e;
     m_loadedCode = e.text(QStringLiteral("F_code")).trimmed();
     m_loadedName = e.text(QStringLiteral("F_name")).trimmed();
     m_loadedDept = e.text(QStringLiteral("F_dept")).trimmed();
@@ -479,7 +480,7 @@ qint64 TfrmEmpEdit::save(Transaction &) {
         const qint64 id = empstore::insert(e);
         return id > 0 ? id : kSaveFailed;
     }
-    if (!empstore::update(e))
+    if (!empstore::update(e, m_asRead))
         return kSaveFailed;
     if (!empstore::propagate(e.id(), m_loadedCode, m_loadedName, m_loadedDept,
                              e.text(QStringLiteral("F_code")), e.text(QStringLiteral("F_name")),
@@ -494,6 +495,7 @@ void TfrmEmpEdit::afterSave() {
         configIni().writeString(QStringLiteral("sys"), QStringLiteral("bZDcode"),
                                 g_rememberedAuto ? QStringLiteral("true") : QStringLiteral("false"));
     } else {
+        empstore::load(currentId(), &m_asRead);
         m_loadedCode = edtcode->text().trimmed();
         m_loadedName = edtname->text().trimmed();
         m_loadedDept = cbbDept->currentText().trimmed();

@@ -110,6 +110,7 @@ private:
     QByteArray m_unchangedPhoto;
     QString m_photoPath;
     QString m_loadedCode, m_loadedName, m_loadedDept;
+    empstore::Employee m_asRead; // the stored record as loaded, to refuse overwriting another's save
 };
 
 // Opens the editor for a new employee (add) or for the row at index with the navigator over

@@ -1,5 +1,8 @@
 #include "ufrmhrmman.h"
 
+#include "core/dbaccess.h"
+#include "core/waitcursor.h"
+
 #include "personneltables.h"
 #include "udlgempcx.h"
 #include "ufrmempedit.h"
@@ -8,6 +11,7 @@
 #include "core/chineseorder.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/enternavigation.h"
 #include "core/gridexport.h"
@@ -18,6 +22,7 @@
 #include "core/prompter.h"
 #include "core/session.h"
 #include "core/valuelistpanel.h"
+#include "core/waitcursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -103,7 +108,10 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
             !session().may(Permission::Edit))
             return false;
         const qint64 id = grid()->value(change.row, QStringLiteral("F_ID")).toLongLong();
-        return hrm::setEmployeeDept(id, change.newValues.value(change.fields.first()).toString());
+        if (hrm::setEmployeeDept(id, change.newValues.value(change.fields.first()).toString(), change.asRead))
+            return true;
+        m_writeBackErrors << Db::lastError();
+        return false;
     });
     grid()->setRowStyle([this](int row) {
         GridRowStyle s;
@@ -584,12 +592,36 @@ void TfrmHRMman::changeDeptOfSelected() {
 
 int TfrmHRMman::setDeptOfSelected(const QString &dept) {
     int changed = 0;
-    for (int row : grid()->selectedRows()) {
-        if (!grid()->setValue(row, QStringLiteral("F_dept"), dept))
-            continue;
-        if (grid()->post())
-            ++changed;
+    m_writeBackErrors.clear();
+    {
+        WaitCursor wait;
+        for (int row : grid()->selectedRows()) {
+            if (!grid()->setValue(row, QStringLiteral("F_dept"), dept))
+                continue;
+            if (grid()->post())
+                ++changed;
+        }
     }
+    if (m_writeBackErrors.isEmpty())
+        return changed;
+    // one message for all the rows left unchanged
+    int stale = 0;
+    const DbError *other = nullptr;
+    for (const DbError &e : std::as_const(m_writeBackErrors)) {
+        if (e.kind == DbError::Stale || e.kind == DbError::Vanished)
+            ++stale;
+        else if (!other)
+            other = &e;
+    }
+    if (other)
+        ShowDbError(QStringLiteral("有 %1 名员工的部门没有更改！").arg(m_writeBackErrors.size()), *other);
+    else
+        ShowMess(
+            QStringLiteral("有 %1 名员工的部门没有更改：这些员工的资料在列表读取之后已被其他用户修改或删除。"
+                           "请刷新列表后再改。")
+                .arg(stale),
+            MsgWarning);
+    m_writeBackErrors.clear();
     return changed;
 }
 

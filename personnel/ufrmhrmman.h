@@ -1,4 +1,5 @@
 #pragma once
+#include "core/dberror.h"
 #include "hrmquery.h"
 
 #include "core/ulistwindow.h"
@@ -75,7 +76,9 @@ public:
     // Changes the department of the selected employees ("更改员工部门").
     void changeDeptOfSelected();
     // Writes dept into every selected row in selection order, through the grid; the rows that
-    // could not be written are passed over. Returns how many rows were changed.
+    // could not be written are passed over and told in one message afterwards (rows another
+    // workstation changed since the list read them are refused). Returns how many rows were
+    // changed.
     int setDeptOfSelected(const QString &dept);
     void printReport(int n);
     void designReport(int n);
@@ -120,4 +123,5 @@ private:
     bool m_advanced = false; // the list shows the advanced query's result
     SqlPart m_advancedCondition;
     qint64 m_detailEmployee = -2;
+    QList<DbError> m_writeBackErrors; // why rows handed to the write-back were not written
 };

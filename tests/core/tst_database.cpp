@@ -298,6 +298,65 @@ private slots:
         QVERIFY(e.details().contains("select 1"));
     }
 
+    // A server that ends the connection in the middle of work: the failure names the lost
+    // connection, the unfinished change is gone, and the message offers to connect again; after
+    // reconnecting the program works on (scratch tables included), declined it stays cut off.
+    void lostServerConnectionOffersReconnect_data() {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("reconnect") << int(MsgYes);
+        QTest::newRow("declined") << int(MsgNo);
+    }
+    void lostServerConnectionOffersReconnect() {
+        QFETCH(int, answer);
+        if (!TestDb::onServer())
+            QSKIP("only a server ends a connection on its own; the file engine has no such event");
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 pid = TdmData::LookupInt("select pg_backend_pid()");
+        QVERIFY(pid > 0);
+        DbError why;
+        {
+            Transaction t(Database::db());
+            QVERIFY(t.active());
+            QVERIFY(Db::exec("insert into t_code(F_type, F_name) values ('lost', 'half')").ok);
+            QVERIFY(TestDb::serverAdmin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                TestDb::serverCount("postgres", QStringLiteral("select count(*) from "
+                                                               "pg_stat_activity where pid = %1")
+                                                    .arg(pid)) == 0,
+                5000);
+            QVERIFY(!t.commit());
+            why = t.error();
+        }
+        QCOMPARE(int(why.kind), int(DbError::ConnectionLost));
+        QCOMPARE(Transaction::depth(Database::db()), 0);
+
+        db.responder.answers << answer;
+        ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), why);
+        QVERIFY(!db.responder.messages.isEmpty());
+        const QString first = db.responder.messages.first().text;
+        QVERIFY2(first.startsWith(QStringLiteral("保存失败，请检测数据库连接！")), qPrintable(first));
+        QVERIFY2(first.contains(QStringLiteral("连接已中断")), qPrintable(first));
+        QVERIFY2(first.endsWith(QStringLiteral("是否重新连接数据库？")), qPrintable(first));
+        if (answer == MsgNo) {
+            QCOMPARE(db.responder.messages.size(), 1);
+            const Db::Lookup n = Db::lookup("select count(*) from t_code");
+            QVERIFY(n.failed());
+            QCOMPARE(int(n.error.kind), int(DbError::ConnectionLost));
+            return;
+        }
+        QCOMPARE(db.responder.texts().value(1),
+                 QStringLiteral("已重新连接数据库。请重新执行刚才没有完成的操作。"));
+        // nothing of the unfinished transaction was written; the connection works with its scratch tables
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'lost'"), 0);
+        QVERIFY(Db::exec("insert into tempShengchanRec(F_EmpCode) values ('001')").ok);
+        Transaction t(Database::db());
+        QVERIFY(t.active() && !t.nested());
+        QVERIFY(Db::exec("insert into t_code(F_type, F_name) values ('lost', 'whole')").ok);
+        QVERIFY(t.commit());
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'lost'"), 1);
+    }
+
     // Another workstation holding the write lock: the message says so.
     void busyDatabaseSaysAnotherWorkstation() {
         SQLITE_FILE_ONLY();

@@ -1,10 +1,13 @@
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"
+#include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -74,6 +77,154 @@ private slots:
         TableRow empty(demoTable());
         QCOMPARE(demoTable().insertStatement(empty).sql, QStringLiteral("insert into t_demo default values"));
         QVERIFY(demoTable().updateStatement(empty).sql.isEmpty());
+    }
+
+    // A save over a row that another workstation changed or deleted since it was read is
+    // refused and writes nothing; a row nobody touched is written, whatever the kinds of its
+    // values (money, dates, pictures read back compare equal to what was read).
+    void guardedUpdate_data() {
+        QTest::addColumn<QString>("otherWorkstation"); // what the other workstation ran first
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("nameAfter");
+        QTest::newRow("nobody") << QString() << int(UpdateOutcome::Updated) << int(DbError::None) << "乙";
+        QTest::newRow("same value written again")
+            << "update t_demo set F_name = '甲'" << int(UpdateOutcome::Updated) << int(DbError::None) << "乙";
+        QTest::newRow("same column") << "update t_demo set F_name = '丙'" << int(UpdateOutcome::Changed)
+                                     << int(DbError::Stale) << "丙";
+        QTest::newRow("other column") << "update t_demo set F_amount = 12.5" << int(UpdateOutcome::Changed)
+                                      << int(DbError::Stale) << "甲";
+        QTest::newRow("case only") << "update t_demo set F_name = 'ab'" << int(UpdateOutcome::Changed)
+                                   << int(DbError::Stale) << "ab";
+        QTest::newRow("deleted") << "delete from t_demo" << int(UpdateOutcome::Deleted)
+                                 << int(DbError::Vanished) << QString();
+    }
+    void guardedUpdate() {
+        QFETCH(QString, otherWorkstation);
+        QFETCH(int, outcome);
+        QFETCH(int, kind);
+        QFETCH(QString, nameAfter);
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(createDemoTable());
+        TableRow row(demoTable());
+        row.set(QStringLiteral("F_name"), QStringLiteral("甲"));
+        row.set(QStringLiteral("F_count"), 3);
+        row.set(QStringLiteral("F_amount"), 0.1 + 0.2); // stored as 0.3
+        row.set(QStringLiteral("F_day"), QDate(2024, 2, 29));
+        row.set(QStringLiteral("F_flag"), true);
+        row.set(QStringLiteral("F_pic"), QByteArray("\x89PNG\0\1", 6));
+        const QVariant id = insertRow(row);
+        QVERIFY(id.isValid());
+        TableRow asRead(demoTable());
+        QVERIFY(loadRow(demoTable(), id, &asRead));
+        if (otherWorkstation == QLatin1String("update t_demo set F_name = 'ab'")) {
+            // a name that differs from the one read in case only is a change too
+            QVERIFY(TdmData::ExecSqlQuiet("update t_demo set F_name = 'AB'"));
+            QVERIFY(loadRow(demoTable(), id, &asRead));
+        }
+        if (!otherWorkstation.isEmpty()) {
+            QSqlDatabase other = db.otherWorkstation(QStringLiteral("other"));
+            QVERIFY(other.isOpen());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(otherWorkstation), qPrintable(q.lastError().text()));
+            q = QSqlQuery();
+            other = QSqlDatabase();
+            TestDb::closeWorkstation(QStringLiteral("other"));
+        }
+        TableRow change(demoTable());
+        change.setKey(id);
+        change.set(QStringLiteral("F_name"), QStringLiteral("乙"));
+        DbError why;
+        QCOMPARE(int(updateRowIfUnchanged(change, asRead, &why)), outcome);
+        QCOMPARE(int(why.kind), kind);
+        if (kind != int(DbError::None)) {
+            QCOMPARE(int(Db::lastError().kind), kind);
+            QVERIFY2(why.cause().contains(QStringLiteral("其他用户")), qPrintable(why.cause()));
+        }
+        QCOMPARE(stored(id.toLongLong(), QStringLiteral("F_name")), nameAfter);
+        QCOMPARE(Transaction::depth(Database::db()), 0);
+    }
+
+    // A list's row as read becomes a row of the table: fields of other tables are left out,
+    // the key is found by its name whatever its case.
+    void rowFromListValues() {
+        const QVariantMap values{{QStringLiteral("f_id"), 9},
+                                 {QStringLiteral("F_NAME"), QStringLiteral("甲")},
+                                 {QStringLiteral("F_day"), QStringLiteral("1900-08-14")},
+                                 {QStringLiteral("F_deptName"), QStringLiteral("车间")}};
+        const TableRow row = rowFromValues(demoTable(), values);
+        QCOMPARE(row.key().toInt(), 9);
+        QCOMPARE(row.heldColumns(), (QStringList{QStringLiteral("F_name"), QStringLiteral("F_day")}));
+        QVERIFY(row.date(QStringLiteral("F_day")).isNull()); // the empty date
+    }
+
+    // Set-wise work that locks a table and a guarded edit of one of its rows happen one after
+    // the other, never interleaved: the edit waits (here: gives up after its short wait) while
+    // the batch runs, and once the batch has committed the edit, made over the values read
+    // before, is refused. The other way round the batch waits for the edit.
+    void batchAndEditRunOneAfterTheOther() {
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(createDemoTable());
+        TableRow row(demoTable());
+        row.set(QStringLiteral("F_name"), QStringLiteral("甲"));
+        row.set(QStringLiteral("F_amount"), 10);
+        const QVariant id = insertRow(row);
+        QVERIFY(id.isValid());
+        TableRow asRead(demoTable());
+        QVERIFY(loadRow(demoTable(), id, &asRead));
+        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().lockWait(300)));
+        TableRow change(demoTable());
+        change.setKey(id);
+        change.set(QStringLiteral("F_amount"), 99);
+
+        QSqlDatabase other = db.otherWorkstation(QStringLiteral("batch"));
+        QVERIFY(other.isOpen());
+        {
+            // the other workstation recalculates the table
+            Transaction batch(other);
+            QVERIFY(batch.active());
+            QVERIFY(batch.lockTable(QStringLiteral("t_demo")));
+            QSqlQuery q(other);
+            QVERIFY(q.exec("update t_demo set F_amount = F_amount * 2"));
+            DbError why;
+            QCOMPARE(int(updateRowIfUnchanged(change, asRead, &why)), int(UpdateOutcome::Failed));
+            QCOMPARE(int(why.kind), int(DbError::Busy));
+            QCOMPARE(stored(id.toLongLong(), QStringLiteral("F_amount")).toDouble(), 10.0);
+            q = QSqlQuery();
+            QVERIFY(batch.commit());
+        }
+        DbError why;
+        QCOMPARE(int(updateRowIfUnchanged(change, asRead, &why)), int(UpdateOutcome::Changed));
+        QCOMPARE(stored(id.toLongLong(), QStringLiteral("F_amount")).toDouble(), 20.0);
+
+        // the edit first: while its transaction is open the batch cannot begin its work
+        QVERIFY(loadRow(demoTable(), id, &asRead));
+        {
+            Transaction edit(Database::db());
+            QVERIFY(edit.active());
+            QCOMPARE(int(updateRowIfUnchanged(change, asRead)), int(UpdateOutcome::Updated));
+            Transaction batch(other);
+            QSqlQuery q(other);
+            const bool batchRan = batch.active() && batch.lockTable(QStringLiteral("t_demo")) &&
+                                  q.exec("update t_demo set F_amount = F_amount * 2");
+            QVERIFY(!batchRan);
+            q = QSqlQuery();
+            batch.rollback();
+            QVERIFY(edit.commit());
+        }
+        {
+            Transaction batch(other);
+            QSqlQuery q(other);
+            QVERIFY(batch.active() && batch.lockTable(QStringLiteral("t_demo")) &&
+                    q.exec("update t_demo set F_amount = F_amount * 2"));
+            q = QSqlQuery();
+            QVERIFY(batch.commit());
+        }
+        QCOMPARE(stored(id.toLongLong(), QStringLiteral("F_amount")).toDouble(), 198.0);
+        other = QSqlDatabase();
+        TestDb::closeWorkstation(QStringLiteral("batch"));
     }
 
     // What a row holds and what is stored for each kind of column.

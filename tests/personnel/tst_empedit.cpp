@@ -3,6 +3,7 @@
 #include "core/datadm.h"
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
+#include "core/keltrin.h"
 #include "personnel/empcode.h"
 #include "personnel/empstore.h"
 #include "personnel/ufrmempedit.h"
@@ -437,6 +438,70 @@ private slots:
         QCOMPARE(str("select F_name || '/' || F_dept from t_gongzuoJL"), QStringLiteral("旧公司/一车间"));
         QCOMPARE(str("select F_OLDdept || '/' || F_NewDept from T_DDrec where F_OLDdept <> ''"),
                  QStringLiteral("一车间/一车间"));
+    }
+
+    // Another workstation saved or deleted the employee while the dialog was open: the save is
+    // refused with the reason, nothing of either save is lost, and the dialog offers to show the
+    // other workstation's version.
+    void anotherWorkstationsSaveIsKept_data() {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("reload");
+        QTest::newRow("changed, reloaded") << "update t_employee set F_DAcode = 'DA-9'" << int(MsgYes);
+        QTest::newRow("changed, kept open") << "update t_employee set F_DAcode = 'DA-9'" << int(MsgNo);
+        QTest::newRow("deleted") << "delete from t_employee" << 0;
+    }
+    void anotherWorkstationsSaveIsKept() {
+        QFETCH(QString, other);
+        QFETCH(int, reload);
+        TestDb db;
+        QVERIFY(db.ok());
+        const qint64 id = addEmployee("E001", "张三");
+        TfrmEmpEdit d;
+        d.setEditMode({id}, 0);
+        d.show();
+        d.edtname->setText(QStringLiteral("张三丰"));
+        {
+            QSqlDatabase c = db.otherWorkstation(QStringLiteral("other"));
+            QVERIFY(c.isOpen());
+            QSqlQuery q(c);
+            QVERIFY(q.exec(other));
+            q = QSqlQuery();
+            c = QSqlDatabase();
+            TestDb::closeWorkstation(QStringLiteral("other"));
+        }
+        if (reload)
+            db.responder.answers << reload;
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts().value(0), QStringLiteral("保存失败！"));
+        const QString text = db.responder.messages.value(0).text;
+        QVERIFY(d.isVisible());
+        if (!reload) {
+            QVERIFY2(text.contains(QStringLiteral("已被其他用户删除")), qPrintable(text));
+            QCOMPARE(db.responder.messages.value(0).kind, int(MsgError));
+            QCOMPARE(count("select count(*) from t_employee"), 0);
+            return;
+        }
+        QVERIFY2(text.contains(QStringLiteral("已被其他用户修改")), qPrintable(text));
+        QVERIFY2(text.endsWith(QStringLiteral("是否重新读取这条记录？（窗口中的修改将被放弃）")),
+                 qPrintable(text));
+        QCOMPARE(str("select F_name || F_DAcode from t_employee"), QStringLiteral("张三DA-9"));
+        db.responder.clear();
+        if (reload == MsgYes) {
+            // the other workstation's version is shown and can be changed in turn
+            QCOMPARE(d.edtname->text(), QStringLiteral("张三"));
+            QCOMPARE(d.edtDAcode->text(), QStringLiteral("DA-9"));
+            d.edtname->setText(QStringLiteral("张三丰"));
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            QCOMPARE(db.responder.texts(), QStringList());
+            QCOMPARE(str("select F_name || F_DAcode from t_employee"), QStringLiteral("张三丰DA-9"));
+        } else {
+            // what was typed stays, and saving it again is still refused
+            QCOMPARE(d.edtname->text(), QStringLiteral("张三丰"));
+            db.responder.answers << MsgNo;
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            QCOMPARE(db.responder.texts().value(0), QStringLiteral("保存失败！"));
+            QCOMPARE(str("select F_name || F_DAcode from t_employee"), QStringLiteral("张三DA-9"));
+        }
     }
 
     void failedPropagationRollsBackEverything() {

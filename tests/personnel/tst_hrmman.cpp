@@ -390,6 +390,35 @@ private slots:
         QCOMPARE(count("select count(*) from t_employee where F_dept = ?", {path}), 3);
     }
 
+    // Rows that another workstation changed or deleted after the list read them keep that
+    // workstation's values; the others get the new department, and one message tells how many
+    // were left.
+    void deptChangeKeepsAnotherWorkstationsSave() {
+        for (const char *c : {"E1", "E2", "E3"})
+            addEmp(c, {{"F_dept", "旧部门"}});
+        TfrmHRMman w;
+        w.show();
+        {
+            QSqlDatabase c = db->otherWorkstation(QStringLiteral("other"));
+            QSqlQuery q(c);
+            QVERIFY(q.exec("update t_employee set F_duty = '组长' where F_code = 'E2'"));
+            QVERIFY(q.exec("delete from t_employee where F_code = 'E3'"));
+            q = QSqlQuery();
+            c = QSqlDatabase();
+            TestDb::closeWorkstation(QStringLiteral("other"));
+        }
+        w.grid()->selectAll();
+        QCOMPARE(w.setDeptOfSelected(QStringLiteral("二车间")), 1);
+        QCOMPARE(db->responder.texts(),
+                 QStringList{"有 2 名员工的部门没有更改：这些员工的资料在列表读取之后已被其他用户修改或删除。"
+                             "请刷新列表后再改。"});
+        QCOMPARE(firstColumn(
+                     {"select F_code || '/' || F_dept || '/' || F_duty from t_employee order by F_code", {}}),
+                 QStringList({"E1/二车间/", "E2/旧部门/组长"}));
+        // the rows refused show what was read again, not the department that was not written
+        QCOMPARE(w.grid()->value(1, "F_dept").toString(), QString("旧部门"));
+    }
+
     // Tab commands: rows of the current employee, empty-tab messages, deleting the current row.
     void tabsFollowTheCurrentEmployee() {
         const qint64 a = addEmp("A1");

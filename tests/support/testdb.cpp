@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/keltrin.h"
 #include "core/session.h"
+#include "core/sqldialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,6 +130,33 @@ qint64 TestDb::serverCount(const QString &database, const QString &sql) {
 
 QString TestDb::path() const {
     return QDir(m_dir.path()).filePath(QString::fromLatin1(Database::kFileName));
+}
+
+QSqlDatabase TestDb::otherWorkstation(const QString &name, int waitMs) const {
+    QSqlDatabase db;
+    if (onServer()) {
+        db = Database::addServerConnection(name, server(m_database));
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path());
+    }
+    if (!db.open()) {
+        std::fprintf(stderr, "other workstation: %s\n", qPrintable(db.lastError().text()));
+        return QSqlDatabase();
+    }
+    QSqlQuery q(db);
+    if (!q.exec(SqlDialect::of(db).lockWait(waitMs))) {
+        std::fprintf(stderr, "other workstation: %s\n", qPrintable(q.lastError().text()));
+        return QSqlDatabase();
+    }
+    return db;
+}
+
+void TestDb::closeWorkstation(const QString &name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
 }
 
 bool TestDb::reopen() const {

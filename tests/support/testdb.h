@@ -21,6 +21,11 @@ public:
     QString path() const;
     // Opens the test's database again after Database::close().
     bool reopen() const;
+    // A second connection to the test's database, as another workstation opens it, that waits
+    // at most waitMs for a lock; invalid when it cannot be opened. Close it with
+    // closeWorkstation(name) before the test ends.
+    QSqlDatabase otherWorkstation(const QString &name, int waitMs = 300) const;
+    static void closeWorkstation(const QString &name);
     // True when the tests run on the database server.
     static bool onServer();
     // Where the test server's database of that name is.
