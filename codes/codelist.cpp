@@ -214,10 +214,18 @@ bool CodeList::save(qint64 *badId) {
                     ok = TdmData::ExecSqlQuiet(
                         QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"),
                         {m.first, id.value(0)});
-        for (const CodeEntry &e : std::as_const(m_stored))
-            if (ok && m_renamed.contains(e.id))
-                ok = TdmData::ExecSqlQuiet(QStringLiteral("update t_code set F_Name = ? where F_ID = ?"),
-                                           {m_renamed.value(e.id), e.id});
+        for (const CodeEntry &e : std::as_const(m_stored)) {
+            if (!ok || !m_renamed.contains(e.id))
+                continue;
+            // only over the name as read: another workstation's rename or deletion is kept
+            const Db::Result r =
+                Db::exec(QStringLiteral("update t_code set F_Name = ? where F_ID = ? and F_Name = ?"),
+                         {m_renamed.value(e.id), e.id, e.name});
+            ok = r.ok && r.rowsAffected == 1;
+            if (r.ok && !ok)
+                Db::setLastError(DbError::make(
+                    DbError::Stale, QStringLiteral("“%1”在您读取之后已被其他用户修改或删除。").arg(e.name)));
+        }
         for (const CodeEntry &e : std::as_const(m_added))
             if (ok && !e.name.isEmpty())
                 ok = TdmData::ExecSqlQuiet(
@@ -225,7 +233,7 @@ bool CodeList::save(qint64 *badId) {
         ok = ok && t.commit();
     }
     if (!ok) {
-        ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), Db::lastError());
+        ShowSaveError(Db::lastError());
         return false;
     }
     reload();

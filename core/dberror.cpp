@@ -159,3 +159,10 @@ void ShowDbError(const QString &headline, const DbError &error) {
                      .arg(st.message),
                  MsgError);
 }
+
+void ShowSaveError(const DbError &error) {
+    const bool otherWorkstation = error.kind == DbError::Stale || error.kind == DbError::Vanished;
+    ShowDbError(otherWorkstation ? QStringLiteral("保存失败！")
+                                 : QStringLiteral("保存失败，请检测数据库连接！"),
+                error);
+}

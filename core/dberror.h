@@ -38,3 +38,6 @@ struct DbError {
 QString dbErrorText(const QString &headline, const DbError &error);
 // Shows headline and cause as an error message, the statement in the message's details.
 void ShowDbError(const QString &headline, const DbError &error);
+// The failure of a save: "保存失败！" when another workstation changed or deleted the record
+// first (the cause says so), "保存失败，请检测数据库连接！" for every other failure.
+void ShowSaveError(const DbError &error);

@@ -215,10 +215,8 @@ bool TEditDialog::saveRecord() {
                 loadRecord(currentId());
                 markUnmodified();
             }
-        } else if (why.kind == DbError::Vanished) {
-            ShowDbError(QStringLiteral("保存失败！"), why);
         } else {
-            ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), why);
+            ShowSaveError(why);
         }
         return false;
     }

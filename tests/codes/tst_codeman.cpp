@@ -356,6 +356,41 @@ private slots:
         QCOMPARE(storedNames("dept").mid(0, 2), names);
     }
 
+    // A name another workstation renamed or deleted after the list read it is not overwritten:
+    // the whole save is refused and says why.
+    void renameOverAnotherWorkstationsChangeIsRefused_data() {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("renamed") << "update t_code set F_Name = '装配车间' where F_Name = '一车间'"
+                                 << QStringList{"二车间", "装配车间"};
+        QTest::newRow("deleted") << "delete from t_code where F_Name = '一车间'" << QStringList{"二车间"};
+    }
+    void renameOverAnotherWorkstationsChangeIsRefused() {
+        QFETCH(QString, other);
+        QFETCH(QStringList, names);
+        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        for (const char *n : {"一车间", "二车间"})
+            addCode("dept", QString::fromUtf8(n));
+        CodeList list;
+        QVERIFY(list.load("dept"));
+        for (const CodeEntry &e : list.rows())
+            QVERIFY(list.setName(e.id, e.name + "甲"));
+        {
+            QSqlDatabase c = db->otherWorkstation(QStringLiteral("other"));
+            QSqlQuery q(c);
+            QVERIFY(q.exec(other));
+            q = QSqlQuery();
+            c = QSqlDatabase();
+            TestDb::closeWorkstation(QStringLiteral("other"));
+        }
+        QVERIFY(!list.save());
+        QCOMPARE(db->responder.texts(), QStringList{"保存失败！"});
+        QVERIFY(db->responder.messages.first().text.contains("“一车间”在您读取之后已被其他用户修改或删除。"));
+        QStringList stored = storedNames("dept");
+        stored.sort();
+        QCOMPARE(stored, names);
+    }
+
     // An empty kind refuses 修改 and 删除 with their messages.
     void emptyKindRefusesEditAndDelete() {
         QVERIFY(TdmData::ExecSql("delete from t_code where F_type = ?", {"pjemp"}));
@@ -373,8 +408,7 @@ private slots:
     // A database failure during 保存 writes nothing at all and keeps the changes, which a later
     // 保存 writes.
     void failedSaveRollsBackEverything() {
-        QVERIFY(
-            failWhen("t_code_refuse", "before insert", "t_code", "new.F_Name = '坏'", "refused"));
+        QVERIFY(failWhen("t_code_refuse", "before insert", "t_code", "new.F_Name = '坏'", "refused"));
         openWindow();
         clickTab("dept");
         const QStringList before = storedRows("dept");
