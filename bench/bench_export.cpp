@@ -2,6 +2,7 @@
 // rows per second, with the bare-query iteration of the same rows as baseline.
 //
 //     bench_export [--db <path>] [--rows N]
+//         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/gridbench.h"
 #include "core/gridexport.h"
 
@@ -22,12 +23,13 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const BenchArgs args = parseBenchArgs(app, 50000, QStringLiteral("Rows to export (default 50000)."));
-    const int rows = args.rows;
+    const BenchArgs args = parseBenchArgs({50000, QStringLiteral("Rows to export (default 50000).")});
+    const int rows = args.count;
     if (rows == 0)
         return 2;
     QTemporaryDir dir;
-    if (!openDatabase(args.db, rows, dir))
+    BenchServer server;
+    if (!openDatabase(args, dir, server))
         return 1;
 
     qint64 count = 0;

@@ -3,6 +3,7 @@
 // times the bare query.
 //
 //     bench_grid [--db <path>] [--rows N]      (default: a generated company, 200000 rows)
+//         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/gridbench.h"
 
 #include <QApplication>
@@ -14,12 +15,13 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const BenchArgs args = parseBenchArgs(app, 200000, QStringLiteral("Rows to open (default 200000)."));
-    const int rows = args.rows;
+    const BenchArgs args = parseBenchArgs({200000, QStringLiteral("Rows to open (default 200000).")});
+    const int rows = args.count;
     if (rows == 0)
         return 2;
     QTemporaryDir dir;
-    if (!openDatabase(args.db, rows, dir))
+    BenchServer server;
+    if (!openDatabase(args, dir, server))
         return 1;
 
     qint64 count = 0;

@@ -5,6 +5,7 @@
 // window that follows is reported beside it.
 //
 //     bench_hrm [--db <path>] [--employees N]      (default: a generated company, 20000 employees)
+//         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/generator.h"
 #include "bench/gridbench.h"
 #include "core/database.h"
@@ -84,12 +85,12 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchArgs args = parseBenchArgs(
-        app, 20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees"));
-    if (args.rows <= 0)
+        {20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees")});
+    if (args.count <= 0)
         return 2;
-    const int employees = args.rows;
     QTemporaryDir dir;
-    if (!openCompany(args.db, employees, dir))
+    BenchServer server;
+    if (!openCompany(args, dir, server))
         return 1;
 
     bool ok = true;

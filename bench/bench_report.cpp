@@ -5,6 +5,7 @@
 // Target: the preview within 15 s; no pause of the window longer than 2.5 s.
 //
 //     bench_report [--db <path>] [--employees N]   (default: a generated company, 20000 employees)
+//         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/generator.h"
 #include "bench/gridbench.h"
 #include "core/database.h"
@@ -33,12 +34,12 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const BenchArgs args = parseBenchArgs(
-        app, 20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees"));
-    if (args.rows <= 0)
+        {20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees")});
+    if (args.count <= 0)
         return 2;
-    const int employees = args.rows;
     QTemporaryDir dir;
-    if (!openCompany(args.db, employees, dir))
+    BenchServer server;
+    if (!openCompany(args, dir, server))
         return 1;
 
     // the archive's list with the employees who have left: every employee

@@ -1,9 +1,12 @@
-// gendata: fills a database with a synthetic company for benchmarks and manual checks.
+// gendata: fills a database with a synthetic company for benchmarks and manual checks, in the
+// database file or (--engine postgresql) in an empty database on the server.
+#include "bench/benchsetup.h"
 #include "bench/generator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <type_traits>
 
@@ -43,13 +46,9 @@ int main(int argc, char **argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Fills a database with a synthetic company: employees in departments, products and processes,\n"
-        "daily piece-rate and time-rate records, deductions and allowances."));
-    p.addHelpOption();
+        "daily piece-rate and time-rate records, deductions and allowances. On postgresql the company\n"
+        "is written to the file first, then copied into the empty database of --pg-database."));
     p.addOptions({
-        {QStringLiteral("db"), QStringLiteral("Database file to create (or add to with --append)."),
-         QStringLiteral("path")},
-        {QStringLiteral("employees"), QStringLiteral("Employees of a new company (default 2000)."),
-         QStringLiteral("N")},
         {QStringLiteral("months"), QStringLiteral("Months of records (default 3)."), QStringLiteral("M")},
         {QStringLiteral("records-per-day"),
          QStringLiteral("Piece-rate records per employee and working day (default 1)."), QStringLiteral("R")},
@@ -61,19 +60,26 @@ int main(int argc, char **argv) {
          QStringLiteral("Use an existing file: its employees, processes and work types are reused "
                         "and the records of the months are added.")},
     });
-    p.process(app);
-    if (!p.positionalArguments().isEmpty()) {
-        say(stderr,
-            QStringLiteral("gendata: unexpected argument \"%1\"").arg(p.positionalArguments().first()));
+    GenOptions o;
+    const BenchArgs args = parseBenchArgs(
+        p, {o.employees, QStringLiteral("Employees of a new company (default %1).").arg(o.employees),
+            QStringLiteral("employees"),
+            QStringLiteral("Database file to create (or add to with --append); on postgresql a temporary "
+                           "file when not given.")});
+    if (args.count == 0)
+        return 2;
+    if (args.onServer() && args.server.database.isEmpty()) {
+        say(stderr, QStringLiteral("gendata: --engine postgresql needs --pg-database, the empty database "
+                                   "to fill"));
         return 2;
     }
 
-    GenOptions o;
-    o.dbPath = p.value(QStringLiteral("db"));
+    QTemporaryDir dir;
+    o.dbPath = args.db.isEmpty() && args.onServer() ? dir.filePath(QStringLiteral("gendata.mdb")) : args.db;
+    o.employees = args.count;
     o.append = p.isSet(QStringLiteral("append"));
     QString error;
-    if (!wholeNumber(p, QStringLiteral("employees"), &o.employees, &error) ||
-        !wholeNumber(p, QStringLiteral("months"), &o.months, &error) ||
+    if (!wholeNumber(p, QStringLiteral("months"), &o.months, &error) ||
         !wholeNumber(p, QStringLiteral("records-per-day"), &o.recordsPerDay, &error) ||
         !wholeNumber(p, QStringLiteral("seed"), &o.seed, &error)) {
         say(stderr, QStringLiteral("gendata: ") + error);
@@ -95,11 +101,12 @@ int main(int argc, char **argv) {
     }
     o.progress = [](const QString &line) { say(stdout, QStringLiteral("  ") + line); };
 
-    say(stdout, QStringLiteral("gendata: writing %1 (seed %2, from %3, %4 month(s))")
+    say(stdout, QStringLiteral("gendata: %5, writing %1 (seed %2, from %3, %4 month(s))")
                     .arg(o.dbPath)
                     .arg(o.seed)
                     .arg(o.start.toString(QStringLiteral("yyyy-MM")))
-                    .arg(o.months));
+                    .arg(o.months)
+                    .arg(engineText(args)));
     GenStats s;
     if (!generateCompany(o, &error, &s)) {
         say(stderr, QStringLiteral("gendata: nothing written: ") + error);
@@ -111,5 +118,6 @@ int main(int argc, char **argv) {
     say(stdout,
         QStringLiteral("gendata: %1 rows in %2 s (%3 rows/s)")
             .arg(c.toString(s.rowsWritten), QString::number(seconds, 'f', 2), c.toString(qint64(rate))));
-    return 0;
+    BenchServer server;
+    return server.start(args) ? 0 : 1;
 }

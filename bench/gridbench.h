@@ -1,62 +1,49 @@
 #pragma once
 // What the grid benchmarks share: a database of piece-rate rows, the piece-rate grid's columns
 // and the bare-query baseline.
+#include "bench/benchsetup.h"
 #include "bench/generator.h"
 #include "core/database.h"
 #include "core/dbgrid.h"
 
-#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace gridbench {
 
 inline void say(const QString &text) {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    benchSay(text);
 }
 
-// Reads --db and the count option (--rows unless named otherwise) from the command line; rows is
-// 0 (after saying why) when the count is not a positive number.
-struct BenchArgs {
-    QString db;
-    int rows = 0;
-};
-inline BenchArgs parseBenchArgs(const QCoreApplication &app, int defaultRows, const QString &rowsHelp,
-                                const QString &countOption = QStringLiteral("rows")) {
-    QCommandLineParser p;
-    p.addHelpOption();
-    p.addOptions({{QStringLiteral("db"), QStringLiteral("Database file (generated there when missing)."),
-                   QStringLiteral("path")},
-                  {countOption, rowsHelp, QStringLiteral("N")}});
-    p.process(app);
-    BenchArgs a;
-    a.db = p.value(QStringLiteral("db"));
-    a.rows = p.isSet(countOption) ? p.value(countOption).toInt() : defaultRows;
-    if (a.rows <= 0) {
-        say(QStringLiteral("--%1 needs a positive number").arg(countOption));
-        a.rows = 0;
-    }
-    return a;
+// The first line of every run: the program, the engine and how much it measures.
+inline void sayHeader(const BenchArgs &args, const QString &unit) {
+    say(QStringLiteral("%1: %2, %3 %4")
+            .arg(QCoreApplication::applicationName(), engineText(args))
+            .arg(args.count)
+            .arg(unit));
 }
 
-// Opens the database at path, or generates a company of that many employees (without
-// production records) there, in dir when path is empty. False after saying why.
-inline bool openCompany(const QString &path, int employees, QTemporaryDir &dir) {
+// Opens the database file args.db, or generates a company of args.count employees (without
+// production records) there, in dir when args.db is empty; on postgresql the company is then
+// copied into the server database of server. False after saying why.
+inline bool openCompany(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server) {
+    sayHeader(args, QStringLiteral("employees"));
+    const QString &path = args.db;
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const auto st = Database::open(path);
-        if (!st.ok())
+        if (!st.ok()) {
             say(QStringLiteral("cannot open %1: %2").arg(path, st.message));
-        return st.ok();
+            return false;
+        }
+        return server.start(args);
     }
     GenOptions o;
     o.dbPath = path.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : path;
-    o.employees = employees;
+    o.employees = args.count;
     o.months = 1;
     o.recordsPerDay = 0; // the personnel benchmarks read no production records
     QString error;
@@ -69,7 +56,7 @@ inline bool openCompany(const QString &path, int employees, QTemporaryDir &dir) 
             .arg(stats.employees)
             .arg(stats.leavers)
             .arg(stats.elapsedMs));
-    return true;
+    return server.start(args);
 }
 
 // The rows every benchmark reads: the first `rows` piece-rate records.
@@ -84,9 +71,13 @@ inline qint64 pieceRateCount() {
                : 0;
 }
 
-// Opens the database at path, or makes one with at least `rows` piece-rate records there (in
-// dir when path is empty). False after saying why.
-inline bool openDatabase(QString path, int rows, QTemporaryDir &dir) {
+// Opens the database file args.db, or makes one with at least args.count piece-rate records
+// there (in dir when args.db is empty); on postgresql the company is then copied into the server
+// database of server. False after saying why.
+inline bool openDatabase(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server) {
+    sayHeader(args, QStringLiteral("rows"));
+    QString path = args.db;
+    const int rows = args.count;
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         const auto st = Database::open(path);
         if (!st.ok()) {
@@ -113,6 +104,8 @@ inline bool openDatabase(QString path, int rows, QTemporaryDir &dir) {
                 .arg(stats.pieceRecords)
                 .arg(t.elapsed() / 1000.0));
     }
+    if (!server.start(args))
+        return false;
     if (pieceRateCount() < rows)
         say(QStringLiteral("note: the database holds only %1 piece-rate records").arg(pieceRateCount()));
     return true;

@@ -445,6 +445,29 @@ QSqlDatabase addServerConnection(const QString &name, const ServerSettings &st) 
     return db;
 }
 
+bool serverAdminExec(const QString &connection, const ServerSettings &settings, const QString &sql,
+                     QString *error) {
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(connection)) {
+        db = QSqlDatabase::database(connection, false);
+    } else {
+        ServerSettings maintenance = settings;
+        maintenance.database = QStringLiteral("postgres");
+        db = addServerConnection(connection, maintenance);
+    }
+    if (!db.isOpen() && !db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
 bool serverConfigured() {
     return configIni()
                .readString(QStringLiteral("database"), QStringLiteral("engine"))

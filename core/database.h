@@ -72,6 +72,12 @@ QStringList tableNames(QSqlDatabase &db, QString *error = nullptr);
 // connection when this machine lacks the driver.
 QSqlDatabase addServerConnection(const QString &name, const ServerSettings &settings);
 
+// Runs sql (creating or dropping a database) on the maintenance database "postgres" of the server
+// of settings, through the connection named connection: opened on first use and kept for the calls
+// that follow until its owner removes it. False with *error when it fails.
+bool serverAdminExec(const QString &connection, const ServerSettings &settings, const QString &sql,
+                     QString *error = nullptr);
+
 // True when config.ini chooses the database server (engine=postgresql) over the embedded file.
 bool serverConfigured();
 // Opens the program's connection to a database on the server; an empty database is given the

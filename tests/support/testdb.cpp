@@ -17,23 +17,13 @@ namespace {
 
 const char *const kAdmin = "test-server-admin";
 
-// The server's maintenance connection, for creating and dropping the test databases.
-QSqlDatabase admin() {
-    if (QSqlDatabase::contains(QLatin1String(kAdmin)))
-        return QSqlDatabase::database(QLatin1String(kAdmin));
-    QSqlDatabase db =
-        Database::addServerConnection(QLatin1String(kAdmin), TestDb::server(QStringLiteral("postgres")));
-    if (!db.open())
-        std::fprintf(stderr, "test database server: %s\n", qPrintable(db.lastError().text()));
-    return db;
-}
-
+// Creates and drops the test databases through the server's maintenance connection.
 bool adminExec(const QString &sql) {
-    QSqlQuery q(admin());
-    if (q.exec(sql))
+    QString error;
+    if (Database::serverAdminExec(QLatin1String(kAdmin), TestDb::server(QStringLiteral("postgres")), sql,
+                                  &error))
         return true;
-    std::fprintf(stderr, "test database server: %s\n  %s\n", qPrintable(q.lastError().text()),
-                 qPrintable(sql));
+    std::fprintf(stderr, "test database server: %s\n  %s\n", qPrintable(error), qPrintable(sql));
     return false;
 }
 

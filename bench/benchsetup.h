@@ -1,0 +1,69 @@
+#pragma once
+// What the benchmarks and the data generator share: their command line (the database file, a
+// count, the engine and its server) and the server database a run works on.
+#include "core/database.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+enum class BenchEngine { Sqlite, Postgresql };
+
+// What the shared command line said.
+struct BenchArgs {
+    QString db;    // --db: the database file (generated there when missing)
+    int count = 0; // the count option (--rows, --employees); 0 when the command line was refused
+    BenchEngine engine = BenchEngine::Sqlite;
+    // --pg-host, --pg-port, --pg-user, --pg-database: the server of --engine postgresql. Without a
+    // database name a benchmark makes a database of its own there and drops it at the end.
+    Database::ServerSettings server;
+    bool onServer() const { return engine == BenchEngine::Postgresql; }
+};
+
+// How one program names and explains the shared options.
+struct BenchCommandLine {
+    int defaultCount = 0;
+    QString countHelp;
+    QString countOption = QStringLiteral("rows");
+    QString dbHelp = QStringLiteral("Database file (generated there when missing).");
+};
+
+// Adds the shared options to p (which may already hold the program's own options), parses
+// arguments (the program's name first) and fills *out. False with *error naming the bad value.
+// True at once, *out unfilled, when --help is given.
+bool readBenchArgs(QCommandLineParser &p, const QStringList &arguments, const BenchCommandLine &line,
+                   BenchArgs *out, QString *error);
+
+// For main(): reads the application's command line with p; --help prints the options and ends
+// the program. A count of 0 after telling on stderr what is wrong.
+BenchArgs parseBenchArgs(QCommandLineParser &p, const BenchCommandLine &line);
+BenchArgs parseBenchArgs(const BenchCommandLine &line);
+
+// "engine sqlite" or "engine postgresql (host:port/database)", for the header line of a run.
+QString engineText(const BenchArgs &args);
+
+// Writes a line of text to stdout at once.
+void benchSay(const QString &text);
+
+// The server database of a run with --engine postgresql: the company of the open database file
+// copied into it and opened as the program's connection. A database made by start() is dropped
+// again when this ends.
+class BenchServer {
+public:
+    BenchServer() = default;
+    BenchServer(const BenchServer &) = delete;
+    BenchServer &operator=(const BenchServer &) = delete;
+    ~BenchServer();
+
+    // Does nothing on sqlite. On postgresql copies the program's open database file into the
+    // server database of args (which must be empty; a new one of its own when args names none),
+    // brings the server's statistics up to date and opens it as the program's connection. False
+    // after saying why.
+    bool start(const BenchArgs &args);
+    // The database the company was copied into; empty before start() or on sqlite.
+    QString database() const { return m_settings.database; }
+
+private:
+    Database::ServerSettings m_settings;
+    bool m_own = false; // made by start(), dropped at the end
+};
