@@ -28,6 +28,7 @@ constexpr u128 pow10(int k) {
 }
 
 constexpr u128 kLimit = pow10(Decimal::kDigits); // magnitudes stay below it
+constexpr int kSnapDigits = 32;                  // digits an approximate value is rounded to first
 
 int bitLength(u128 x) {
     const u64 hi = u64(x >> 64);
@@ -48,9 +49,12 @@ int digitCount(u128 x) {
 // x with its last k digits dropped. When a dropped digit is not zero and the last kept digit is
 // 0 or 5, that digit is raised by one: the shortened value then still tells a later rounding to
 // fewer digits which side of a half-way point the exact value lies on.
-u128 dropDigits(u128 x, int k, bool sticky = false) {
-    if (k <= 0)
+u128 dropDigits(u128 x, int k, bool sticky = false, bool *dropped = nullptr) {
+    if (k <= 0) {
+        if (dropped)
+            *dropped = sticky;
         return x;
+    }
     u128 q = 0;
     if (k > kMaxPow) {
         sticky = sticky || x != 0;
@@ -63,6 +67,8 @@ u128 dropDigits(u128 x, int k, bool sticky = false) {
         if (last == 0 || last == 5)
             ++q;
     }
+    if (dropped)
+        *dropped = sticky;
     return q;
 }
 
@@ -124,21 +130,15 @@ bool isAsciiDigit(QChar c) {
 
 // ---- Decimal ---------------------------------------------------------------------------------
 
-Decimal Decimal::shortened(u128 mag, int scale, bool negative) {
+Decimal Decimal::shortened(u128 mag, int scale, bool negative, bool approximate) {
     if (mag >= kLimit) {
         const int drop = digitCount(mag) - kDigits;
-        mag = dropDigits(mag, drop);
+        bool dropped;
+        mag = dropDigits(mag, drop, false, &dropped);
         scale -= drop;
+        approximate = approximate || dropped;
     }
-    return Decimal(mag, scale, negative);
-}
-
-Decimal Decimal::fromInt(qint64 value) {
-    return Decimal(magnitudeOf(value), 0, value < 0);
-}
-
-Decimal Decimal::fromMoney(Money value) {
-    return Decimal(magnitudeOf(value.units()), 4, value.units() < 0);
+    return Decimal(mag, scale, negative, approximate);
 }
 
 std::optional<Decimal> Decimal::fromText(QStringView text) {
@@ -188,22 +188,23 @@ std::optional<Decimal> Decimal::ratio(qint64 numerator, qint64 denominator) {
 }
 
 Decimal Decimal::operator-() const {
-    return Decimal(m_mag, m_scale, !m_neg);
+    return Decimal(m_mag, m_scale, !m_neg, m_approx);
 }
 
 Decimal Decimal::abs() const {
-    return Decimal(m_mag, m_scale, false);
+    return Decimal(m_mag, m_scale, false, m_approx);
 }
 
 Decimal addMagnitudes(const Decimal &a, const Decimal &b, bool negateB) {
     using u128 = Decimal::u128;
     const bool bNeg = b.m_neg != negateB;
     if (b.m_mag == 0)
-        return a;
+        return Decimal(a.m_mag, a.m_scale, a.m_neg, a.m_approx || b.m_approx);
     if (a.m_mag == 0)
-        return Decimal(b.m_mag, b.m_scale, bNeg);
+        return Decimal(b.m_mag, b.m_scale, bNeg, a.m_approx || b.m_approx);
     u128 ma = a.m_mag, mb = b.m_mag;
     int scale = a.m_scale;
+    bool approximate = a.m_approx || b.m_approx;
     if (a.m_scale != b.m_scale) {
         // Bring the operand of the smaller scale to the larger one; when that would not fit,
         // meet at the finest scale it can reach and shorten the other operand to it.
@@ -219,14 +220,16 @@ Decimal addMagnitudes(const Decimal &a, const Decimal &b, bool negateB) {
         } else {
             *low *= pow10(room);
             scale = lowScale + room;
-            *high = dropDigits(*high, highScale - scale);
+            bool dropped;
+            *high = dropDigits(*high, highScale - scale, false, &dropped);
+            approximate = approximate || dropped;
         }
     }
     if (a.m_neg == bNeg)
-        return Decimal::shortened(ma + mb, scale, a.m_neg);
+        return Decimal::shortened(ma + mb, scale, a.m_neg, approximate);
     if (ma >= mb)
-        return Decimal::shortened(ma - mb, scale, a.m_neg);
-    return Decimal::shortened(mb - ma, scale, bNeg);
+        return Decimal::shortened(ma - mb, scale, a.m_neg, approximate);
+    return Decimal::shortened(mb - ma, scale, bNeg, approximate);
 }
 
 Decimal operator+(const Decimal &a, const Decimal &b) {
@@ -243,8 +246,9 @@ Decimal operator*(const Decimal &a, const Decimal &b) {
         return Decimal();
     const bool negative = a.m_neg != b.m_neg;
     const int scale = a.m_scale + b.m_scale;
+    const bool approximate = a.m_approx || b.m_approx;
     if ((a.m_mag >> 64) == 0 && (b.m_mag >> 64) == 0)
-        return Decimal::shortened(a.m_mag * b.m_mag, scale, negative);
+        return Decimal::shortened(a.m_mag * b.m_mag, scale, negative, approximate);
     U256 p = multiply(a.m_mag, b.m_mag);
     // First down to at most 37 digits (the product has as many digits as both factors or one
     // less), then shortened() keeps exactly 36. The 0/5 rule carries what the first step
@@ -257,7 +261,7 @@ Decimal operator*(const Decimal &a, const Decimal &b) {
         k -= step;
     }
     const u128 q = (u128(p.w[1]) << 64) | p.w[0];
-    return Decimal::shortened(dropDigits(q * 10, 1, sticky), scale - drop, negative);
+    return Decimal::shortened(dropDigits(q * 10, 1, sticky), scale - drop, negative, approximate || sticky);
 }
 
 std::optional<Decimal> Decimal::dividedBy(const Decimal &divisor) const {
@@ -286,10 +290,10 @@ std::optional<Decimal> Decimal::dividedBy(const Decimal &divisor) const {
     }
     if (r != 0)
         q = dropDigits(q * 10, 1, true);
-    return Decimal(q, scale, m_neg != divisor.m_neg);
+    return Decimal(q, scale, m_neg != divisor.m_neg, m_approx || divisor.m_approx || r != 0);
 }
 
-int Decimal::compare(const Decimal &other) const {
+int Decimal::compareScaled(const Decimal &other) const {
     const int sa = sign(), sb = other.sign();
     if (sa != sb)
         return sa < sb ? -1 : 1;
@@ -317,10 +321,28 @@ int Decimal::compare(const Decimal &other) const {
 
 Money Decimal::toMoney() const {
     u128 m = m_mag;
-    if (m_scale > 4) {
-        const int k = m_scale - 4;
+    int scale = m_scale;
+    if (m_approx && m >= pow10(kSnapDigits)) {
+        // digits beyond the 32nd are noise of the shortening: round them away (half to even)
+        const int k = digitCount(m) - kSnapDigits;
+        const u128 d = pow10(k);
+        const u128 r = m % d;
+        m /= d;
+        if (r * 2 > d || (r * 2 == d && (m & 1)))
+            ++m;
+        scale -= k;
+    }
+    if (scale > 4) {
+        const int k = scale - 4;
         if (k > kMaxPow) {
-            m = 0; // below a thousandth of the last place
+            m = 0;                             // below a thousandth of the last place
+        } else if ((m >> 64) == 0 && k < 20) { // the common case, in 64 bits
+            const u64 d = u64(pow10(k));
+            const u64 r = u64(m) % d;
+            u64 q = u64(m) / d;
+            if (r > d - r || (r == d - r && (q & 1)))
+                ++q;
+            m = q;
         } else {
             const u128 d = pow10(k);
             const u128 r = m % d;
@@ -328,8 +350,8 @@ Money Decimal::toMoney() const {
             if (r * 2 > d || (r * 2 == d && (m & 1)))
                 ++m;
         }
-    } else if (m_scale < 4 && m != 0) {
-        const int k = 4 - m_scale;
+    } else if (scale < 4 && m != 0) {
+        const int k = 4 - scale;
         if (k > kMaxPow || m > u128(std::numeric_limits<qint64>::max()) / pow10(k))
             return Money::invalid();
         m *= pow10(k);
@@ -361,20 +383,6 @@ Money Money::fromYuan(qint64 yuan) {
     if (__builtin_mul_overflow(yuan, kUnitsPerYuan, &units) || units == kInvalid)
         return invalid();
     return Money(units);
-}
-
-Money Money::operator+(Money other) const {
-    qint64 r;
-    if (!isValid() || !other.isValid() || __builtin_add_overflow(m_units, other.m_units, &r) || r == kInvalid)
-        return invalid();
-    return Money(r);
-}
-
-Money Money::operator-(Money other) const {
-    qint64 r;
-    if (!isValid() || !other.isValid() || __builtin_sub_overflow(m_units, other.m_units, &r) || r == kInvalid)
-        return invalid();
-    return Money(r);
 }
 
 Money Money::operator*(qint64 factor) const {

@@ -14,14 +14,19 @@ class Money;
 // significant digits (a quotient such as 1/3, a product of two such quotients) is shortened to
 // 36, in a way that never decides a later rounding to four places (the last kept digit records
 // that something was dropped). The one rounding that money sees, half to even to four places,
-// happens in toMoney().
+// happens in toMoney(). A value that arithmetic had to shorten is first rounded to 32 digits
+// there, so that 1/30 × 0.0045 is the half-way 0.00015 it stands for, not 0.000149999….
 class Decimal {
 public:
     static constexpr int kDigits = 36;
 
     constexpr Decimal() = default;
-    static Decimal fromInt(qint64 value);
+    static Decimal fromInt(qint64 value) { return fromScaled(value, 0); }
     static Decimal fromMoney(Money value);
+    // mantissa × 10^-scale.
+    static Decimal fromScaled(qint64 mantissa, int scale) {
+        return Decimal(mantissa < 0 ? u128(0) - u128(mantissa) : u128(mantissa), scale, mantissa < 0);
+    }
     // Plain decimal text: an optional sign, digits with an optional point ("12", "0.03", ".5",
     // "-7."); nothing else, not even spaces. Digits beyond the 36th are kept as described above.
     static std::optional<Decimal> fromText(QStringView text);
@@ -43,7 +48,13 @@ public:
     std::optional<Decimal> dividedBy(const Decimal &divisor) const;
 
     // -1, 0 or 1 as this value is below, equal to or above other (exactly, whatever the scales).
-    int compare(const Decimal &other) const;
+    int compare(const Decimal &other) const {
+        if (m_scale == other.m_scale && m_neg == other.m_neg) { // the common case: same sign and scale
+            const int c = m_mag < other.m_mag ? -1 : (m_mag > other.m_mag ? 1 : 0);
+            return m_neg ? -c : c;
+        }
+        return compareScaled(other);
+    }
     friend bool operator==(const Decimal &a, const Decimal &b) { return a.compare(b) == 0; }
     friend bool operator!=(const Decimal &a, const Decimal &b) { return a.compare(b) != 0; }
     friend bool operator<(const Decimal &a, const Decimal &b) { return a.compare(b) < 0; }
@@ -59,13 +70,16 @@ public:
 
 private:
     using u128 = unsigned __int128;
-    Decimal(u128 mag, int scale, bool negative) : m_mag(mag), m_scale(scale), m_neg(negative && mag != 0) {}
-    static Decimal shortened(u128 mag, int scale, bool negative);
+    Decimal(u128 mag, int scale, bool negative, bool approximate = false)
+        : m_mag(mag), m_scale(scale), m_neg(negative && mag != 0), m_approx(approximate) {}
+    static Decimal shortened(u128 mag, int scale, bool negative, bool approximate);
+    int compareScaled(const Decimal &other) const;
     friend Decimal addMagnitudes(const Decimal &a, const Decimal &b, bool negateB);
 
     u128 m_mag = 0;
     int m_scale = 0;
     bool m_neg = false;
+    bool m_approx = false; // arithmetic dropped digits that were not zero
 };
 
 // An amount of money: a whole number of ten-thousandths of a yuan in 64 bits, the four decimal
@@ -114,8 +128,20 @@ public:
 
     Money operator-() const { return isValid() ? Money(-m_units) : invalid(); }
     Money abs() const { return m_units < 0 ? -*this : *this; }
-    Money operator+(Money other) const;
-    Money operator-(Money other) const;
+    Money operator+(Money other) const {
+        qint64 r;
+        if (!isValid() || !other.isValid() || __builtin_add_overflow(m_units, other.m_units, &r) ||
+            r == kInvalid)
+            return invalid();
+        return Money(r);
+    }
+    Money operator-(Money other) const {
+        qint64 r;
+        if (!isValid() || !other.isValid() || __builtin_sub_overflow(m_units, other.m_units, &r) ||
+            r == kInvalid)
+            return invalid();
+        return Money(r);
+    }
     Money &operator+=(Money other) { return *this = *this + other; }
     Money &operator-=(Money other) { return *this = *this - other; }
     // Times a whole number, exact (invalid when out of range).
@@ -145,6 +171,10 @@ private:
     constexpr explicit Money(qint64 units) : m_units(units) {}
     qint64 m_units = 0;
 };
+
+inline Decimal Decimal::fromMoney(Money value) {
+    return fromScaled(value.units(), 4);
+}
 
 // The amount in Chinese capitals as written on payslips and cheques, rounded half to even to
 // the fen: "壹万贰仟叁佰肆拾伍元陆角柒分", "壹仟零伍元整", "壹元零伍分", "伍角整", "零元整",

@@ -92,6 +92,14 @@ private slots:
                                   << "*r"
                                   << "2/3"
                                   << "66.6667";
+        QTest::newRow("half-way reached through a thirtieth") << "0.0045"
+                                                              << "*r"
+                                                              << "1/30"
+                                                              << "0.0002";
+        QTest::newRow("half-way reached through a thirtieth, even") << "0.0075"
+                                                                    << "*r"
+                                                                    << "1/30"
+                                                                    << "0.0002";
         QTest::newRow("largest times 1/3") << max << "*r"
                                            << "1/3"
                                            << "307445734561825.8602";
