@@ -1,0 +1,48 @@
+#pragma once
+#include "core/dberror.h"
+#include "core/money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <array>
+
+// The wage items of a monthly wage table: seventy item columns of wg_salaryREC, sixty of them
+// numeric (F_gz100..F_gz119, F_gz200..F_gz219, F_gz300..F_gz319) and ten text (F_gzt00..F_gzt09).
+
+// The numeric item columns are numbered 0..59 in that order: a wage row's amounts are an array
+// indexed by that number.
+inline constexpr int kWageSlots = 60;
+using WageRow = std::array<Money, kWageSlots>;
+
+// The number of a numeric item column by its code in any case ("f_gz116", "F_GZ116"); -1 for
+// anything else (text items included).
+int wageSlot(QStringView code);
+// The lower-case code of a numeric item column: wageSlotCode(16) is "f_gz116".
+QString wageSlotCode(int slot);
+
+// One item definition of Sys_wgcols.
+struct WageItem {
+    enum Kind { Neutral = 1, Payable = 2, Deduction = 3, Text = 4 }; // F_i
+
+    QString code; // lower case
+    QString name;
+    int kind = Neutral;
+    bool inUse = false; // F_flag: shown in the monthly grid and calculated
+    int calcOrder = 0;  // F_caluOrder
+    QString formula;    // F_expression; empty for none
+
+    bool isText() const { return kind == Text; }
+    // "“应发工资”（f_gz116）", or the code alone for an item without a name: how messages name
+    // the item.
+    QString label() const;
+};
+
+// The seventy item columns with their kinds, unnamed, not in use, without formulas, in column
+// order.
+QList<WageItem> wageItemColumns();
+
+// The item set of the table (F_tblName 'sys' for the template, else the month key) in
+// calculation order, items of equal order in the order they were stored. Empty with *error set
+// when the database cannot be read.
+QList<WageItem> readWageItems(const QString &table, DbError *error);

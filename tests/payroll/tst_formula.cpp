@@ -1,0 +1,621 @@
+#include "payroll/formula.h"
+#include "payroll/formulacheck.h"
+#include "payroll/formulaset.h"
+#include "payroll/wageitems.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QTest>
+
+namespace {
+
+Money money(const QString &text) {
+    const std::optional<Money> m = Money::parse(text);
+    if (!m)
+        qFatal("not an amount: %s", qPrintable(text));
+    return *m;
+}
+
+WageItem &itemOf(QList<WageItem> &items, const QString &code) {
+    for (WageItem &item : items)
+        if (item.code == code)
+            return item;
+    qFatal("no item %s", qPrintable(code));
+}
+
+// The seventy columns with a few names, in-use flags, orders and formulas, as the item window
+// would hand them over.
+QList<WageItem> fixtureItems() {
+    QList<WageItem> items = wageItemColumns();
+    auto set = [&](const QString &code, const QString &name, bool inUse, int order, const QString &formula) {
+        WageItem &item = itemOf(items, code);
+        item.name = name;
+        item.inUse = inUse;
+        item.calcOrder = order;
+        item.formula = formula;
+    };
+    set("f_gz200", "基本工资", true, 100, "");
+    set("f_gz300", "伙食费", true, 205, "");
+    set("f_gz116", "应发工资", true, 305, "f_gz200 - f_gz300");
+    set("f_gz117", "应纳税所得额", true, 310, "iif(f_gz116 > 3500, f_gz116 - 3500, 0)");
+    set("f_gz118", "个人所得税", true, 315, "f_gz117 * 0.1");
+    set("f_gz119", "税后工资", false, 320, "f_gz116 - f_gz118");
+    set("f_gzt01", "扣款事由", true, 450, "");
+    return items;
+}
+
+} // namespace
+
+class TestFormula : public QObject {
+    Q_OBJECT
+private slots:
+    // The delivered item set with the tax items ticked: pay after deductions, taxable income,
+    // income tax by its brackets and pay after tax, in calculation order, each stored rounded
+    // once before the next reads it.
+    void defaultFormulas_data() {
+        QTest::addColumn<QString>("base");     // f_gz200
+        QTest::addColumn<QString>("board");    // f_gz300
+        QTest::addColumn<QString>("lodging");  // f_gz301
+        QTest::addColumn<QString>("hours");    // f_gz102
+        QTest::addColumn<QString>("hourly");   // f_gz103
+        QTest::addColumn<QString>("overtime"); // f_gz207
+        QTest::addColumn<QString>("pay");      // f_gz116
+        QTest::addColumn<QString>("taxable");  // f_gz117
+        QTest::addColumn<QString>("tax");      // f_gz118
+        QTest::addColumn<QString>("afterTax"); // f_gz119
+        QTest::newRow("below the threshold") << "3000"
+                                             << "100"
+                                             << "0"
+                                             << "0"
+                                             << "0" //
+                                             << "0.0000"
+                                             << "2900.0000"
+                                             << "0.0000"
+                                             << "0.0000"
+                                             << "2900.0000";
+        QTest::newRow("threshold itself") << "3500"
+                                          << "0"
+                                          << "0"
+                                          << "0"
+                                          << "0" //
+                                          << "0.0000"
+                                          << "3500.0000"
+                                          << "0.0000"
+                                          << "0.0000"
+                                          << "3500.0000";
+        QTest::newRow("a ten-thousandth above") << "3500.0001"
+                                                << "0"
+                                                << "0"
+                                                << "0"
+                                                << "0" //
+                                                << "0.0000"
+                                                << "3500.0001"
+                                                << "0.0001"
+                                                << "0.0000"
+                                                << "3500.0001";
+        QTest::newRow("just below 1500") << "4999.99"
+                                         << "0"
+                                         << "0"
+                                         << "0"
+                                         << "0" //
+                                         << "0.0000"
+                                         << "4999.9900"
+                                         << "1499.9900"
+                                         << "44.9997"
+                                         << "4954.9903";
+        QTest::newRow("1500: second bracket") << "5000"
+                                              << "0"
+                                              << "0"
+                                              << "0"
+                                              << "0" //
+                                              << "0.0000"
+                                              << "5000.0000"
+                                              << "1500.0000"
+                                              << "45.0000"
+                                              << "4955.0000";
+        QTest::newRow("4500") << "8000"
+                              << "0"
+                              << "0"
+                              << "0"
+                              << "0" //
+                              << "0.0000"
+                              << "8000.0000"
+                              << "4500.0000"
+                              << "345.0000"
+                              << "7655.0000";
+        QTest::newRow("9000") << "12500"
+                              << "0"
+                              << "0"
+                              << "0"
+                              << "0" //
+                              << "0.0000"
+                              << "12500.0000"
+                              << "9000.0000"
+                              << "1245.0000"
+                              << "11255.0000";
+        QTest::newRow("35000") << "38500"
+                               << "0"
+                               << "0"
+                               << "0"
+                               << "0" //
+                               << "0.0000"
+                               << "38500.0000"
+                               << "35000.0000"
+                               << "7745.0000"
+                               << "30755.0000";
+        QTest::newRow("55000") << "58500"
+                               << "0"
+                               << "0"
+                               << "0"
+                               << "0" //
+                               << "0.0000"
+                               << "58500.0000"
+                               << "55000.0000"
+                               << "13745.0000"
+                               << "44755.0000";
+        QTest::newRow("just below 80000") << "83499.99"
+                                          << "0"
+                                          << "0"
+                                          << "0"
+                                          << "0" //
+                                          << "0.0000"
+                                          << "83499.9900"
+                                          << "79999.9900"
+                                          << "22494.9965"
+                                          << "61004.9935";
+        QTest::newRow("80000: last bracket") << "83500"
+                                             << "0"
+                                             << "0"
+                                             << "0"
+                                             << "0" //
+                                             << "0.0000"
+                                             << "83500.0000"
+                                             << "80000.0000"
+                                             << "22495.0000"
+                                             << "61005.0000";
+        QTest::newRow("negative pay") << "1000"
+                                      << "1500"
+                                      << "200"
+                                      << "0"
+                                      << "0" //
+                                      << "0.0000"
+                                      << "-700.0000"
+                                      << "0.0000"
+                                      << "0.0000"
+                                      << "-700.0000";
+        // the tax's exact value ends in a 5 at the fifth decimal: stored half to even
+        QTest::newRow("tax half-way, up to even") << "4500.005"
+                                                  << "0"
+                                                  << "0"
+                                                  << "0"
+                                                  << "0" //
+                                                  << "0.0000"
+                                                  << "4500.0050"
+                                                  << "1000.0050"
+                                                  << "30.0002"
+                                                  << "4470.0048";
+        QTest::newRow("tax half-way, stays even") << "4500.015"
+                                                  << "0"
+                                                  << "0"
+                                                  << "0"
+                                                  << "0" //
+                                                  << "0.0000"
+                                                  << "4500.0150"
+                                                  << "1000.0150"
+                                                  << "30.0004"
+                                                  << "4470.0146";
+        QTest::newRow("tax with deduction half-way down") << "5500.0005"
+                                                          << "0"
+                                                          << "0"
+                                                          << "0"
+                                                          << "0" //
+                                                          << "0.0000"
+                                                          << "5500.0005"
+                                                          << "2000.0005"
+                                                          << "95.0000"
+                                                          << "5405.0005";
+        QTest::newRow("tax with deduction half-way up") << "5500.0015"
+                                                        << "0"
+                                                        << "0"
+                                                        << "0"
+                                                        << "0" //
+                                                        << "0.0000"
+                                                        << "5500.0015"
+                                                        << "2000.0015"
+                                                        << "95.0002"
+                                                        << "5405.0013";
+        QTest::newRow("overtime counts in the pay") << "3000"
+                                                    << "0"
+                                                    << "0"
+                                                    << "10.5"
+                                                    << "12.35" //
+                                                    << "129.6750"
+                                                    << "3129.6750"
+                                                    << "0.0000"
+                                                    << "0.0000"
+                                                    << "3129.6750";
+        QTest::newRow("overtime rounded once") << "5000"
+                                               << "0"
+                                               << "0"
+                                               << "3.3333"
+                                               << "0.15" //
+                                               << "0.5000"
+                                               << "5000.5000"
+                                               << "1500.5000"
+                                               << "45.0500"
+                                               << "4955.4500";
+    }
+    void defaultFormulas() {
+        QFETCH(QString, base);
+        QFETCH(QString, board);
+        QFETCH(QString, lodging);
+        QFETCH(QString, hours);
+        QFETCH(QString, hourly);
+        TestDb db;
+        QVERIFY(db.ok());
+        DbError error;
+        QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
+        QVERIFY2(!error.isError(), qPrintable(error.databaseText));
+        QCOMPARE(items.size(), 70);
+        for (const char *code : {"f_gz117", "f_gz118", "f_gz119"})
+            itemOf(items, QString::fromLatin1(code)).inUse = true;
+
+        const FormulaSet set(items);
+        QVERIFY(set.refused().isEmpty());
+        QStringList order;
+        for (const FormulaSet::Entry &e : set.entries())
+            order << e.item.code;
+        QCOMPARE(order, QStringList({"f_gz207", "f_gz116", "f_gz117", "f_gz118", "f_gz119"}));
+
+        WageRow row{};
+        row[wageSlot(u"f_gz200")] = money(base);
+        row[wageSlot(u"f_gz300")] = money(board);
+        row[wageSlot(u"f_gz301")] = money(lodging);
+        row[wageSlot(u"f_gz102")] = money(hours);
+        row[wageSlot(u"f_gz103")] = money(hourly);
+        row[wageSlot(u"f_gz117")] = money("99999"); // last month's values are overwritten
+        row[wageSlot(u"f_gz118")] = money("99999");
+        QVERIFY(set.calculate(row));
+        QTEST(row[wageSlot(u"f_gz207")].toString(), "overtime");
+        QTEST(row[wageSlot(u"f_gz116")].toString(), "pay");
+        QTEST(row[wageSlot(u"f_gz117")].toString(), "taxable");
+        QTEST(row[wageSlot(u"f_gz118")].toString(), "tax");
+        QTEST(row[wageSlot(u"f_gz119")].toString(), "afterTax");
+    }
+
+    // What each piece of the grammar means, on one row: f_gz100 = 10, f_gz101 = 3,
+    // f_gz102 = 0, f_gz103 = -2.5.
+    void evaluate_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("value"); // the stored amount, or the error
+        QTest::newRow("product before sum") << "f_gz100 + f_gz101 * 2"
+                                            << "16.0000";
+        QTest::newRow("brackets") << "(f_gz100 + f_gz101) * 2"
+                                  << "26.0000";
+        QTest::newRow("chain of differences") << "f_gz100 - f_gz101 - 2"
+                                              << "5.0000";
+        QTest::newRow("difference in brackets") << "f_gz100 - (f_gz101 - 2)"
+                                                << "9.0000";
+        QTest::newRow("negated difference") << "-(f_gz100 - f_gz101)"
+                                            << "-7.0000";
+        QTest::newRow("unary minus") << "-f_gz100 * 2"
+                                     << "-20.0000";
+        QTest::newRow("double minus and plus") << "- -f_gz100 + +f_gz101"
+                                               << "13.0000";
+        QTest::newRow("codes in any case") << "F_GZ100 / F_Gz101"
+                                           << "3.3333";
+        QTest::newRow("quotient rounded once") << "f_gz100 / f_gz101 * f_gz101"
+                                               << "10.0000";
+        QTest::newRow("constant third") << "1 / 3 * 3"
+                                        << "1.0000";
+        QTest::newRow("number without leading zero") << ".03 * f_gz100"
+                                                     << "0.3000";
+        QTest::newRow("product tie to even") << "f_gz101 * 0.00005"
+                                             << "0.0002";
+        QTest::newRow("spaces, tabs and lines") << "  f_gz100\n+\tf_gz101 "
+                                                << "13.0000";
+        QTest::newRow("greater: true is -1") << "f_gz100 > f_gz101"
+                                             << "-1.0000";
+        QTest::newRow("equal") << "f_gz100 = 10"
+                               << "-1.0000";
+        QTest::newRow("not equal: false is 0") << "f_gz100 <> 10"
+                                               << "0.0000";
+        QTest::newRow("less or equal") << "f_gz101 <= 3"
+                                       << "-1.0000";
+        QTest::newRow("greater or equal") << "f_gz101 >= 3.0001"
+                                          << "0.0000";
+        QTest::newRow("less") << "f_gz103 < 0"
+                              << "-1.0000";
+        QTest::newRow("comparison of scales") << "f_gz101 = 3.00000"
+                                              << "-1.0000";
+        QTest::newRow("not of zero") << "not f_gz102"
+                                     << "-1.0000";
+        QTest::newRow("not of a number") << "not f_gz100"
+                                         << "0.0000";
+        QTest::newRow("not after comparison") << "not f_gz100 > 20"
+                                              << "-1.0000";
+        QTest::newRow("numbers as truth") << "f_gz100 and f_gz103"
+                                          << "-1.0000";
+        QTest::newRow("and with zero") << "f_gz100 and f_gz102"
+                                       << "0.0000";
+        QTest::newRow("or") << "f_gz102 or f_gz103"
+                            << "-1.0000";
+        QTest::newRow("and before or") << "f_gz102 = 1 and f_gz100 = 10 or f_gz101 = 3"
+                                       << "-1.0000";
+        QTest::newRow("keywords in any case") << "NOT f_gz102 AND f_gz100 Or f_gz102"
+                                              << "-1.0000";
+        QTest::newRow("iif") << "iif(f_gz100 > 5, 1, 2)"
+                             << "1.0000";
+        QTest::newRow("iif in any case") << "IIF(f_gz100 < 5, 1, 2)"
+                                         << "2.0000";
+        QTest::newRow("nested iif") << "iif(f_gz102, 1, iif(f_gz103 < 0, 2, 3))"
+                                    << "2.0000";
+        QTest::newRow("iif of a number") << "iif(f_gz103, 7, 8)"
+                                         << "7.0000";
+        QTest::newRow("iif of a constant") << "iif(1 > 2, f_gz100, f_gz101)"
+                                           << "3.0000";
+        QTest::newRow("iif in arithmetic") << "2 * iif(f_gz101 > 1, f_gz101, 1) + 1"
+                                           << "7.0000";
+        QTest::newRow("condition: amount on the left") << "iif(5 < f_gz100, 1, 2)"
+                                                       << "1.0000";
+        QTest::newRow("condition: and, not, mirrored") << "iif(3 >= f_gz101 and not 2 > f_gz101, 1, 2)"
+                                                       << "1.0000";
+        QTest::newRow("condition: or") << "iif(f_gz102 = 1 or f_gz101 = 3, 1, 2)"
+                                       << "1.0000";
+        QTest::newRow("condition: not of or") << "iif(not (f_gz100 = 10 or f_gz101 = 4), 1, 2)"
+                                              << "2.0000";
+        QTest::newRow("condition: numbers with and") << "iif(f_gz100 and f_gz102, 1, 2)"
+                                                     << "2.0000";
+        QTest::newRow("condition: two items") << "iif(f_gz103 < f_gz102, 1, 2)"
+                                              << "1.0000";
+        QTest::newRow("condition: beyond four places") << "iif(f_gz100 > 9.99999, 1, 2)"
+                                                       << "1.0000";
+        QTest::newRow("condition: comparison of truths") << "iif((f_gz100 > 1) = (f_gz101 > 1), 1, 2)"
+                                                         << "1.0000";
+        QTest::newRow("guarded division") << "iif(f_gz102 = 0, 0, f_gz100 / f_gz102)"
+                                          << "0.0000";
+        QTest::newRow("and stops at false") << "f_gz102 <> 0 and f_gz100 / f_gz102 > 1"
+                                            << "0.0000";
+        QTest::newRow("or stops at true") << "f_gz102 = 0 or f_gz100 / f_gz102 > 1"
+                                          << "-1.0000";
+        QTest::newRow("zero divisor on the row") << "f_gz100 / f_gz102"
+                                                 << "除数为零";
+        QTest::newRow("out of range") << "f_gz100 * 100000000000000"
+                                      << "结果超出金额的范围";
+        QTest::newRow("large intermediate") << "f_gz100 * 100000000000000 / 1000"
+                                            << "1000000000000.0000";
+    }
+    void evaluate() {
+        QFETCH(QString, formula);
+        QFETCH(QString, value);
+        const Formula f = Formula::compile(formula, wageItemColumns());
+        QVERIFY2(f.isValid(), qPrintable(f.fault().text));
+        WageRow row{};
+        row[wageSlot(u"f_gz100")] = money("10");
+        row[wageSlot(u"f_gz101")] = money("3");
+        row[wageSlot(u"f_gz103")] = money("-2.5");
+        Money m;
+        const FormulaError e = f.evaluate(row, &m);
+        QCOMPARE(e == FormulaError::None ? m.toString() : formulaErrorText(e), value);
+    }
+
+    // The formula is compiled once and keeps giving each row its own value.
+    void manyRows() {
+        const Formula f =
+            Formula::compile("iif(f_gz100 > 3500, (f_gz100 - 3500) * .03, 0)", wageItemColumns());
+        QVERIFY(f.isValid());
+        QCOMPARE(f.reads().size(), 1);
+        QCOMPARE(f.reads().at(0).slot, wageSlot(u"f_gz100"));
+        const QStringList pays = {"3000", "4000", "3500.01", "100000"};
+        const QStringList taxes = {"0.0000", "15.0000", "0.0003", "2895.0000"};
+        WageRow row{};
+        for (int i = 0; i < pays.size(); ++i) {
+            row[0] = money(pays.at(i));
+            Money m;
+            QCOMPARE(f.evaluate(row, &m), FormulaError::None);
+            QCOMPARE(m.toString(), taxes.at(i));
+        }
+    }
+
+    // Each fault is refused with a message that names the item and the fault, and tells where.
+    void faults_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("message");
+        const QString tax = QStringLiteral("“个人所得税”（f_gz118）的公式");
+        QTest::newRow("unknown column") << "f_gz118"
+                                        << "f_gz117 + f_gz999" << int(FormulaFault::UnknownName) << 10
+                                        << tax + "第11个字符处的“f_gz999”不是工资项目。";
+        QTest::newRow("unknown word") << "f_gz118"
+                                      << "f_gz117 * rate" << int(FormulaFault::UnknownName) << 10
+                                      << tax + "第11个字符处的“rate”不是工资项目。";
+        QTest::newRow("item name for its code")
+            << "f_gz118"
+            << "基本工资 * 0.1" << int(FormulaFault::UnknownName) << 0
+            << tax + "第1个字符处的“基本工资”是项目名称，公式中请写它的字段名称“f_gz200”。";
+        QTest::newRow("unknown function") << "f_gz118"
+                                          << "abs(f_gz117)" << int(FormulaFault::UnknownName) << 0
+                                          << tax + "第1个字符处的“abs”不是可用的函数（公式中只能用 iif）。";
+        QTest::newRow("text item in arithmetic")
+            << "f_gz118"
+            << "f_gz117 + f_gzt01 * 2" << int(FormulaFault::TextItem) << 10
+            << tax + "第11个字符处的“扣款事由”（f_gzt01）是说明性文字项目，不能参加计算。";
+        QTest::newRow("text item in a condition")
+            << "f_gz118"
+            << "iif(F_GZT01 = 0, 1, 2)" << int(FormulaFault::TextItem) << 4
+            << tax + "第5个字符处的“扣款事由”（f_gzt01）是说明性文字项目，不能参加计算。";
+        QTest::newRow("missing bracket") << "f_gz118"
+                                         << "iif(f_gz117<1500,f_gz117*.03,0" << int(FormulaFault::Syntax)
+                                         << 30 << tax + "末尾缺少右括号“)”（与第4个字符的左括号配对）。";
+        QTest::newRow("missing bracket before a name")
+            << "f_gz118"
+            << "(f_gz117 * 2 f_gz116" << int(FormulaFault::Syntax) << 13
+            << tax + "第14个字符处的“f_gz116”前缺少右括号“)”或运算符。";
+        QTest::newRow("operand missing at the end")
+            << "f_gz118"
+            << "f_gz117 *" << int(FormulaFault::Syntax) << 9 << tax + "末尾缺少运算数。";
+        QTest::newRow("operand missing")
+            << "f_gz118"
+            << "f_gz117 * * 2" << int(FormulaFault::Syntax) << 10 << tax + "第11个字符处的“*”前缺少运算数。";
+        QTest::newRow("operator missing")
+            << "f_gz118"
+            << "f_gz117 2" << int(FormulaFault::Syntax) << 8 << tax + "第9个字符处的“2”前缺少运算符。";
+        QTest::newRow("bracket too many")
+            << "f_gz118"
+            << "f_gz117 * 2)" << int(FormulaFault::Syntax) << 11 << tax + "第12个字符处多出了右括号“)”。";
+        QTest::newRow("comma outside iif") << "f_gz118"
+                                           << "(f_gz117, 2)" << int(FormulaFault::Syntax) << 8
+                                           << tax + "第9个字符处多出了逗号“,”（逗号只用来分隔 iif 的参数）。";
+        QTest::newRow("keyword as operand") << "f_gz118"
+                                            << "f_gz117 + and" << int(FormulaFault::Syntax) << 10
+                                            << tax + "第11个字符处的“and”前缺少运算数。";
+        QTest::newRow("character") << "f_gz118"
+                                   << "f_gz117 # 2" << int(FormulaFault::Syntax) << 8
+                                   << tax + "第9个字符处的“#”不能用在公式中。";
+        QTest::newRow("full-width bracket")
+            << "f_gz118"
+            << "iif（f_gz117>0,1,0)" << int(FormulaFault::Syntax) << 3
+            << tax + "第4个字符处的“（”不能用在公式中（这是全角字符，请改用半角的“(”）。";
+        QTest::newRow("bad number") << "f_gz118"
+                                    << "f_gz117 * 1.2.3" << int(FormulaFault::Syntax) << 10
+                                    << tax + "第11个字符处的“1.2.3”不是正确的数字。";
+        QTest::newRow("iif with two parts")
+            << "f_gz118"
+            << "iif(f_gz117 > 0, 1)" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 iif 要有三个参数，写作 iif(条件, 真值, 假值)。";
+        QTest::newRow("iif with four parts")
+            << "f_gz118"
+            << "1 + iif(f_gz117, 1, 2, 3)" << int(FormulaFault::Syntax) << 4
+            << tax + "第5个字符处的 iif 要有三个参数，写作 iif(条件, 真值, 假值)。";
+        QTest::newRow("iif without bracket")
+            << "f_gz118"
+            << "iif f_gz117" << int(FormulaFault::Syntax) << 4
+            << tax + "第5个字符处缺少左括号“(”（iif 写作 iif(条件, 真值, 假值)）。";
+        QTest::newRow("nested too deep")
+            << "f_gz118" << QString(250, '(') + "1" + QString(250, ')') << int(FormulaFault::Syntax) << 201
+            << tax + "第202个字符处的括号或 iif 嵌套太深。";
+        QTest::newRow("division by zero")
+            << "f_gz118"
+            << "f_gz117 / 0" << int(FormulaFault::ZeroDivisor) << 8 << tax + "第9个字符处除以零。";
+        QTest::newRow("division by a zero sum")
+            << "f_gz118"
+            << "f_gz117 / (2 - 2.00)" << int(FormulaFault::ZeroDivisor) << 8 << tax + "第9个字符处除以零。";
+        QTest::newRow("division by zero in a branch not taken")
+            << "f_gz118"
+            << "iif(1, f_gz117, f_gz117 / 0)" << int(FormulaFault::ZeroDivisor) << 24
+            << tax + "第25个字符处除以零。";
+        QTest::newRow("reads itself") << "f_gz118"
+                                      << "f_gz117 * 0.1 + F_GZ118" << int(FormulaFault::ReadsItself) << 16
+                                      << tax + "第17个字符处读取了本项目自己。";
+        QTest::newRow("formula for a text item") << "f_gzt01"
+                                                 << "1" << int(FormulaFault::TextItem) << -1
+                                                 << "“扣款事由”（f_gzt01）是说明性文字项目，不能设置公式。";
+        QTest::newRow("unnamed item")
+            << "f_gz107"
+            << "f_gz107 / 0" << int(FormulaFault::ZeroDivisor) << 8 << "“f_gz107”的公式第9个字符处除以零。";
+    }
+    void faults() {
+        QFETCH(QString, item);
+        QFETCH(QString, formula);
+        QFETCH(int, kind);
+        QFETCH(int, position);
+        QFETCH(QString, message);
+        const FormulaCheck check = checkFormula(formula, item, fixtureItems());
+        QVERIFY(!check.ok());
+        QCOMPARE(check.fault, message);
+        QCOMPARE(int(check.kind), kind);
+        QCOMPARE(check.position, position);
+    }
+
+    // Warnings do not refuse the formula.
+    void warnings_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QStringList>("warnings");
+        const QString pay = QStringLiteral("“应发工资”（f_gz116）");
+        const QString taxable = QStringLiteral("“应纳税所得额”（f_gz117）");
+        const QString tax = QStringLiteral("“个人所得税”（f_gz118）");
+        QTest::newRow("reads earlier items") << "f_gz118"
+                                             << "f_gz117 * 0.2 + f_gz116 * 0" << QStringList();
+        QTest::newRow("reads an input later in order") << "f_gz117"
+                                                       << "f_gz200 * 2" << QStringList();
+        QTest::newRow("reads a formula not in use") << "f_gz117"
+                                                    << "f_gz119 + 1" << QStringList();
+        QTest::newRow("no formula") << "f_gz117"
+                                    << "  " << QStringList();
+        QTest::newRow("reads a later item, in a circle")
+            << "f_gz117"
+            << "f_gz118 * 2"
+            << QStringList{taxable + "读取的" + tax + "在它之后才计算，计算" + taxable + "时用的是" + tax +
+                               "原来的值。",
+                           taxable + "与" + tax + "互相读取，计算结果取决于计算顺序。"};
+        QTest::newRow("circle of three")
+            << "f_gz116"
+            << "f_gz200 + f_gz118"
+            << QStringList{
+                   pay + "读取的" + tax + "在它之后才计算，计算" + pay + "时用的是" + tax + "原来的值。",
+                   pay + "→" + tax + "→" + taxable + "→" + pay + "循环读取，计算结果取决于计算顺序。"};
+    }
+    void warnings() {
+        QFETCH(QString, item);
+        QFETCH(QString, formula);
+        QFETCH(QStringList, warnings);
+        const FormulaCheck check = checkFormula(formula, item, fixtureItems());
+        QVERIFY2(check.ok(), qPrintable(check.fault));
+        QCOMPARE(check.warnings, warnings);
+    }
+
+    // A recalculation names the formulas that cannot run: those refused at compilation, and
+    // per row those that fail on the row's values (the item keeps its value).
+    void formulaSetFailures() {
+        QList<WageItem> items = fixtureItems();
+        itemOf(items, "f_gz206").inUse = true;
+        itemOf(items, "f_gz206").name = "考勤工资";
+        itemOf(items, "f_gz206").calcOrder = 115;
+        itemOf(items, "f_gz206").formula = "f_gz100 / f_gz101";
+        itemOf(items, "f_gz207").inUse = true;
+        itemOf(items, "f_gz207").calcOrder = 130;
+        itemOf(items, "f_gz207").formula = "f_gz102 * (f_gz103";
+        itemOf(items, "f_gz119").formula = "f_gz999"; // not in use: never compiled
+        itemOf(items, "f_gzt01").formula = "1";
+        const FormulaSet set(items);
+        QCOMPARE(set.refused().size(), 2);
+        QCOMPARE(set.refused().at(1).message,
+                 QStringLiteral("“扣款事由”（f_gzt01）是说明性文字项目，不能设置公式。"));
+        QCOMPARE(set.refused().at(0).message,
+                 QStringLiteral("“f_gz207”的公式末尾缺少右括号“)”（与第11个字符的左括号配对）。"));
+        QCOMPARE(set.entries().size(), 4);
+        QCOMPARE(set.entries().at(0).item.code, QStringLiteral("f_gz206"));
+
+        WageRow row{};
+        row[wageSlot(u"f_gz200")] = money("5000");
+        row[wageSlot(u"f_gz206")] = money("12.5");
+        QVector<int> failures;
+        QVERIFY(!set.calculate(row, &failures));
+        QCOMPARE(failures, QVector<int>({1, 0, 0, 0}));
+        QCOMPARE(row[wageSlot(u"f_gz206")], money("12.5"));
+        QCOMPARE(row[wageSlot(u"f_gz118")], money("150"));
+
+        row[wageSlot(u"f_gz100")] = money("22");
+        row[wageSlot(u"f_gz101")] = money("8");
+        QVERIFY(set.calculate(row, &failures));
+        QCOMPARE(failures, QVector<int>({1, 0, 0, 0}));
+        QCOMPARE(row[wageSlot(u"f_gz206")], money("2.75"));
+    }
+
+    void itemSlots() {
+        QCOMPARE(wageSlot(u"f_gz100"), 0);
+        QCOMPARE(wageSlot(u"F_GZ219"), 39);
+        QCOMPARE(wageSlot(u"f_gz319"), 59);
+        QCOMPARE(wageSlot(u"f_gz120"), -1);
+        QCOMPARE(wageSlot(u"f_gz400"), -1);
+        QCOMPARE(wageSlot(u"f_gzt01"), -1);
+        for (int slot = 0; slot < kWageSlots; ++slot)
+            QCOMPARE(wageSlot(wageSlotCode(slot)), slot);
+    }
+};
+
+REGISTER_TEST(TestFormula)
+#include "tst_formula.moc"
