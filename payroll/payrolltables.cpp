@@ -1,0 +1,78 @@
+#include "payrolltables.h"
+
+const TableDesc &processTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("wg_WorkingProduct"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_Code"), T::Text, {}},
+                                    {QStringLiteral("F_Name"), T::Text, QStringLiteral("工序名称")},
+                                    {QStringLiteral("F_GoodName"), T::Text, QStringLiteral("产品名称")},
+                                    {QStringLiteral("F_gxCode"), T::Text, QStringLiteral("工序编号")},
+                                    {QStringLiteral("F_spec"), T::Text, QStringLiteral("规格")},
+                                    {QStringLiteral("F_type"), T::Text, QStringLiteral("类型")},
+                                    {QStringLiteral("F_unit"), T::Text, QStringLiteral("单位")},
+                                    {QStringLiteral("F_Price"), T::Money, QStringLiteral("工价")},
+                                    {QStringLiteral("F_Mem"), T::Memo, QStringLiteral("备注")},
+                                    {QStringLiteral("F_UseFlag"), T::YesNo, QStringLiteral("停用")},
+                                });
+    return desc;
+}
+
+const TableDesc &pieceRecordTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("wg_ShengChanRec"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_DateTime"), T::Date, QStringLiteral("生产日期")},
+                                    {QStringLiteral("F_ShengChanCode"), T::Text, QStringLiteral("生产单号")},
+                                    {QStringLiteral("F_EmpCode"), T::Text, QStringLiteral("员工编号")},
+                                    {QStringLiteral("F_EmpName"), T::Text, QStringLiteral("员工姓名")},
+                                    {QStringLiteral("F_Dept"), T::Text, QStringLiteral("部门")},
+                                    {QStringLiteral("F_gxID"), T::Integer, {}},
+                                    {QStringLiteral("F_gxCode"), T::Text, QStringLiteral("工序编号")},
+                                    {QStringLiteral("F_Name"), T::Text, QStringLiteral("工序名称")},
+                                    {QStringLiteral("F_goodName"), T::Text, QStringLiteral("产品名称")},
+                                    {QStringLiteral("F_type"), T::Text, QStringLiteral("产品类型")},
+                                    {QStringLiteral("F_spec"), T::Text, QStringLiteral("产品规格")},
+                                    {QStringLiteral("F_unit"), T::Text, QStringLiteral("单位")},
+                                    {QStringLiteral("F_Amount"), T::Money, QStringLiteral("数量")},
+                                    {QStringLiteral("F_Price"), T::Money, QStringLiteral("计件单价")},
+                                    {QStringLiteral("F_TotalPrice"), T::Money, QStringLiteral("计件金额")},
+                                    {QStringLiteral("F_EditDate"), T::Date, QStringLiteral("制单日期")},
+                                    {QStringLiteral("F_Mem"), T::Memo, QStringLiteral("备注信息")},
+                                    {QStringLiteral("F_bank"), T::Text, {}},
+                                });
+    return desc;
+}
+
+const TableDesc &timeRecordTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("wg_ShengChanJSrec"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_SCdate"), T::Date, QStringLiteral("生产日期")},
+                                    {QStringLiteral("F_shengchanCode"), T::Text, QStringLiteral("生产单号")},
+                                    {QStringLiteral("F_EmpCode"), T::Text, QStringLiteral("员工编号")},
+                                    {QStringLiteral("F_empName"), T::Text, QStringLiteral("员工姓名")},
+                                    {QStringLiteral("F_Dept"), T::Text, QStringLiteral("部门")},
+                                    {QStringLiteral("F_GZtype"), T::Text, QStringLiteral("工种")},
+                                    {QStringLiteral("F_JSunit"), T::Text, QStringLiteral("计时单位")},
+                                    {QStringLiteral("F_JSprice"), T::Money, QStringLiteral("计时单价")},
+                                    {QStringLiteral("F_amount"), T::Money, QStringLiteral("时间")},
+                                    {QStringLiteral("F_totalprice"), T::Money, QStringLiteral("计时金额")},
+                                    {QStringLiteral("F_memo1"), T::Memo, QStringLiteral("备注")},
+                                    {QStringLiteral("F_editdate"), T::Date, QStringLiteral("制单日期")},
+                                });
+    return desc;
+}
+
+const TableDesc &workTypeTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("T_GZtype"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_code"), T::Text, QStringLiteral("编号")},
+                                    {QStringLiteral("F_name"), T::Text, QStringLiteral("工种名称")},
+                                    {QStringLiteral("F_price"), T::Money, QStringLiteral("单价")},
+                                    {QStringLiteral("F_unit"), T::Text, QStringLiteral("计时单位")},
+                                    {QStringLiteral("F_memo1"), T::Memo, QStringLiteral("备注")},
+                                });
+    return desc;
+}

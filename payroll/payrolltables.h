@@ -1,0 +1,21 @@
+#pragma once
+#include "core/tabledesc.h"
+
+// The descriptions of the payroll tables: each table's columns are listed here and nowhere else;
+// stores, editors and lists take them from these descriptions. Prices, quantities and amounts
+// are kept with four decimal places (ColumnType::Money).
+
+// wg_WorkingProduct, the processes of the products with their piece prices (key F_ID). F_Code is
+// the product name followed by the process code. Captions are the titles of the process list.
+const TableDesc &processTable();
+
+// wg_ShengChanRec, the piece-rate production records (key F_ID). A record keeps copies of the
+// employee's and the process's values as they were when it was saved. Captions are the titles
+// of the piece-rate list.
+const TableDesc &pieceRecordTable();
+
+// wg_ShengChanJSrec, the time-rate records (key F_ID).
+const TableDesc &timeRecordTable();
+
+// T_GZtype, the work types of time-rate work with their time unit and price (key F_ID).
+const TableDesc &workTypeTable();
