@@ -4,11 +4,15 @@
 #include "core/configini.h"
 #include "core/datadm.h"
 #include "core/keltrin.h"
+#include "serverform.h"
+#include "udlgconnect.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -77,6 +81,60 @@ void AfterCommand(const QString &code) {
     for (const QString &sql : ImportCleanupStatements(code))
         if (!TdmData::ExecSql(sql))
             break;
+}
+
+bool CopyToServerOffered(const QSet<QString> &visibleActions) {
+    return visibleActions.contains(QStringLiteral("501")) && Database::isOpen() && !Database::isServer();
+}
+
+void RunCopyToServerCommand(QWidget *parent) {
+    if (!Database::isOpen() || Database::isServer()) {
+        ShowMess(QStringLiteral("只能从本机的数据库文件复制到数据库服务器。"), MsgWarning);
+        return;
+    }
+    // the target: an empty database; the form comes back until one is named or the user gives up
+    Database::ServerSettings target = Database::ServerSettings::fromConfig();
+    bool askPassword = false;
+    for (;;) {
+        TDlgConnect dlg(TDlgConnect::CopyTarget, parent);
+        dlg.setServer(target);
+        dlg.chooseServer(true);
+        if (askPassword)
+            dlg.askForPassword();
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+        target = dlg.server();
+        const ServerForm::TestResult check =
+            ServerForm::testConnection(target, ServerForm::Purpose::CopyTarget);
+        if (check.ok)
+            break;
+        askPassword = check.needPassword;
+        ShowMess(check.text, MsgWarning);
+    }
+
+    QProgressDialog progress(QStringLiteral("正在建立数据表 ……"), QStringLiteral("取消"), 0, 1000, parent);
+    progress.setWindowTitle(QStringLiteral("复制到数据库服务器"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumWidth(360);
+    progress.setValue(0);
+    progress.show();
+    QCoreApplication::processEvents();
+    const DbCopy::Outcome outcome = DbCopy::copyToServer(target, [&progress](qint64 done, qint64 total) {
+        progress.setLabelText(QStringLiteral("已复制 %1 / %2 行").arg(done).arg(total));
+        progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+        QCoreApplication::processEvents();
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (!outcome.ok) {
+        ShowMess(ServerForm::copyOutcomeText(outcome), outcome.cancelled ? MsgInfo : MsgError);
+        return;
+    }
+    ShowMess(ServerForm::copyOutcomeText(outcome), MsgInfo);
+    ServerForm::offerServerAtNextStart(target);
 }
 
 const QStringList &CalculatorPrograms() {

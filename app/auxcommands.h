@@ -1,8 +1,11 @@
 #pragma once
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+class QWidget;
 
 // Commands of the main window that are not windows of their own, and the shared steps of the
 // commands whose windows need more than "create, show modally, free".
@@ -35,6 +38,14 @@ void RunCashCommand(const std::function<void(const QString &table)> &showOn);
 QStringList ImportCleanupStatements(const QString &code);
 // Runs after the handler of code has returned: the import clean-up for 504..507.
 void AfterCommand(const QString &code);
+
+// True when "复制到数据库服务器" is offered: the open database is the embedded file and the
+// operator may back it up (action 501 among visibleActions), as the copy reads all of it.
+bool CopyToServerOffered(const QSet<QString> &visibleActions);
+// 复制到数据库服务器: asks for an empty server database with the server form, copies the open
+// embedded database into it under a progress window that can cancel (a cancel leaves the target
+// empty), reports the outcome and offers to make the next start open the server.
+void RunCopyToServerCommand(QWidget *parent);
 
 // The calculator and text-editor programs looked for on PATH, in order of preference.
 const QStringList &CalculatorPrograms();

@@ -5,6 +5,8 @@
 #include "core/dbcopy.h"
 #include "core/keltrin.h"
 #include "core/prompter.h"
+#include "serverform.h"
+#include "udlgconnect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,41 +63,100 @@ QString databaseFolder(const QString &programDir) {
     return QDir(programDir).absolutePath() + QStringLiteral("/data/");
 }
 
+namespace {
+
+// What the form "连接网络数据库" shows after a failed connection.
+struct Recovery {
+    bool server = false;      // the server side first (else the file side)
+    bool askPassword = false; // the server wants a password
+    Database::ServerSettings settings;
+    QString file;
+};
+
+// Shows the form; false when the user cancels it.
+bool askConnection(const QString &programDir, Recovery *r) {
+    TDlgConnect dlg(TDlgConnect::Recovery);
+    dlg.setProgramDir(programDir);
+    dlg.setFileName(r->file);
+    dlg.setServer(r->settings);
+    dlg.chooseServer(r->server);
+    if (r->askPassword)
+        dlg.askForPassword();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    r->server = dlg.serverChosen();
+    r->settings = dlg.server();
+    r->file = dlg.fileName();
+    r->askPassword = false;
+    return true;
+}
+
+// Tries the server of settings; on failure says why (unless the user declined an empty database)
+// and fills r for the form. True when connected.
+bool tryServer(const Database::ServerSettings &settings, bool writeConfig, Recovery *r, SplashSink *splash) {
+    const ServerForm::Attempt a = ServerForm::connectServer(settings, writeConfig);
+    if (splash && !(a.result == ServerForm::Attempt::Connected && a.message.isEmpty()))
+        splash->hideSplash(); // a message follows
+    if (a.result == ServerForm::Attempt::Connected) {
+        if (!a.message.isEmpty())
+            ShowMess(a.message, MsgWarning); // config.ini could not keep the settings
+        return true;
+    }
+    if (!a.message.isEmpty())
+        ShowMess(a.message, a.result == ServerForm::Attempt::NeedPassword ? MsgWarning : MsgError);
+    r->server = true;
+    r->settings = settings;
+    r->askPassword = a.result == ServerForm::Attempt::NeedPassword;
+    return false;
+}
+
+// Keeps the embedded file as the engine of the next starts, after a server was configured.
+void chooseFileEngine() {
+    if (!Database::serverConfigured())
+        return;
+    if (!configIni().writeString(QStringLiteral("database"), QStringLiteral("engine"),
+                                 QStringLiteral("sqlite")))
+        ShowMess(QStringLiteral("无法写入配置文件 %1，本次运行使用数据库文件，下次启动仍将连接数据库服务器。")
+                     .arg(configIni().fileName()),
+                 MsgWarning);
+}
+
+} // namespace
+
 bool connectDatabase(const QString &programDir, SplashSink *splash) {
+    Recovery recovery;
+    recovery.settings = Database::ServerSettings::fromConfig();
+    const QString defaultFolder = QDir(programDir).absolutePath() + QStringLiteral("/data/");
+    QString override; // a chosen folder that config.ini could not keep
+    auto folder = [&] { return override.isEmpty() ? databaseFolder(programDir) : override; };
+    recovery.file = folder() + QString::fromLatin1(Database::kFileName);
+    bool connected = false;
     if (Database::serverConfigured()) {
         // a shared database server: the password comes from ~/.pgpass, never from config.ini
         say(splash, QStringLiteral("正在连接数据库服务器 ....."));
-        const Database::ServerSettings settings = Database::ServerSettings::fromConfig();
-        Database::OpenStatus st = Database::openServer(settings);
-        if (st.result == Database::OpenResult::Missing &&
-            ShowMess(st.message + QStringLiteral("\n是否在其中建立本程序的数据库？"), MsgQuestion) == MsgYes)
-            st = Database::openServer(settings, true);
-        if (!st.ok()) {
-            if (splash)
-                splash->hideSplash();
-            ShowMess(st.message + QStringLiteral("\n\n服务器的设置在 config.ini 的 [database] 一节。"),
-                     MsgError);
-            return false;
-        }
-        say(splash, QStringLiteral("连接成功，正在登录 ..."));
-        return true;
-    }
-    const QString defaultFolder = QDir(programDir).absolutePath() + QStringLiteral("/data/");
-    QString override; // a chosen folder that config.ini could not keep
-    for (;;) {
-        const QString folder = override.isEmpty() ? databaseFolder(programDir) : override;
+        connected = tryServer(recovery.settings, false, &recovery, splash);
+    } else {
         say(splash, QStringLiteral("正在连接数据库 ....."));
-        if (tryFolder(folder, defaultFolder)) {
-            say(splash, QStringLiteral("连接成功，正在登录 ..."));
-            return true;
-        }
+        connected = tryFolder(folder(), defaultFolder);
+    }
+    while (!connected) {
         if (splash)
             splash->hideSplash();
-        const QString file = prompter().openFileName(nullptr, QStringLiteral("连接网络数据库"), programDir,
-                                                     QStringLiteral("Access数据库 (*.mdb *.MDB)"));
-        if (file.isEmpty())
+        if (!askConnection(programDir, &recovery))
             return false;
-        const QString chosen = QFileInfo(file).absolutePath() + QLatin1Char('/');
+        if (splash) {
+            splash->showSplash();
+            splash->setText(QStringLiteral("系统正在启动，请稍候 ....."));
+        }
+        if (recovery.server) {
+            say(splash, QStringLiteral("正在连接数据库服务器 ....."));
+            connected = tryServer(recovery.settings, true, &recovery, splash);
+            continue;
+        }
+        // the database file DodEdazod.mdb in the folder of the chosen file, whatever its name
+        const QFileInfo picked(recovery.file);
+        const QString chosen =
+            (picked.isDir() ? picked.absoluteFilePath() : picked.absolutePath()) + QLatin1Char('/');
         override.clear();
         if (!configIni().writeString(QStringLiteral("config"), QStringLiteral("ds"), chosen)) {
             ShowMess(QStringLiteral("无法写入配置文件 %1，所选数据库目录只在本次运行中使用。")
@@ -103,11 +164,15 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
                      MsgWarning);
             override = chosen;
         }
-        if (splash) {
-            splash->showSplash();
-            splash->setText(QStringLiteral("系统正在启动，请稍候 ....."));
-        }
+        say(splash, QStringLiteral("正在连接数据库 ....."));
+        connected = tryFolder(folder(), defaultFolder);
+        if (connected)
+            chooseFileEngine();
+        else
+            recovery.file = folder() + QString::fromLatin1(Database::kFileName);
     }
+    say(splash, QStringLiteral("连接成功，正在登录 ..."));
+    return true;
 }
 
 int runCopyToServer(const QString &programDir, QTextStream &out) {
@@ -138,14 +203,9 @@ int runCopyToServer(const QString &programDir, QTextStream &out) {
         return true;
     });
     Database::close();
-    if (!result.ok) {
-        out << result.message << Qt::endl;
+    out << ServerForm::copyOutcomeText(result) << Qt::endl;
+    if (!result.ok)
         return 1;
-    }
-    out << QStringLiteral("复制完成：%1 张表，%2 行；行数和金额合计核对一致。")
-               .arg(result.tables.size())
-               .arg(result.rows)
-        << Qt::endl
-        << QStringLiteral("请在各工作站的 config.ini 的 [database] 一节写上 engine=postgresql。") << Qt::endl;
+    out << QStringLiteral("请在各工作站的 config.ini 的 [database] 一节写上 engine=postgresql。") << Qt::endl;
     return 0;
 }

@@ -13,10 +13,13 @@ public:
 // The database folder of config.ini's [config] ds, or data/ under programDir when it is blank.
 QString databaseFolder(const QString &programDir);
 
-// Connects the program to its database file: the folder of config.ini (or data/ under
-// programDir), offering to create a new database where the folder holds none, and otherwise
-// asking for another folder through the open-file dialog "连接网络数据库" until a database opens
-// or the user cancels. True when connected. splash may be nullptr.
+// Connects the program to its database: the database server that config.ini's [database] names
+// (engine=postgresql), or else the database file in the folder of config.ini (or data/ under
+// programDir), offering to create a new database where the folder holds none. When that fails
+// the cause is said and the form "连接网络数据库" (TDlgConnect) offers the database file or a
+// server, filled from config.ini, until a database opens or the user cancels. A server is written
+// to config.ini (never its password) only once connected. True when connected. splash may be
+// nullptr.
 bool connectDatabase(const QString &programDir, SplashSink *splash);
 
 class QTextStream;

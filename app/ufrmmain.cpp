@@ -32,8 +32,8 @@
 
 namespace {
 
-// The menu-bar items of each menu that follows the actions; "-" is a separator and "relogin"
-// the command 用户重新登录.
+// The menu-bar items of each menu that follows the actions; "-" is a separator, "relogin" the
+// command 用户重新登录 and "copytoserver" the command 复制到数据库服务器.
 struct MenuDef {
     const char *title;
     const char *items;
@@ -43,7 +43,7 @@ const MenuDef kDataMenus[] = {
     {"人事管理", "201 202 203 204 205 206 207 208 209 210 211 - 213 215 212 214"},
     {"工资管理", "301 302 303 304 305 306 - 307 308 309"},
     {"统计报表", "401 402 403 404 413 414 405 406 - 407 408 409 410 411 412"},
-    {"数据维护", "501 502 503 - 504 505 506 507"},
+    {"数据维护", "501 502 503 copytoserver - 504 505 506 507"},
 };
 
 QString nowText() {
@@ -199,6 +199,16 @@ void TFrmMain::createActions() {
                                QStringLiteral("官方网站"), this);
     connect(m_actWebSite, &QAction::triggered, this, [] { OpenWebSite(); });
 
+    // moving the company to a database server: offered with the backup right, on the embedded file
+    m_actCopyToServer = new QAction(QIcon::fromTheme(QStringLiteral("network-server-database")),
+                                    QStringLiteral("复制到数据库服务器"), this);
+    m_actCopyToServer->setObjectName(QStringLiteral("actCopyToServer"));
+    m_actCopyToServer->setVisible(false); // until a login says who may
+    connect(m_actCopyToServer, &QAction::triggered, this, [this] {
+        if (m_actCopyToServer->isVisible())
+            RunCopyToServerCommand(this);
+    });
+
     m_actNavigator = new QAction(QStringLiteral("导航窗体"), this);
     connect(m_actNavigator, &QAction::triggered, this, &TFrmMain::showDesktop);
 }
@@ -215,6 +225,8 @@ void TFrmMain::createMenus() {
                 menu->addSeparator();
             else if (item == QLatin1String("relogin"))
                 menu->addAction(m_actRelogin);
+            else if (item == QLatin1String("copytoserver"))
+                menu->addAction(m_actCopyToServer);
             else
                 menu->addAction(m_actions.value(item));
         }
@@ -277,6 +289,7 @@ void TFrmMain::updateClock() {
 void TFrmMain::applyActions(const QSet<QString> &visibleActions) {
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         it.value()->setVisible(visibleActions.contains(it.key()));
+    m_actCopyToServer->setVisible(CopyToServerOffered(visibleActions));
     const QSet<QString> menus = visibleMenus(visibleActions);
     for (const QString &title : dataMenuTitles())
         m_menus.value(title)->menuAction()->setVisible(menus.contains(title));

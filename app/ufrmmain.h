@@ -46,6 +46,8 @@ public:
     bool isMenuShown(const QString &title) const;
     // The commands of the menus that are not catalogue actions.
     QAction *reloginAction() const { return m_actRelogin; }
+    // 复制到数据库服务器: shown with the backup right (501) while the embedded file is open.
+    QAction *copyToServerAction() const { return m_actCopyToServer; }
     QAction *navigatorAction() const { return m_actNavigator; }
     QAction *cascadeAction() const { return m_actCascade; }
     QAction *tileHorizontalAction() const { return m_actTileH; }
@@ -88,6 +90,7 @@ private:
     bool m_firstShown = false;
 
     QAction *m_actRelogin = nullptr;
+    QAction *m_actCopyToServer = nullptr;
     QAction *m_actNavigator = nullptr;
     QAction *m_actCascade = nullptr;
     QAction *m_actTileH = nullptr;

@@ -96,7 +96,7 @@ private slots:
         int placed = 0;
         for (const QString &title : dataMenuTitles())
             for (QAction *a : w.topMenu(title)->actions())
-                if (!a->isSeparator() && a != w.reloginAction()) {
+                if (!a->isSeparator() && a != w.reloginAction() && a != w.copyToServerAction()) {
                     const ActionInfo *info = findAction(a->objectName().mid(3));
                     QVERIFY(info);
                     QCOMPARE(info->menu, title);
@@ -127,7 +127,7 @@ private slots:
         w.showDesktop();
         QCOMPARE(shownMenus(w), QStringList({"数据维护", "窗体", "辅助功能", "导航窗体"}));
         QCOMPARE(shownTabs(w), QStringList({"数据维护"}));
-        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 8);
+        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 9); // with 复制到数据库服务器
         QVERIFY(w.action("501")->isVisible());
         QVERIFY(!w.action("502")->isVisible());
         TFrmBtnImage *d = w.desktop();
