@@ -2,6 +2,7 @@
 
 #include "configini.h"
 #include "dberror.h"
+#include "serverconnect.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -126,11 +127,7 @@ bool isMissing(const QString &path) {
 const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
 
 bool hasProgramTables(QSqlDatabase &db) {
-    const QStringList tables = db.tables();
-    for (const char *t : kMarkerTables)
-        if (!tables.contains(QLatin1String(t), Qt::CaseInsensitive))
-            return false;
-    return true;
+    return Database::hasProgramTables(db.tables());
 }
 
 bool g_readOnly = false;
@@ -216,6 +213,13 @@ void dropConnection() {
 }
 
 } // namespace
+
+bool hasProgramTables(const QStringList &tables) {
+    for (const char *t : kMarkerTables)
+        if (!tables.contains(QLatin1String(t), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
 
 int schemaVersion() {
     return kSchemaVersion;
@@ -364,35 +368,7 @@ namespace {
 
 // Sorts a failed server login into the causes the start-up form names.
 OpenStatus classifyServerError(const QSqlError &e, const ServerSettings &st) {
-    const QString text = e.text();
-    const QString where = QStringLiteral("%1:%2").arg(st.host).arg(st.port);
-    if (text.contains(QLatin1String("password authentication failed")) ||
-        text.contains(QLatin1String("no password supplied")) ||
-        text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("role \"")))
-        return status(
-            OpenResult::LoginRefused,
-            QStringLiteral("数据库服务器 %1 拒绝了用户“%2”的登录：密码不正确，或该用户没有登录权限。")
-                .arg(where, st.user));
-    if (text.contains(QLatin1String("database \"")) && text.contains(QLatin1String("does not exist")))
-        return status(
-            OpenResult::NoSuchDatabase,
-            QStringLiteral("数据库服务器 %1 上没有名为“%2”的数据库。请先建立该数据库，或检查数据库名称。")
-                .arg(where, st.database));
-    if (text.contains(QLatin1String("could not connect")) ||
-        text.contains(QLatin1String("Connection refused")) ||
-        text.contains(QLatin1String("timeout expired")) ||
-        text.contains(QLatin1String("could not translate host")) ||
-        text.contains(QLatin1String("No route to host")) ||
-        text.contains(QLatin1String("Connection timed out")) ||
-        text.contains(QLatin1String("server closed the connection")))
-        return status(
-            OpenResult::Unreachable,
-            QStringLiteral(
-                "无法连接数据库服务器 %1。请检查服务器地址、端口和网络，并确认数据库服务器已经启动。")
-                .arg(where));
-    return status(OpenResult::Failed,
-                  dbErrorText(QStringLiteral("无法打开服务器 %1 上的数据库“%2”。").arg(where, st.database),
-                              DbError::fromSql(e)));
+    return ServerConnect::classify(e, st);
 }
 
 } // namespace

@@ -103,6 +103,9 @@ QString networkFolderHint();
 bool isNetworkFileSystem(const QString &folder);
 // Makes the next opens treat every folder as a network folder (or not); for tests.
 void setAssumeNetworkFolder(bool on);
+// True when tables (a database's table names) hold the tables every database of this program
+// has; a database without them belongs to another program.
+bool hasProgramTables(const QStringList &tables);
 // The schema version this program writes.
 int schemaVersion();
 // Recreates the connection's scratch tables (after a reconnect).

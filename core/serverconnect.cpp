@@ -12,9 +12,6 @@ namespace {
 
 const char *const kProbe = "server-probe";
 
-// The tables every database of this program has; a database without them is someone else's.
-const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
-
 Database::OpenStatus status(Database::OpenResult r, const QString &message) {
     Database::OpenStatus s;
     s.result = r;
@@ -37,10 +34,8 @@ Database::OpenStatus inspect(QSqlDatabase &db, const Database::ServerSettings &s
     if (tables.isEmpty())
         return status(OpenResult::Missing,
                       QStringLiteral("数据库 %1 是空的，还没有本程序的数据。").arg(name));
-    bool ours = tables.contains(QLatin1String("schemaversion"), Qt::CaseInsensitive);
-    for (const char *t : kMarkerTables)
-        ours = ours && tables.contains(QLatin1String(t), Qt::CaseInsensitive);
-    if (!ours)
+    if (!tables.contains(QLatin1String("schemaversion"), Qt::CaseInsensitive) ||
+        !Database::hasProgramTables(tables))
         return status(OpenResult::NotDatabase, QStringLiteral("数据库 %1 不是本程序的数据库。").arg(name));
     if (!q.exec(d.readVersion()) || !q.next())
         return classify(q.lastError(), st);
