@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/money.h"
 #include "support/testdb.h"
+#include "support/testmoney.h"
 #include "support/testregistry.h"
 
 #include <QSqlError>
@@ -9,13 +10,6 @@
 #include <cmath>
 
 namespace {
-
-Money money(const QString &text) {
-    const std::optional<Money> m = Money::parse(text);
-    if (!m)
-        qFatal("not an amount: %s", qPrintable(text));
-    return *m;
-}
 
 // A rate written "0.03" or as a fraction "1/3".
 Decimal rate(const QString &text) {

@@ -3,18 +3,12 @@
 #include "payroll/formulaset.h"
 #include "payroll/wageitems.h"
 #include "support/testdb.h"
+#include "support/testmoney.h"
 #include "support/testregistry.h"
 
 #include <QTest>
 
 namespace {
-
-Money money(const QString &text) {
-    const std::optional<Money> m = Money::parse(text);
-    if (!m)
-        qFatal("not an amount: %s", qPrintable(text));
-    return *m;
-}
 
 WageItem &itemOf(QList<WageItem> &items, const QString &code) {
     for (WageItem &item : items)
