@@ -128,10 +128,11 @@ QString SqlDialect::tableColumns(const QString &table) const {
     QString t = table;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));
     return m_engine == PostgreSQL
-               ? QStringLiteral(
-                     "select column_name, data_type, case when column_name = 'f_id' then 1 else 0 end "
-                     "from information_schema.columns where table_schema = current_schema() "
-                     "and table_name = lower('%1') order by ordinal_position")
+               ? QStringLiteral("select column_name, case when data_type = 'USER-DEFINED' then udt_name else "
+                                "data_type end, "
+                                "case when column_name = 'f_id' then 1 else 0 end "
+                                "from information_schema.columns where table_schema = current_schema() "
+                                "and table_name = lower('%1') order by ordinal_position")
                      .arg(t)
                : QStringLiteral("select name, type, pk from pragma_table_info('%1')").arg(t);
 }

@@ -53,7 +53,8 @@ public:
     QString journalMode(bool networkFolder) const;
     // The names of the database's own tables, in name order.
     QString tableNames() const;
-    // A table's columns in their order, each as name, declared type and 1 for the row key.
+    // A table's columns in their order, each as name, declared type (the extension type's own name,
+    // such as citext, where the engine has one) and 1 for the row key.
     QString tableColumns(const QString &table) const;
     // Statements that prepare an empty database for the schema (extensions), empty when none.
     QStringList prepareEmpty() const;
