@@ -6,6 +6,7 @@
 #include "dberror.h"
 #include "emptydate.h"
 #include "keltrin.h"
+#include "money.h"
 #include "pubunit.h"
 #include "sqldialect.h"
 #include "waitcursor.h"
@@ -696,7 +697,7 @@ void DBGridModel::invalidateSums() {
     m_sumsFromMemory = false;
 }
 
-double DBGridModel::sumOfField(int f) const {
+Money DBGridModel::sumOfField(int f) const {
     if (m_atEnd != m_sumsFromMemory) {
         m_sums.clear();
         m_sumsFromMemory = m_atEnd;
@@ -705,13 +706,15 @@ double DBGridModel::sumOfField(int f) const {
     if (it != m_sums.constEnd())
         return it.value();
     if (m_atEnd) {
-        double s = 0;
+        Money s;
         for (const Row &r : m_rows)
-            s += r.values.at(f).toDouble();
+            s += Money::fromVariant(r.values.at(f)).value_or(Money());
         m_sums.insert(f, s);
         return s;
     }
-    // Rows still unread: let the database add up the whole result, every summed column at once.
+    // Rows still unread: let the database add up the whole result, every summed column at once
+    // (exact decimals on the server; on the embedded file exact to far below the fourth place for
+    // any sum a payroll reaches), rounded to four places half to even.
     QList<int> wanted;
     for (const GridColumn &c : m_columns) {
         const int cf = fieldIndex(c.field);
@@ -728,7 +731,9 @@ double DBGridModel::sumOfField(int f) const {
                         stripTrailing(m_sql) + QStringLiteral(") grid_src");
     if (bindAndExec(q, sql, m_binds) && q.next()) {
         for (int i = 0; i < wanted.size(); ++i)
-            m_sums.insert(wanted.at(i), q.value(i).toDouble());
+            m_sums.insert(wanted.at(i), q.value(i).isNull()
+                                            ? Money()
+                                            : Money::fromVariant(q.value(i)).value_or(Money::invalid()));
         return m_sums.value(f);
     }
     // the result cannot be wrapped: read it all and add up in memory
@@ -747,7 +752,8 @@ QVariant DBGridModel::footerValue(int column) const {
         const int f = fieldIndex(c.field);
         if (!m_open || f < 0)
             return 0.0;
-        return RoundMoney(sumOfField(f));
+        const Money sum = sumOfField(f);
+        return sum.isValid() ? QVariant(sum.toString(4).toDouble()) : QVariant(); // shown, not reckoned with
     }
     default:
         return QVariant();
@@ -1035,7 +1041,8 @@ bool DBGridModel::post() {
     } else {
         for (int f : std::as_const(changed))
             if (m_sums.contains(f))
-                m_sums[f] += m_rows.at(row).values.at(f).toDouble() - old.value(f).toDouble();
+                m_sums[f] += Money::fromVariant(m_rows.at(row).values.at(f)).value_or(Money()) -
+                             Money::fromVariant(old.value(f)).value_or(Money());
     }
     emit footerChanged();
     emit rowPosted(row);

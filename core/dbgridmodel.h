@@ -1,4 +1,5 @@
 #pragma once
+#include "money.h"
 #include "tabledesc.h"
 
 #include <QAbstractTableModel>
@@ -230,7 +231,8 @@ private:
     bool convertTyped(int fieldIdx, int column, const QVariant &typed, QVariant *out) const;
     void sortRows(const QList<QPair<int, bool>> &keys);
     void invalidateSums();
-    double sumOfField(int fieldIdx) const;
+    // The exact sum of a field over the whole result (values read as amounts of four places).
+    Money sumOfField(int fieldIdx) const;
     void rebuildFieldIndex();
 
     QString m_sql;
@@ -256,7 +258,7 @@ private:
     QHash<QString, ColumnType> m_fieldKinds; // lower-case field -> kind
     QColor m_readOnlyColor = QColor(0, 255, 255);
 
-    mutable QHash<int, double> m_sums;
+    mutable QHash<int, Money> m_sums;
     mutable bool m_sumsFromMemory = false;
     mutable int m_totalRows = -1;
 };
