@@ -387,11 +387,12 @@ ServerSettings ServerSettings::fromConfig() {
 bool ServerSettings::writeToConfig() const {
     ConfigIni &ini = configIni();
     const QString section = QStringLiteral("database");
-    return ini.writeString(section, QStringLiteral("engine"), QStringLiteral("postgresql")) &&
-           ini.writeString(section, QStringLiteral("host"), host) &&
+    // the engine last: a write that fails halfway leaves the program opening what it opened before
+    return ini.writeString(section, QStringLiteral("host"), host) &&
            ini.writeString(section, QStringLiteral("port"), QString::number(port)) &&
            ini.writeString(section, QStringLiteral("name"), database) &&
-           ini.writeString(section, QStringLiteral("user"), user);
+           ini.writeString(section, QStringLiteral("user"), user) &&
+           ini.writeString(section, QStringLiteral("engine"), QStringLiteral("postgresql"));
 }
 
 QStringList tableNames(QSqlDatabase &db, QString *error) {
