@@ -2,6 +2,7 @@
 
 #include "codes/codescommands.h"
 #include "operators/operatorscommands.h"
+#include "payroll/ufrmgoodman.h"
 #include "personnel/personnelcommands.h"
 
 #include <QHash>
@@ -22,4 +23,5 @@ void registerAllCommands() {
     codes::registerCommands(registerCommand);
     operators::registerCommands(registerCommand);
     personnel::registerCommands(registerCommand);
+    registerCommand(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
 }

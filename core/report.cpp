@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QPageSize>
@@ -200,30 +201,69 @@ const ReportDataSet *setOrMain(const RenderState *state, const QString &name) {
     return state->data->find(name.isEmpty() ? QString::fromLatin1(kReportMainSet) : name);
 }
 
+// The text by which a detail row is matched with its master row.
+QString linkKey(const QVariant &value) {
+    return reportValueText(value).toLower();
+}
+
+// The rows of set at the positions given, each with its fields, its pictures as data URIs, its
+// place in the list and the rows of the data sets linked to it as their master.
+mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector<int> &positions, int depth) {
+    std::vector<std::string> cols;
+    cols.reserve(set.columns.size());
+    for (const QString &c : set.columns)
+        cols.push_back(key(c));
+    struct Nested {
+        const ReportDataSet *detail;
+        int masterField;
+        QHash<QString, QVector<int>> rowsByKey; // the detail's rows by their link value
+    };
+    QList<Nested> nested;
+    if (depth < 8) // links form a tree; a loop stops here instead of nesting for ever
+        for (const ReportData::Link &l : data.links()) {
+            const ReportDataSet *detail = data.find(l.detail);
+            if (!sameName(l.master, set.name) || !detail)
+                continue;
+            const int mf = set.columnIndex(l.field);
+            const int df = detail->columnIndex(l.field);
+            if (mf < 0 || df < 0)
+                continue;
+            Nested n{detail, mf, {}};
+            for (int r = 0; r < detail->rows.size(); ++r)
+                n.rowsByKey[linkKey(detail->rows.at(r).value(df))] << r;
+            nested.append(n);
+        }
+    mu::data list{mu::data::type::list};
+    const int count = positions.size();
+    for (int i = 0; i < count; ++i) {
+        const QVariantList &values = set.rows.at(positions.at(i));
+        mu::data row{mu::data::type::object};
+        for (size_t c = 0; c < cols.size(); ++c) {
+            const QVariant &v = values.value(int(c));
+            row.set(cols[c], textData(reportValueText(v)));
+            // a picture is offered beside its field as a data URI for <img src="...">
+            if (v.typeId() == QMetaType::QByteArray)
+                row.set(cols[c] + "_image", textData(reportImageUri(v.toByteArray())));
+        }
+        row.set("_line", mu::data(std::to_string(i + 1)));
+        row.set("_first", mu::data(i == 0));
+        row.set("_last", mu::data(i == count - 1));
+        for (const Nested &n : std::as_const(nested))
+            row.set(
+                key(n.detail->name),
+                rowList(data, *n.detail, n.rowsByKey.value(linkKey(values.value(n.masterField))), depth + 1));
+        list.push_back(row);
+    }
+    return list;
+}
+
 mu::data buildRoot(const ReportData &data, RenderState *state) {
     mu::data root{mu::data::type::object};
     for (const ReportDataSet &set : data.sets()) {
-        std::vector<std::string> cols;
-        cols.reserve(set.columns.size());
-        for (const QString &c : set.columns)
-            cols.push_back(key(c));
-        mu::data list{mu::data::type::list};
-        for (int r = 0; r < set.rows.size(); ++r) {
-            const QVariantList &values = set.rows.at(r);
-            mu::data row{mu::data::type::object};
-            for (size_t c = 0; c < cols.size(); ++c) {
-                const QVariant &v = values.value(int(c));
-                row.set(cols[c], textData(reportValueText(v)));
-                // a picture is offered beside its field as a data URI for <img src="...">
-                if (v.typeId() == QMetaType::QByteArray)
-                    row.set(cols[c] + "_image", textData(reportImageUri(v.toByteArray())));
-            }
-            row.set("_line", mu::data(std::to_string(r + 1)));
-            row.set("_first", mu::data(r == 0));
-            row.set("_last", mu::data(r == set.rows.size() - 1));
-            list.push_back(row);
-        }
-        root[key(set.name)] = std::move(list);
+        QVector<int> all(set.rows.size());
+        for (int r = 0; r < all.size(); ++r)
+            all[r] = r;
+        root[key(set.name)] = rowList(data, set, all, 0);
     }
 
     root["moneymintobig"] = textFunction([](const QString &s) {
@@ -416,6 +456,16 @@ const ReportDataSet *ReportData::find(const QString &name) const {
         if (sameName(s.name, name))
             return &s;
     return nullptr;
+}
+
+ReportData &ReportData::link(const QString &detail, const QString &master, const QString &field) {
+    for (Link &l : m_links)
+        if (sameName(l.detail, detail) && sameName(l.master, master)) {
+            l.field = field;
+            return *this;
+        }
+    m_links.append({detail, master, field});
+    return *this;
 }
 
 int ReportData::mainRowCount() const {

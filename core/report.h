@@ -71,8 +71,22 @@ public:
     // Rows of "frxDM"; 0 when the report has no main data set.
     int mainRowCount() const;
 
+    // A detail data set nested in a master data set by a field both have.
+    struct Link {
+        QString detail;
+        QString master;
+        QString field;
+    };
+    // Nests detail in master: inside a row of master's section, {{#detail}} lists only the rows of
+    // detail whose field holds that row's value (texts compared without regard to case, as the
+    // database compares them), with _line, _first and _last counted within the row. Elsewhere
+    // {{#detail}} lists every row of detail. Names are compared without regard to case.
+    ReportData &link(const QString &detail, const QString &master, const QString &field);
+    const QList<Link> &links() const { return m_links; }
+
 private:
     QList<ReportDataSet> m_sets;
+    QList<Link> m_links;
 };
 
 // The window's answer to a variable asked by name; an invalid QVariant means "not mine".

@@ -182,6 +182,29 @@ private slots:
                  QStringLiteral("O'Brien <b>&\"x\""));
     }
 
+    // A linked detail set lists, inside each master row, only the rows of that master (matched
+    // without regard to case), numbered within the row; outside the master it lists every row.
+    void linkedDetailNestsInItsMaster() {
+        ReportData data(
+            ReportDataSet(QStringLiteral("frxDM"), {QStringLiteral("F_GoodName")},
+                          {{QStringLiteral("Shirt")}, {QStringLiteral("裤子")}, {QStringLiteral("帽")}}));
+        data.add(ReportDataSet(QStringLiteral("frxDD"),
+                               {QStringLiteral("F_GoodName"), QStringLiteral("F_Name")},
+                               {{QStringLiteral("裤子"), QStringLiteral("裁裤")},
+                                {QStringLiteral("shirt"), QStringLiteral("裁衣")},
+                                {QStringLiteral("SHIRT"), QStringLiteral("缝衣")},
+                                {QStringLiteral("袜"), QStringLiteral("织袜")}}));
+        data.link(QStringLiteral("FRXDD"), QStringLiteral("frxdm"), QStringLiteral("f_goodname"));
+        QString error;
+        const QString html = renderReportText(
+            QStringLiteral(
+                "{{#frxDM}}{{F_GoodName}}:{{#frxDD}}{{_line}}{{F_Name}}{{^_last}},{{/_last}}{{/frxDD}}"
+                "{{^frxDD}}-{{/frxDD}};{{/frxDM}}|{{#frxDD}}{{F_Name}}{{/frxDD}}|{{#Count}}frxDD{{/Count}}"),
+            data, {}, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(html, QStringLiteral("Shirt:1裁衣,2缝衣;裤子:1裁裤;帽:-;|裁裤裁衣缝衣织袜|4"));
+    }
+
     void valueTexts_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("text");
