@@ -2,6 +2,7 @@
 
 #include "codes/codescommands.h"
 #include "operators/operatorscommands.h"
+#include "payroll/ufrmscjjcountgl.h"
 #include "personnel/personnelcommands.h"
 
 #include <QHash>
@@ -22,4 +23,5 @@ void registerAllCommands() {
     codes::registerCommands(registerCommand);
     operators::registerCommands(registerCommand);
     personnel::registerCommands(registerCommand);
+    registerCommand(QStringLiteral("301"), OpenPieceRecords);
 }
