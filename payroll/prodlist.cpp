@@ -1,8 +1,14 @@
 #include "prodlist.h"
 
+#include "core/chineseorder.h"
+#include "core/database.h"
+#include "core/dbaccess.h"
 #include "core/deptrestriction.h"
 #include "core/emptydate.h"
+#include "core/sqldialect.h"
 #include "core/tabledesc.h"
+
+#include <QSet>
 
 namespace prodlist {
 
@@ -62,13 +68,34 @@ SqlPart ProdListQuery::sideValues(int kind) const {
     if (kind < 0 || kind >= m_desc->sideKinds.size())
         return part;
     const SideKind &k = m_desc->sideKinds.at(kind);
+    // distinct over the stored text: a case-folding comparison on every row would cost more than
+    // the reading itself on a server
     part.sql = QStringLiteral("select distinct %1 as F_name from %2 where (%1 <> '') ")
-                   .arg(k.column, m_desc->table->table());
+                   .arg(Database::dialect().storedText(k.column), m_desc->table->table());
     if (k.inService)
         part.andWhere(m_desc->empCodeColumn +
                       QStringLiteral(" in (select F_code from t_employee where F_useFlag = 0)"));
     part.add(deptRestriction(m_desc->deptColumn));
     return part;
+}
+
+QStringList ProdListQuery::readSideValues(int kind, bool *ok) const {
+    const SqlPart q = sideValues(kind);
+    QList<QVariantList> rows;
+    const bool read = !q.isEmpty() && Db::readAll(q.sql, q.binds, &rows).ok;
+    if (ok)
+        *ok = read;
+    QStringList values;
+    QSet<QString> seen;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QString v = row.value(0).toString();
+        if (!seen.contains(v.toCaseFolded())) {
+            seen.insert(v.toCaseFolded());
+            values << v;
+        }
+    }
+    ChineseOrder::sort(values);
+    return values;
 }
 
 QStringList ProdListQuery::queryKindCaptions() const {

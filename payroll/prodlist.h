@@ -97,9 +97,13 @@ public:
     SqlPart queryCondition(int kind, const QString &text) const;
     // "and (<column> = ?) " of a side-list kind; nothing for an unknown kind.
     SqlPart sideCondition(int kind, const QString &value) const;
-    // The distinct non-empty values of a side-list kind among the records the operator's
-    // department restriction lets him see; the window shows them in Chinese order.
+    // The statement of the distinct non-empty values of a side-list kind among the records the
+    // operator's department restriction lets him see (values that differ only in case may come
+    // back more than once).
     SqlPart sideValues(int kind) const;
+    // The side list's values: those of sideValues, each once whatever its case, in Chinese order.
+    // False in *ok (when given) when the statement failed; the failure is not shown.
+    QStringList readSideValues(int kind, bool *ok = nullptr) const;
 
     QStringList queryKindCaptions() const;
     QStringList sideKindCaptions() const;

@@ -1,9 +1,8 @@
 #include "ufrmprodrecordlist.h"
 
-#include "core/chineseorder.h"
-#include "core/database.h"
-#include "core/datadm.h"
 #include "core/datetickedit.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/dbgrid.h"
 #include "core/pubunit.h"
 #include "core/session.h"
@@ -19,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <memory>
@@ -174,15 +172,10 @@ void TFrmProdRecordList::openList() {
 bool TFrmProdRecordList::fillSideList() {
     m_filling = true;
     const int kind = qMax(0, cbbListType->currentIndex());
-    const SqlPart q = m_query.sideValues(kind);
-    QStringList values;
-    QSqlQuery query(Database::db());
-    const bool ok = TdmData::OpenSql(q.sql, query, q.binds);
-    if (ok)
-        while (query.next())
-            values << query.value(0).toString();
-    query.finish();
-    ChineseOrder::sort(values);
+    bool ok = false;
+    const QStringList values = m_query.readSideValues(kind, &ok);
+    if (!ok)
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), Db::lastError());
     vleList->clearContents();
     vleList->setRowCount(values.size() + 1);
     const QString title = kind < desc().sideKinds.size() ? desc().sideKinds.at(kind).valueTitle : QString();

@@ -211,6 +211,20 @@ private slots:
         QVERIFY(query.sideValues(5).isEmpty());
     }
 
+    // The side list shows a value once whatever its case, in Chinese order.
+    void sideValuesOnceInChineseOrder() {
+        record("2024-03-01", "E1", "甲", "g", "1", "1", "1", {{"F_Name", "Cut"}});
+        record("2024-03-01", "E1", "甲", "g", "2", "1", "1", {{"F_Name", "CUT"}});
+        record("2024-03-01", "E1", "甲", "g", "3", "1", "1", {{"F_Name", "张"}});
+        record("2024-03-01", "E1", "甲", "g", "4", "1", "1", {{"F_Name", "李"}});
+        bool ok = false;
+        const QStringList values = query.readSideValues(2, &ok);
+        QVERIFY(ok);
+        QCOMPARE(values.size(), 3);
+        QCOMPARE(values.filter("cut", Qt::CaseInsensitive).size(), 1);
+        QVERIFY(values.indexOf("李") >= 0 && values.indexOf("李") < values.indexOf("张"));
+    }
+
     // The operator's department restriction narrows the list and the side list alike.
     void deptRestriction_data() {
         QTest::addColumn<int>("flag");
