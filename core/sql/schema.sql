@@ -503,7 +503,8 @@ CREATE TABLE wg_ShengChanRec (
     F_Mem           TEXT COLLATE NOCASE NOT NULL DEFAULT '',
     F_bank          TEXT COLLATE NOCASE NOT NULL DEFAULT ''
 );
-CREATE INDEX idx_wg_ShengChanRec_date ON wg_ShengChanRec (F_DateTime);
+-- the record lists read a date range in the order date, employee code, entry
+CREATE INDEX idx_wg_ShengChanRec_date ON wg_ShengChanRec (F_DateTime, F_EmpCode, F_ID);
 CREATE INDEX idx_wg_ShengChanRec_emp ON wg_ShengChanRec (F_EmpCode);
 CREATE INDEX idx_wg_ShengChanRec_gx ON wg_ShengChanRec (F_gxID);
 CREATE INDEX idx_wg_ShengChanRec_dept ON wg_ShengChanRec (F_Dept);
@@ -524,7 +525,7 @@ CREATE TABLE wg_ShengChanJSrec (
     F_memo1         TEXT COLLATE NOCASE NOT NULL DEFAULT '',
     F_editdate      TEXT NOT NULL DEFAULT '1900-08-14'
 );
-CREATE INDEX idx_wg_ShengChanJSrec_date ON wg_ShengChanJSrec (F_SCdate);
+CREATE INDEX idx_wg_ShengChanJSrec_date ON wg_ShengChanJSrec (F_SCdate, F_EmpCode, F_ID);
 CREATE INDEX idx_wg_ShengChanJSrec_emp ON wg_ShengChanJSrec (F_EmpCode);
 CREATE INDEX idx_wg_ShengChanJSrec_dept ON wg_ShengChanJSrec (F_Dept);
 
