@@ -98,6 +98,15 @@ private slots:
         QCOMPARE(w.vleList->horizontalHeaderItem(1)->text(), QString("员工姓名"));
         QCOMPARE(w.reportValue("memoDate").toString(),
                  PeriodCaption(QDate::currentDate(), QDate::currentDate(), "生产"));
+        // "保存当前设置" keeps the layout under "scjjcountgl"
+        w.grid()->setColumnVisible(w.grid()->columnOf("F_EditDate"), false);
+        w.grid()->askSaveLayout();
+        QCOMPARE(db->responder.texts(), QStringList{"真的要保存当前网格设置吗？"});
+        QCOMPARE(
+            TdmData::LookupInt(
+                "select F_Visible from cfg_Grid where F_name = 'scjjcountgl' and F_FieldName = 'F_EditDate'"),
+            0);
+        db->responder.clear();
         // the from-date unticked lists yesterday's record as well
         w.dtpFrom->setTicked(false);
         QCOMPARE(w.countLabel()->text(), QString("计件记录：3"));
