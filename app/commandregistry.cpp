@@ -3,6 +3,7 @@
 #include "codes/codescommands.h"
 #include "operators/operatorscommands.h"
 #include "payroll/ufrmgoodman.h"
+#include "payroll/ufrmscjjcountgl.h"
 #include "personnel/personnelcommands.h"
 
 #include <QHash>
@@ -24,4 +25,5 @@ void registerAllCommands() {
     operators::registerCommands(registerCommand);
     personnel::registerCommands(registerCommand);
     registerCommand(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
+    registerCommand(QStringLiteral("301"), OpenPieceRecords);
 }

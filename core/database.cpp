@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 QString g_path;
 
@@ -67,6 +67,7 @@ struct Migration {
 const QList<Migration> &migrations() {
     static const QList<Migration> list = {
         {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
+        {2, {QStringLiteral(":/sql/migrate2.sql")}},
     };
     return list;
 }

@@ -23,6 +23,11 @@ public:
     QString toInt(const QString &expr) const;
     // Case-insensitive text comparison operator for "like".
     QString like() const;
+    // A case-insensitive text column as its plain stored text, for reading the distinct values of a
+    // large table fast: where case-insensitive text is a type of its own, each comparison folds
+    // case, and a distinct over many rows pays for it on every row. Values that differ only in case
+    // may then come back as separate rows; the caller folds them.
+    QString storedText(const QString &column) const;
     // The statement that begins a write transaction (a writer from the start).
     QString beginWrite() const;
     // A statement run just before COMMIT that fails when an error has aborted the transaction

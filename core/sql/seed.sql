@@ -461,13 +461,3 @@ INSERT INTO cfg_Grid (F_name, F_FieldName, F_Caption, F_Width, F_Visible, F_Read
     ('hrmdetail7', 'F_Memo3', '备注信息', 150, 1, 1, '', '', 0, 0, 7),
     ('hrmdetail7', 'F_CXdate', '撤消日期', 80, 1, 1, '', '', 0, 0, 8),
     ('hrmdetail7', 'F_Memo4', '撤消理由', 150, 1, 1, '', '', 0, 0, 9);
-
--- grid layout of the products and processes window: the process list
-INSERT INTO cfg_Grid (F_name, F_FieldName, F_Caption, F_Width, F_Visible, F_ReadOnly, F_DisplayFormat, F_FooterValue, F_FooterType, F_Alignment, F_Order) VALUES
-    ('goodman', 'F_gxCode', '工序编号', 90, 1, 0, '', '合计', 1, 0, 0),
-    ('goodman', 'F_Name', '工序名称', 160, 1, 0, '', '', 0, 0, 1),
-    ('goodman', 'F_spec', '规格', 100, 1, 0, '', '', 0, 0, 2),
-    ('goodman', 'F_type', '类型', 90, 1, 0, '', '', 0, 0, 3),
-    ('goodman', 'F_unit', '单位', 60, 1, 0, '', '', 0, 0, 4),
-    ('goodman', 'F_Price', '工价', 90, 1, 0, '', '', 2, 2, 5),
-    ('goodman', 'F_Mem', '备注', 240, 1, 0, '', '', 0, 0, 6);

@@ -656,6 +656,28 @@ private slots:
         }
     }
 
+    // A database of the first version is brought up to date when it is opened: the layouts and
+    // indexes added since are there afterwards, and nothing it held is lost.
+    void olderSchemaIsBroughtUpToDate() {
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(TdmData::ExecSqlQuiet("delete from cfg_Grid where F_name in ('goodman', 'scjjcountgl', 'dlggxxz')"));
+        QVERIFY(TdmData::ExecSqlQuiet("drop index idx_wg_ShengChanRec_date"));
+        QVERIFY(TdmData::ExecSqlQuiet("create index idx_wg_ShengChanRec_date on wg_ShengChanRec (F_DateTime)"));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
+        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(1)));
+        Database::close();
+        QVERIFY(db.reopen());
+        QCOMPARE(TdmData::LookupInt(Database::dialect().readVersion()), qint64(Database::schemaVersion()));
+        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid where F_name = 'goodman'"), 7);
+        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid where F_name = 'scjjcountgl'"), 16);
+        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
+        // the same content as a database made new
+        const qint64 rows = TdmData::LookupInt("select count(*) from cfg_Grid");
+        TestDb fresh;
+        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid"), rows);
+    }
+
     void newerSchemaIsRefused() {
         TestDb db;
         QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(Database::schemaVersion() + 1)));

@@ -1,0 +1,115 @@
+#include "prodlist.h"
+
+#include "core/chineseorder.h"
+#include "core/database.h"
+#include "core/dbaccess.h"
+#include "core/deptrestriction.h"
+#include "core/emptydate.h"
+#include "core/sqldialect.h"
+#include "core/tabledesc.h"
+
+#include <QSet>
+
+namespace prodlist {
+
+namespace {
+
+QString dateText(const QDate &date) {
+    return date.toString(QLatin1String(EmptyDate::kFormat));
+}
+
+} // namespace
+
+QString allRowCaption() {
+    return QStringLiteral("全  部");
+}
+
+SqlPart ProdListQuery::list(const ProdListFilter &filter) const {
+    const ProdListDesc &d = *m_desc;
+    SqlPart q;
+    q.sql = QStringLiteral("select * from %1 where (1=1) ").arg(d.table->table());
+    q.add(deptRestriction(d.deptColumn));
+    q.add(dateConditions(filter.from, filter.to));
+    q.add(queryCondition(filter.queryKind, filter.queryText));
+    if (filter.side)
+        q.add(sideCondition(filter.sideKind, *filter.side));
+    q.sql += QStringLiteral("order by %1,%2,%3").arg(d.dateColumn, d.empCodeColumn, d.table->key());
+    return q;
+}
+
+SqlPart ProdListQuery::dateConditions(const std::optional<QDate> &from,
+                                      const std::optional<QDate> &to) const {
+    SqlPart part;
+    // dates are stored as "yyyy-MM-dd" text (an imported one may carry a time of day)
+    if (from)
+        part.andWhere(m_desc->dateColumn + QStringLiteral(" >= ?"), {dateText(*from)});
+    if (to)
+        part.andWhere(m_desc->dateColumn + QStringLiteral(" < ?"), {dateText(to->addDays(1))});
+    return part;
+}
+
+SqlPart ProdListQuery::queryCondition(int kind, const QString &text) const {
+    SqlPart part;
+    if (kind < 0 || kind >= m_desc->queryKinds.size())
+        return part;
+    const QueryKind &k = m_desc->queryKinds.at(kind);
+    return part.andLike(k.column, text.trimmed(), k.match);
+}
+
+SqlPart ProdListQuery::sideCondition(int kind, const QString &value) const {
+    SqlPart part;
+    if (kind < 0 || kind >= m_desc->sideKinds.size())
+        return part;
+    return part.andEquals(m_desc->sideKinds.at(kind).column, value);
+}
+
+SqlPart ProdListQuery::sideValues(int kind) const {
+    SqlPart part;
+    if (kind < 0 || kind >= m_desc->sideKinds.size())
+        return part;
+    const SideKind &k = m_desc->sideKinds.at(kind);
+    // distinct over the stored text: a case-folding comparison on every row would cost more than
+    // the reading itself on a server
+    part.sql = QStringLiteral("select distinct %1 as F_name from %2 where (%1 <> '') ")
+                   .arg(Database::dialect().storedText(k.column), m_desc->table->table());
+    if (k.inService)
+        part.andWhere(m_desc->empCodeColumn +
+                      QStringLiteral(" in (select F_code from t_employee where F_useFlag = 0)"));
+    part.add(deptRestriction(m_desc->deptColumn));
+    return part;
+}
+
+QStringList ProdListQuery::readSideValues(int kind, bool *ok) const {
+    const SqlPart q = sideValues(kind);
+    QList<QVariantList> rows;
+    const bool read = !q.isEmpty() && Db::readAll(q.sql, q.binds, &rows).ok;
+    if (ok)
+        *ok = read;
+    QStringList values;
+    QSet<QString> seen;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QString v = row.value(0).toString();
+        if (!seen.contains(v.toCaseFolded())) {
+            seen.insert(v.toCaseFolded());
+            values << v;
+        }
+    }
+    ChineseOrder::sort(values);
+    return values;
+}
+
+QStringList ProdListQuery::queryKindCaptions() const {
+    QStringList items;
+    for (const QueryKind &k : m_desc->queryKinds)
+        items << k.caption;
+    return items;
+}
+
+QStringList ProdListQuery::sideKindCaptions() const {
+    QStringList items;
+    for (const SideKind &k : m_desc->sideKinds)
+        items << k.caption;
+    return items;
+}
+
+} // namespace prodlist

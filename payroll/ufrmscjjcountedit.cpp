@@ -1,0 +1,537 @@
+#include "ufrmscjjcountedit.h"
+
+#include "payrolltables.h"
+#include "udlggxxz.h"
+
+#include "core/datadm.h"
+#include "core/datetickedit.h"
+#include "core/dberror.h"
+#include "core/keltrin.h"
+#include "core/pubunit.h"
+#include "core/session.h"
+#include "personnel/udlgempxz.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *readOnlyBox(QWidget *parent, const char *name) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(true);
+    e->setFocusPolicy(Qt::ClickFocus); // Tab and Enter pass it over
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Window));
+    e->setPalette(p);
+    return e;
+}
+
+QToolButton *pickerButton(QWidget *parent, const char *name, const QString &tip) {
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A code box with its picker button on one row.
+QWidget *withButton(QWidget *parent, QLineEdit *edit, QToolButton *button) {
+    auto *w = new QWidget(parent);
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    l->addWidget(edit, 1);
+    l->addWidget(button);
+    return w;
+}
+
+QComboBox *choiceBox(QWidget *parent, const char *name) {
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+// The distinct values of a column of the processes, for the type and specification boxes.
+const char *const kDistinctSql = "select distinct %1 from wg_WorkingProduct where %1 <> ''";
+
+} // namespace
+
+TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
+    : TEditDialog(QStringLiteral("员工计件数据编辑"), parent), m_asRead(pieceRecordTable()) {
+    setObjectName(QStringLiteral("FrmSCJJcountEdit"));
+    okButton()->setText(QStringLiteral("保存(&S)"));
+    cancelButton()->setText(QStringLiteral("取消(&C)"));
+    continuousBox()->setText(QStringLiteral("连续增加"));
+
+    QWidget *b = body();
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    int row = 0;
+    const auto add = [&](int col, const QString &label, QWidget *w, int span = 1) {
+        auto *l = new QLabel(label, b);
+        l->setBuddy(w);
+        grid->addWidget(l, row, col * 2);
+        grid->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+    };
+
+    dtpDate = new TDateTickEdit(b);
+    dtpDate->setObjectName(QStringLiteral("dtpDate"));
+    dtpDate->setDate(QDate::currentDate());
+    dtpDate->tickBox()->hide(); // a record always has its production date
+    edtOrderNo = new QLineEdit(b);
+    edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
+    add(0, QStringLiteral("生产日期："), dtpDate);
+    add(1, QStringLiteral("生产单号："), edtOrderNo);
+    ++row;
+
+    edtEmpCode = new QLineEdit(b);
+    edtEmpCode->setObjectName(QStringLiteral("edtEmpCode"));
+    btnEmp = pickerButton(b, "btnEmp", QStringLiteral("选择员工"));
+    edtEmpName = readOnlyBox(b, "edtEmpName");
+    edtDept = readOnlyBox(b, "edtDept");
+    add(0, QStringLiteral("员工工号："), withButton(b, edtEmpCode, btnEmp));
+    add(1, QStringLiteral("员工姓名："), edtEmpName);
+    ++row;
+    add(0, QStringLiteral("部    门："), edtDept);
+    ++row;
+
+    edtGxCode = new QLineEdit(b);
+    edtGxCode->setObjectName(QStringLiteral("edtGxCode"));
+    btnGx = pickerButton(b, "btnGx", QStringLiteral("选择产品工序"));
+    edtGxName = readOnlyBox(b, "edtGxName");
+    add(0, QStringLiteral("工序编码："), withButton(b, edtGxCode, btnGx));
+    add(1, QStringLiteral("工序名称："), edtGxName);
+    ++row;
+    edtGoodName = readOnlyBox(b, "edtGoodName");
+    edtUnit = readOnlyBox(b, "edtUnit");
+    add(0, QStringLiteral("产品名称："), edtGoodName);
+    add(1, QStringLiteral("计量单位："), edtUnit);
+    ++row;
+    cbbType = choiceBox(b, "cbbType");
+    cbbSpec = choiceBox(b, "cbbSpec");
+    add(0, QStringLiteral("类    型："), cbbType);
+    add(1, QStringLiteral("规    格："), cbbSpec);
+    ++row;
+
+    cePrice = new QLineEdit(b);
+    cePrice->setObjectName(QStringLiteral("cePrice"));
+    ceAmount = new QLineEdit(b);
+    ceAmount->setObjectName(QStringLiteral("ceAmount"));
+    for (QLineEdit *e : {cePrice, ceAmount})
+        e->setAlignment(Qt::AlignRight);
+    add(0, QStringLiteral("单    价："), cePrice);
+    add(1, QStringLiteral("数    量："), ceAmount);
+    ++row;
+    edtTotal = readOnlyBox(b, "edtTotal");
+    edtTotal->setAlignment(Qt::AlignRight);
+    add(0, QStringLiteral("金    额："), edtTotal);
+    ++row;
+    memo = new QPlainTextEdit(b);
+    memo->setObjectName(QStringLiteral("memo"));
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
+    memo->setTabChangesFocus(true);
+    add(0, QStringLiteral("备    注："), memo, 2);
+    ++row;
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    for (QWidget *w : {static_cast<QWidget *>(edtOrderNo), static_cast<QWidget *>(edtEmpName),
+                       static_cast<QWidget *>(edtGxName), static_cast<QWidget *>(cePrice)})
+        w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")));
+
+    keepGroup = new QGroupBox(QStringLiteral("新增时保持不变的项目"), b);
+    keepGroup->setObjectName(QStringLiteral("keepGroup"));
+    chkKeepOrder = new QCheckBox(QStringLiteral("生产单号"), keepGroup);
+    chkKeepOrder->setObjectName(QStringLiteral("chkKeepOrder"));
+    chkKeepEmp = new QCheckBox(QStringLiteral("员工姓名"), keepGroup);
+    chkKeepEmp->setObjectName(QStringLiteral("chkKeepEmp"));
+    chkKeepProcess = new QCheckBox(QStringLiteral("产品工序"), keepGroup);
+    chkKeepProcess->setObjectName(QStringLiteral("chkKeepProcess"));
+    chkKeepDate = new QCheckBox(QStringLiteral("生产日期"), keepGroup);
+    chkKeepDate->setObjectName(QStringLiteral("chkKeepDate"));
+    chkKeepDate->setChecked(true);
+    auto *keepLayout = new QVBoxLayout(keepGroup);
+    auto *boxes = new QHBoxLayout;
+    for (QCheckBox *c : {chkKeepOrder, chkKeepEmp, chkKeepProcess, chkKeepDate}) {
+        c->setFocusPolicy(Qt::ClickFocus);
+        boxes->addWidget(c);
+        connect(c, &QCheckBox::toggled, this, [this] { updateKeptFocus(); });
+    }
+    boxes->addStretch(1);
+    keepLayout->addLayout(boxes);
+    auto *note = new QLabel(QStringLiteral("若当前打勾选中，表示当前项目在新增时不会改变。"), keepGroup);
+    note->setStyleSheet(QStringLiteral("color: #1f4e99"));
+    keepLayout->addWidget(note);
+
+    auto *outer = new QVBoxLayout(b);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addLayout(grid);
+    outer->addWidget(keepGroup);
+    outer->addStretch(1);
+
+    // typing another code forgets the employee or process found for the old one
+    connect(edtEmpCode, &QLineEdit::textEdited, this, [this] {
+        edtEmpName->clear();
+        edtDept->clear();
+    });
+    connect(edtGxCode, &QLineEdit::textEdited, this, [this] {
+        m_processId = 0;
+        edtGxName->clear();
+        edtGoodName->clear();
+        edtUnit->clear();
+    });
+    connect(cePrice, &QLineEdit::textChanged, this, [this] { updateTotal(); });
+    connect(ceAmount, &QLineEdit::textChanged, this, [this] { updateTotal(); });
+    connect(btnEmp, &QToolButton::clicked, this, [this] { pickEmployee(); });
+    connect(btnGx, &QToolButton::clicked, this, [this] { pickProcess(); });
+    cbbType->installEventFilter(this);
+    cbbSpec->installEventFilter(this);
+    connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
+        if (!isAddMode())
+            piece::loadRecord(id, &m_asRead);
+    });
+    resize(620, 420);
+}
+
+TFrmSCJJcountEdit::~TFrmSCJJcountEdit() = default;
+
+// --- the form ----------------------------------------------------------------------------------
+
+piece::Form TFrmSCJJcountEdit::form() const {
+    piece::Form f;
+    f.date = dtpDate->date();
+    f.orderNo = edtOrderNo->text();
+    f.empCode = edtEmpCode->text();
+    f.empName = edtEmpName->text();
+    f.dept = edtDept->text();
+    f.processId = m_processId;
+    f.gxCode = edtGxCode->text();
+    f.processName = edtGxName->text();
+    f.goodName = edtGoodName->text();
+    f.type = cbbType->currentText();
+    f.spec = cbbSpec->currentText();
+    f.unit = edtUnit->text();
+    f.priceText = cePrice->text();
+    f.quantityText = ceAmount->text();
+    f.memo = memo->toPlainText();
+    return f;
+}
+
+void TFrmSCJJcountEdit::showForm(const piece::Form &f) {
+    dtpDate->setDate(f.date.isValid() ? f.date : QDate::currentDate());
+    dtpDate->setTicked(true);
+    edtOrderNo->setText(f.orderNo);
+    edtEmpCode->setText(f.empCode);
+    edtEmpName->setText(f.empName);
+    edtDept->setText(f.dept);
+    m_processId = f.processId;
+    edtGxCode->setText(f.gxCode);
+    edtGxName->setText(f.processName);
+    edtGoodName->setText(f.goodName);
+    cbbType->setEditText(f.type);
+    cbbSpec->setEditText(f.spec);
+    edtUnit->setText(f.unit);
+    cePrice->setText(f.priceText);
+    ceAmount->setText(f.quantityText);
+    memo->setPlainText(f.memo);
+    updateTotal();
+}
+
+void TFrmSCJJcountEdit::showEmployee(const piece::Employee &e) {
+    edtEmpCode->setText(e.code.trimmed());
+    edtEmpName->setText(e.name.trimmed());
+    edtDept->setText(e.dept.trimmed());
+}
+
+void TFrmSCJJcountEdit::showProcess(const piece::Process &p) {
+    m_processId = p.id;
+    edtGxCode->setText(p.gxCode.trimmed());
+    edtGxName->setText(p.name.trimmed());
+    edtGoodName->setText(p.goodName.trimmed());
+    cbbType->setEditText(p.type.trimmed());
+    cbbSpec->setEditText(p.spec.trimmed());
+    edtUnit->setText(p.unit.trimmed());
+    cePrice->setText(piece::editText(p.price, piece::fixedDecimals(session().FmtPrice)));
+}
+
+void TFrmSCJJcountEdit::updateTotal() {
+    const std::optional<Money> price = Money::parse(cePrice->text());
+    const std::optional<Money> quantity = Money::parse(ceAmount->text());
+    if (!price || !quantity) {
+        edtTotal->clear();
+        return;
+    }
+    const Money amount = piece::amountOf(*quantity, *price);
+    // the four-place amount as text, then shown in the amount format
+    edtTotal->setText(amount.isValid() ? FormatFloat(session().FmtTotal, amount.toString(4).toDouble())
+                                       : QString());
+}
+
+// --- look-ups ----------------------------------------------------------------------------------
+
+bool TFrmSCJJcountEdit::lookupEmployee() {
+    const QString code = edtEmpCode->text().trimmed();
+    piece::Employee e;
+    Db::Lookup::Status s = code.isEmpty() ? Db::Lookup::NoRow : piece::findEmployee(code, &e);
+    if (s == Db::Lookup::NoRow) {
+        // the selection dialog gives the typed code back when it is cancelled
+        const QString picked = SelectEmployee(this, code).trimmed();
+        if (picked.isEmpty())
+            return false;
+        s = piece::findEmployee(picked, &e);
+    }
+    if (s == Db::Lookup::Failed) {
+        ShowDbError(QStringLiteral("读取员工资料失败，请检查数据连接！"), Db::lastError());
+        return false;
+    }
+    if (s != Db::Lookup::Found)
+        return false;
+    showEmployee(e);
+    return true;
+}
+
+bool TFrmSCJJcountEdit::pickEmployee() {
+    const QString code = edtEmpCode->text().trimmed();
+    const QString picked = SelectEmployee(this, code).trimmed();
+    if (picked.isEmpty())
+        return false;
+    piece::Employee e;
+    const Db::Lookup::Status s = piece::findEmployee(picked, &e);
+    if (s == Db::Lookup::Failed)
+        ShowDbError(QStringLiteral("读取员工资料失败，请检查数据连接！"), Db::lastError());
+    if (s != Db::Lookup::Found)
+        return false;
+    showEmployee(e);
+    return true;
+}
+
+bool TFrmSCJJcountEdit::lookupProcess() {
+    const QString code = edtGxCode->text().trimmed();
+    piece::Process p;
+    const Db::Lookup::Status s = code.isEmpty() ? Db::Lookup::NoRow : piece::findProcessByCode(code, &p);
+    if (s == Db::Lookup::Failed) {
+        ShowDbError(QStringLiteral("读取工序资料失败，请检查数据连接！"), Db::lastError());
+        return false;
+    }
+    if (s == Db::Lookup::Found) {
+        showProcess(p);
+        return true;
+    }
+    return pickProcess();
+}
+
+bool TFrmSCJJcountEdit::pickProcess() {
+    const qint64 id = TDlggxXz::Execute(this, m_processId);
+    if (id <= 0)
+        return false;
+    piece::Process p;
+    const Db::Lookup::Status s = piece::findProcessById(id, &p);
+    if (s == Db::Lookup::Failed)
+        ShowDbError(QStringLiteral("读取工序资料失败，请检查数据连接！"), Db::lastError());
+    if (s != Db::Lookup::Found)
+        return false;
+    showProcess(p);
+    return true;
+}
+
+bool TFrmSCJJcountEdit::enterKey(QWidget *focus) {
+    // a code that finds nothing keeps the focus in its box
+    if (focus == edtEmpCode)
+        return !lookupEmployee();
+    if (focus == edtGxCode)
+        return !lookupProcess();
+    return false;
+}
+
+bool TFrmSCJJcountEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::FocusIn && (watched == cbbType || watched == cbbSpec)) {
+        // the distinct types or specifications of the processes, read each time the box is entered
+        auto *combo = static_cast<QComboBox *>(watched);
+        const QString text = combo->currentText();
+        const QString column = watched == cbbType ? QStringLiteral("F_type") : QStringLiteral("F_spec");
+        TdmData::FillCombo(QString::fromLatin1(kDistinctSql).arg(column), combo);
+        combo->setEditText(text);
+    }
+    return TEditDialog::eventFilter(watched, event);
+}
+
+// --- add and edit ------------------------------------------------------------------------------
+
+void TFrmSCJJcountEdit::loadRecord(qint64 id) {
+    TableRow r(pieceRecordTable());
+    if (!piece::loadRecord(id, &r)) {
+        ShowDbError(QStringLiteral("读取计件记录失败，请检查数据连接！"), Db::lastError());
+        return;
+    }
+    keepGroup->hide(); // edit mode
+    m_asRead = r;
+    showForm(piece::formOf(r, piece::fixedDecimals(session().FmtPrice),
+                           piece::fixedDecimals(session().FmtAmount)));
+}
+
+void TFrmSCJJcountEdit::clearForNew() {
+    keepGroup->setVisible(isAddMode());
+    if (!chkKeepDate->isChecked())
+        dtpDate->setDate(QDate::currentDate());
+    dtpDate->setTicked(true);
+    if (!chkKeepOrder->isChecked())
+        edtOrderNo->clear();
+    if (!chkKeepEmp->isChecked()) {
+        edtEmpCode->clear();
+        edtEmpName->clear();
+        edtDept->clear();
+    }
+    if (!chkKeepProcess->isChecked()) {
+        m_processId = 0;
+        for (QLineEdit *e : {edtGxCode, edtGxName, edtGoodName, edtUnit, cePrice})
+            e->clear();
+        cbbType->setEditText(QString());
+        cbbSpec->setEditText(QString());
+    }
+    ceAmount->clear();
+    memo->clear();
+    updateTotal();
+    m_asRead = TableRow(pieceRecordTable());
+    updateKeptFocus();
+}
+
+void TFrmSCJJcountEdit::updateKeptFocus() {
+    // a kept field is passed over by Tab and Enter in add mode
+    const bool add = isAddMode();
+    const auto policy = [add](QCheckBox *box) {
+        return add && box->isChecked() ? Qt::ClickFocus : Qt::StrongFocus;
+    };
+    dtpDate->dateEdit()->setFocusPolicy(policy(chkKeepDate));
+    edtOrderNo->setFocusPolicy(policy(chkKeepOrder));
+    edtEmpCode->setFocusPolicy(policy(chkKeepEmp));
+    for (QWidget *w : {static_cast<QWidget *>(edtGxCode), static_cast<QWidget *>(cbbType),
+                       static_cast<QWidget *>(cbbSpec), static_cast<QWidget *>(cePrice)})
+        w->setFocusPolicy(policy(chkKeepProcess));
+}
+
+void TFrmSCJJcountEdit::focusFirstField() {
+    if (!isAddMode()) {
+        dtpDate->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // the first field the keep boxes leave to be typed
+    const QList<QPair<QCheckBox *, QWidget *>> order = {{chkKeepDate, dtpDate},
+                                                        {chkKeepOrder, edtOrderNo},
+                                                        {chkKeepEmp, edtEmpCode},
+                                                        {chkKeepProcess, edtGxCode}};
+    for (const auto &o : order) {
+        if (!o.first->isChecked()) {
+            o.second->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    ceAmount->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFrmSCJJcountEdit::validate() {
+    piece::Form f = form();
+    const piece::Check c = piece::checkForSave(&f);
+    // what was filled in from the registers shows, also when a later check refuses the form
+    showCompleted(f);
+    if (!c.ok()) {
+        if (c.dbFailed)
+            ShowDbError(c.message, c.error);
+        else
+            ShowMess(c.message, MsgInfo);
+        QWidget *focus = dtpDate;
+        switch (c.field) {
+        case piece::Field::Employee:
+            focus = edtEmpCode;
+            break;
+        case piece::Field::Process:
+            focus = edtGxCode;
+            break;
+        case piece::Field::Price:
+            focus = cePrice;
+            break;
+        case piece::Field::Quantity:
+            focus = ceAmount;
+            break;
+        case piece::Field::Date:
+        case piece::Field::None:
+            break;
+        }
+        focus->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (c.quantity.isZero() &&
+        ShowMess(QStringLiteral("数量为 0，计件金额也为 0。确定要保存这条计件记录吗？"), MsgQuestion) !=
+            MsgYes) {
+        ceAmount->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_saving = f;
+    m_check = c;
+    return true;
+}
+
+void TFrmSCJJcountEdit::showCompleted(const piece::Form &f) {
+    edtEmpName->setText(f.empName);
+    edtDept->setText(f.dept);
+    if (edtGxName->text().trimmed().isEmpty() && !f.processName.isEmpty()) {
+        m_processId = f.processId;
+        edtGxCode->setText(f.gxCode);
+        edtGxName->setText(f.processName);
+        edtGoodName->setText(f.goodName);
+        cbbType->setEditText(f.type);
+        cbbSpec->setEditText(f.spec);
+        edtUnit->setText(f.unit);
+        cePrice->setText(f.priceText);
+    }
+}
+
+qint64 TFrmSCJJcountEdit::save(Transaction &) {
+    TableRow r = piece::recordOf(m_saving, m_check, QDate::currentDate());
+    if (isAddMode()) {
+        const qint64 id = piece::insertRecord(r);
+        return id > 0 ? id : kSaveFailed;
+    }
+    r.setKey(currentId());
+    return piece::updateRecord(r, m_asRead) ? currentId() : kSaveFailed;
+}
+
+QStringList TFrmSCJJcountEdit::state() const {
+    const piece::Form f = form();
+    return {f.date.toString(Qt::ISODate),
+            f.orderNo,
+            f.empCode,
+            f.empName,
+            f.dept,
+            QString::number(f.processId),
+            f.gxCode,
+            f.processName,
+            f.goodName,
+            f.type,
+            f.spec,
+            f.unit,
+            f.priceText,
+            f.quantityText,
+            f.memo};
+}
+
+bool TFrmSCJJcountEdit::isModified() const {
+    return state() != m_unchanged;
+}
+
+void TFrmSCJJcountEdit::markUnmodified() {
+    m_unchanged = state();
+}
