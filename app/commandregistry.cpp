@@ -2,8 +2,7 @@
 
 #include "codes/codescommands.h"
 #include "operators/operatorscommands.h"
-#include "payroll/ufrmgoodman.h"
-#include "payroll/ufrmscjjcountgl.h"
+#include "payroll/payrollcommands.h"
 #include "personnel/personnelcommands.h"
 
 #include <QHash>
@@ -15,15 +14,18 @@ QHash<QString, CommandHandler> &handlers() {
 }
 } // namespace
 
-void registerCommand(const QString &code, CommandHandler handler) { handlers().insert(code, std::move(handler)); }
+void registerCommand(const QString &code, CommandHandler handler) {
+    handlers().insert(code, std::move(handler));
+}
 
-CommandHandler commandHandler(const QString &code) { return handlers().value(code); }
+CommandHandler commandHandler(const QString &code) {
+    return handlers().value(code);
+}
 
 void registerAllCommands() {
     // Each subsystem's windows are bound here as they are built.
     codes::registerCommands(registerCommand);
     operators::registerCommands(registerCommand);
     personnel::registerCommands(registerCommand);
-    registerCommand(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
-    registerCommand(QStringLiteral("301"), OpenPieceRecords);
+    payroll::registerCommands(registerCommand);
 }

@@ -9,31 +9,21 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTimer>
 
+DBGridDelegate::DBGridDelegate(DBGridEh *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void DBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QColor c = m_grid->currentRowColor();
+    if (!c.isValid())
+        return;
+    const QModelIndex cur = m_grid->currentIndex();
+    if (cur.isValid() && index.row() == cur.row() && !(index == cur && m_grid->hasFocus()))
+        option->backgroundBrush = c;
+}
+
 namespace {
-
-// Paints the current row in the grid's current-row colour, except the focused cell while the
-// grid has the focus.
-class DBGridDelegate : public QStyledItemDelegate {
-public:
-    explicit DBGridDelegate(DBGridEh *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QColor c = m_grid->currentRowColor();
-        if (!c.isValid())
-            return;
-        const QModelIndex cur = m_grid->currentIndex();
-        if (cur.isValid() && index.row() == cur.row() && !(index == cur && m_grid->hasFocus()))
-            option->backgroundBrush = c;
-    }
-
-private:
-    DBGridEh *m_grid;
-};
 
 Qt::Alignment horizontal(int align) {
     return align == AlignCenter ? Qt::AlignHCenter : align == AlignRight ? Qt::AlignRight : Qt::AlignLeft;

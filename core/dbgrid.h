@@ -2,12 +2,29 @@
 #include "dbgridmodel.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 
 class QMenu;
 class QAction;
 class DBGridEh;
+
+// How the grid paints and edits its cells: the current row in the grid's current-row colour,
+// except the focused cell while the grid has the focus. Delegates a window gives single columns
+// derive from it so that those columns keep the grid's look.
+class DBGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit DBGridDelegate(DBGridEh *grid);
+    DBGridEh *grid() const { return m_grid; }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    DBGridEh *m_grid;
+};
 
 // The marker a column title shows after a title click.
 enum class SortMarker { None, Up, Down };

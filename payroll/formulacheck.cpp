@@ -98,9 +98,12 @@ FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const
     }
     if (last >= 0) {
         QStringList circle;
-        for (int i = last; i != self; i = cameFrom.value(i))
+        for (int i = last; i != self; i = cameFrom.value(i)) {
             circle.prepend(items.at(i).label());
+            check.circle.prepend(items.at(i).code);
+        }
         circle.prepend(item.label());
+        check.circle.prepend(item.code);
         if (circle.size() == 2)
             check.warnings
                 << QStringLiteral("%1与%2互相读取，计算结果取决于计算顺序。").arg(circle.at(0), circle.at(1));

@@ -9,6 +9,8 @@ struct FormulaCheck {
     int position = -1;    // character index of the fault
     QString fault;        // the refusal, naming the item and the fault; empty when it may be stored
     QStringList warnings; // what the user should know although the formula is stored
+    QStringList circle;   // the codes of a circle of formulas through this item, this item first;
+                          // its warning is then the last of warnings
 
     bool ok() const { return fault.isEmpty(); }
 };

@@ -76,3 +76,23 @@ const TableDesc &workTypeTable() {
                                 });
     return desc;
 }
+
+const TableDesc &wageItemTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("Sys_wgcols"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_tblName"), T::Text, {}},
+                                    {QStringLiteral("F_code"), T::Text, QStringLiteral("字段名称")},
+                                    {QStringLiteral("F_name"), T::Text, QStringLiteral("项目名称")},
+                                    {QStringLiteral("F_flag"), T::YesNo, QStringLiteral("有效")},
+                                    {QStringLiteral("F_expression"), T::Memo, QStringLiteral("计算工式")},
+                                    {QStringLiteral("F_width"), T::Integer, QStringLiteral("列宽")},
+                                    {QStringLiteral("F_readonly"), T::YesNo, QStringLiteral("只读")},
+                                    {QStringLiteral("F_order"), T::Integer, QStringLiteral("显示顺序")},
+                                    {QStringLiteral("F_Alignment"), T::Integer, QStringLiteral("对齐")},
+                                    {QStringLiteral("F_i"), T::Integer, QStringLiteral("项目分类")},
+                                    {QStringLiteral("F_caluOrder"), T::Integer, QStringLiteral("计算顺序")},
+                                    {QStringLiteral("F_visible"), T::YesNo, QStringLiteral("显示")},
+                                });
+    return desc;
+}

@@ -19,3 +19,7 @@ const TableDesc &timeRecordTable();
 
 // T_GZtype, the work types of time-rate work with their time unit and price (key F_ID).
 const TableDesc &workTypeTable();
+
+// Sys_wgcols, the wage item definitions (key F_ID): the template set (F_tblName 'sys') and one
+// copy per monthly wage table. Captions are the titles of the wage item windows.
+const TableDesc &wageItemTable();

@@ -173,6 +173,20 @@ private slots:
         QCOMPARE(w.desktop()->tabs()->tabPosition(), QTabWidget::West);
     }
 
+    // 工资项目 (307) opens the wage item window.
+    void wageItemsCommandOpensItsWindow() {
+        TFrmMain w;
+        w.applyActions(permittedActions("000", ""));
+        QString opened;
+        whenModal<QWidget>([&opened](QWidget *m) {
+            opened = m->windowTitle();
+            m->close();
+        });
+        w.action("307")->trigger();
+        QCOMPARE(opened, QString("自定义工资栏目"));
+        QVERIFY(db->responder.messages.isEmpty());
+    }
+
     void hiddenActionDoesNothing() {
         TFrmMain w;
         setRole(w, {"501"});
@@ -191,7 +205,7 @@ private slots:
     void pendingCommandsShowThePlaceholder() {
         const QStringList pending{"105", "202", "203", "204", "205", "206", "207", "208", "209",
                                   "210", "211", "212", "213", "214", "215", "302", "303",
-                                  "304", "305", "306", "307", "309", "401", "402", "403", "404",
+                                  "304", "305", "306", "309", "401", "402", "403", "404",
                                   "405", "406", "407", "408", "409", "410", "411", "412", "413",
                                   "414", "501", "502", "503", "504", "505", "506", "507"};
         TFrmMain w;

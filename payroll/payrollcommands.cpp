@@ -1,0 +1,21 @@
+#include "payrollcommands.h"
+
+#include "ufrmgoodman.h"
+#include "ufrmscjjcountgl.h"
+#include "ufrmwageitemgl.h"
+
+#include "core/keltrin.h"
+
+namespace payroll {
+
+void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
+    add(QStringLiteral("307"), [](QWidget *owner) {
+        TFrmWageItemGl w(owner);
+        DispFormPos(&w, PlaceDialog);
+        w.exec();
+    });
+    add(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
+    add(QStringLiteral("301"), OpenPieceRecords);
+}
+
+} // namespace payroll
