@@ -29,30 +29,6 @@ using namespace gridbench;
 
 namespace {
 
-// Runs the statement and reads every field of every row; milliseconds, *rows the row count.
-double bareMs(const SqlPart &q, int *rows) {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery query(Database::db());
-    query.setForwardOnly(true);
-    query.prepare(q.sql);
-    for (const QVariant &v : q.binds)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        say(QStringLiteral("the bare query failed: ") + q.sql);
-        return 0;
-    }
-    const int fields = query.record().count();
-    int n = 0;
-    while (query.next()) {
-        for (int i = 0; i < fields; ++i)
-            query.value(i);
-        ++n;
-    }
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
-}
-
 // One measured command: the window's time against the bare query of the statement it runs.
 struct Figure {
     QString what;
@@ -99,8 +75,8 @@ int main(int argc, char **argv) {
 
     // opening: layouts, the value list and the first list
     Figure open{QStringLiteral("opening the archive"), 0, 0, 0};
-    bareMs(hrm::listQuery(hrm::ListFilter()), &open.rows); // warms the file cache for both
-    open.bare = bareMs(hrm::listQuery(hrm::ListFilter()), &open.rows);
+    bareQueryMs(hrm::listQuery(hrm::ListFilter()), &open.rows); // warms the file cache for both
+    open.bare = bareQueryMs(hrm::listQuery(hrm::ListFilter()), &open.rows);
     QElapsedTimer t;
     t.start();
     w.show(); // opens the list on the first show
@@ -117,8 +93,8 @@ int main(int argc, char **argv) {
         hrm::ListFilter f = w.filter();
         f.searchKind = 2;
         f.searchText = name.left(1);
-        bareMs(hrm::listQuery(f), &search.rows);
-        search.bare = bareMs(hrm::listQuery(f), &search.rows);
+        bareQueryMs(hrm::listQuery(f), &search.rows);
+        search.bare = bareQueryMs(hrm::listQuery(f), &search.rows);
         w.ComboBox1->setCurrentIndex(2); // refreshes once with an empty text
         QApplication::processEvents();
         t.restart();
@@ -145,8 +121,8 @@ int main(int argc, char **argv) {
         hrm::ListFilter f = w.filter();
         f.hasValue = true;
         f.value = dept;
-        bareMs(hrm::listQuery(f), &click.rows);
-        click.bare = bareMs(hrm::listQuery(f), &click.rows);
+        bareQueryMs(hrm::listQuery(f), &click.rows);
+        click.bare = bareQueryMs(hrm::listQuery(f), &click.rows);
         t.restart();
         w.vleList->setCurrentCell(1, 1);
         click.window = t.nsecsElapsed() / 1e6;

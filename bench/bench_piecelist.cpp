@@ -25,36 +25,6 @@
 
 namespace {
 
-// Runs the statement and reads every field of every row; milliseconds, *rows the row count.
-double bareMs(const SqlPart &q, int *rows) {
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery query(Database::db());
-    query.setForwardOnly(true);
-    query.prepare(q.sql);
-    for (const QVariant &v : q.binds)
-        query.addBindValue(v);
-    if (!query.exec()) {
-        benchSay(QStringLiteral("the bare query failed: ") + q.sql);
-        return 0;
-    }
-    const int fields = query.record().count();
-    int n = 0;
-    while (query.next()) {
-        for (int i = 0; i < fields; ++i)
-            query.value(i);
-        ++n;
-    }
-    *rows = n;
-    return t.nsecsElapsed() / 1e6;
-}
-
-// The better of two runs of the bare statement (the first also warms the caches).
-double bestBareMs(const SqlPart &q, int *rows) {
-    const double first = bareMs(q, rows);
-    return qMin(first, bareMs(q, rows));
-}
-
 struct Figure {
     QString what;
     double window = 0;
@@ -137,9 +107,9 @@ int main(int argc, char **argv) {
 
     // every statement once, so that no figure pays for a cold cache the others do not
     int warm = 0;
-    bareMs(sideSql, &warm);
+    bareQueryMs(sideSql, &warm);
     Figure open{QStringLiteral("opening the list on March 2026")};
-    open.bare = bestBareMs(listSql, &open.rows);
+    open.bare = bestBareQueryMs(listSql, &open.rows);
     QElapsedTimer t;
     t.start();
     w.show(); // layout, side list, the list with its count
@@ -153,7 +123,7 @@ int main(int argc, char **argv) {
     benchSay(QStringLiteral("  the month's amount: %1").arg(footer));
 
     Figure reload{QStringLiteral("reloading the list (查询)")};
-    reload.bare = bestBareMs(listSql, &reload.rows);
+    reload.bare = bestBareQueryMs(listSql, &reload.rows);
     t.restart();
     w.btnSearch->click();
     reload.window = t.nsecsElapsed() / 1e6;
@@ -164,7 +134,7 @@ int main(int argc, char **argv) {
     ok = report(reload) && reload.shown == reload.rows && ok;
 
     Figure side{QStringLiteral("refilling the side list (员工姓名)")};
-    side.bare = bestBareMs(sideSql, &side.rows);
+    side.bare = bestBareQueryMs(sideSql, &side.rows);
     t.restart();
     w.fillSideList();
     side.window = t.nsecsElapsed() / 1e6;
@@ -176,7 +146,7 @@ int main(int argc, char **argv) {
 
     Figure click{QStringLiteral("刷新列表 (side list and list)")};
     int listRows = 0;
-    click.bare = bestBareMs(sideSql, &click.rows) + bestBareMs(listSql, &listRows);
+    click.bare = bestBareQueryMs(sideSql, &click.rows) + bestBareQueryMs(listSql, &listRows);
     t.restart();
     w.Button1->click();
     click.window = t.nsecsElapsed() / 1e6;

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <cstdio>
 
 namespace {
@@ -216,4 +217,32 @@ bool BenchServer::start(const BenchArgs &args) {
                  .arg(target.database)
                  .arg(t.elapsed() / 1000.0, 0, 'f', 1));
     return true;
+}
+
+double bareQueryMs(const SqlPart &q, int *rows) {
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery query(Database::db());
+    query.setForwardOnly(true);
+    query.prepare(q.sql);
+    for (const QVariant &v : q.binds)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        benchSay(QStringLiteral("the bare query failed: ") + q.sql);
+        return 0;
+    }
+    const int fields = query.record().count();
+    int n = 0;
+    while (query.next()) {
+        for (int i = 0; i < fields; ++i)
+            query.value(i);
+        ++n;
+    }
+    *rows = n;
+    return t.nsecsElapsed() / 1e6;
+}
+
+double bestBareQueryMs(const SqlPart &q, int *rows) {
+    const double first = bareQueryMs(q, rows);
+    return qMin(first, bareQueryMs(q, rows));
 }

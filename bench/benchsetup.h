@@ -2,6 +2,7 @@
 // What the benchmarks and the data generator share: their command line (the database file, a
 // count, the engine and its server) and the server database a run works on.
 #include "core/database.h"
+#include "core/sqlpart.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -44,6 +45,12 @@ QString engineText(const BenchArgs &args);
 
 // Writes a line of text to stdout at once.
 void benchSay(const QString &text);
+
+// The baseline of the list benchmarks: runs the statement on the program's connection and reads
+// every field of every row; milliseconds, *rows the row count.
+double bareQueryMs(const SqlPart &query, int *rows);
+// The better of two runs of bareQueryMs (the first also warms the caches).
+double bestBareQueryMs(const SqlPart &query, int *rows);
 
 // The server database of a run with --engine postgresql: the company of the open database file
 // copied into it and opened as the program's connection. A database made by start() is dropped
