@@ -109,7 +109,7 @@ TfrmSubRecEdit::TfrmSubRecEdit(const subrec::Record &record, Variant variant, QW
         memList->setReadOnly(true);
         memList->setFocusPolicy(Qt::NoFocus);
         memList->setFixedWidth(220);
-        memList->setMinimumHeight(memList->fontMetrics().lineSpacing() * 19 + 12); // the whole summary
+        memList->setMinimumHeight(memList->fontMetrics().lineSpacing() * 21 + 12); // the whole summary
         outer->addWidget(memList);
     }
     for (const subrec::DateOrder &o : record.dateOrder)

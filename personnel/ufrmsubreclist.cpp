@@ -65,7 +65,8 @@ void TfrmSubRecList::buildFilterArea() {
     for (const subrec::SearchKind &k : m_member->searches)
         ComboBox1->addItem(k.item);
     ComboBox1->setCurrentIndex(-1); // no search kind chosen at opening
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox1->setMinimumWidth(ComboBox1->fontMetrics().horizontalAdvance(QStringLiteral("合同内容概述")) +
+                               40);
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
     ComboBox2 = new QComboBox;

@@ -602,6 +602,24 @@ private slots:
         QCOMPARE(employee(), (QStringList{"二车间", "班长", "D9", "0"}));
     }
 
+    // A transfer whose move of the employee fails is rolled back as a whole.
+    void failedTransferWritesNothing() {
+        const qint64 e = addEmp("E001", {{"F_dept", "一车间"}});
+        QVERIFY(failWhen("no_move", "before update", "t_employee", "", "refused"));
+        TfrmSubRecEdit d(*subrec::record("T_DDrec"), TfrmSubRecEdit::Variant::List);
+        d.setAddMode();
+        d.show();
+        QVERIFY(d.nameEmployee(QStringLiteral("E001")));
+        setControl(d.control("F_NewDept"), "二车间");
+        d.continuousBox()->setChecked(false);
+        QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(db->responder.texts(), QStringList{"保存失败，请检测数据库连接！"});
+        QVERIFY(d.isVisible());
+        QCOMPARE(count("select count(*) from T_DDrec"), 0);
+        QCOMPARE(stored("t_employee", e, "F_dept"), QStringLiteral("一车间"));
+        QVERIFY(stopFailing("no_move", "t_employee"));
+    }
+
     // 新增 in an archive tab adds the record for the archive's current employee, shown with his
     // summary; the contract's months follow its dates, and the stored months load back as stored.
     void tabEditorAddsForCurrentEmployee() {

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -570,6 +571,19 @@ private slots:
         QVERIFY(!html.contains("1900-08-14"));
         if (command == "207")
             QVERIFY(html.contains("1,234.50"));
+        // 导出 writes what the grid shows
+        QCOMPARE(w.action(TListWindow::Export)->text(), QStringLiteral("导出"));
+        const QString csv = QDir(db->dir()).filePath("out.csv");
+        db->responder.fileNames << csv;
+        db->responder.filterIndexes << 5;
+        db->responder.answers << MsgNo;
+        w.triggerCommand(TListWindow::Export);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString written = QString::fromUtf8(f.readAll());
+        QVERIFY(written.contains(w.grid()->column(0).caption));
+        QVERIFY(written.contains("张<三>"));
+        QVERIFY(written.contains("2024-03-05"));
         const QString shots = qEnvironmentVariable("LANHE_SCREENSHOTS");
         if (!shots.isEmpty())
             w.grab().save(QDir(shots).filePath(w.objectName() + QStringLiteral(".png")));
