@@ -6,8 +6,6 @@
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
 
-#include <QtDebug>
-
 namespace subrec {
 
 namespace {
@@ -668,13 +666,6 @@ const TableDesc &Record::desc() const {
     const TableDesc *d = subRecordTable(table);
     Q_ASSERT(d);
     return *d;
-}
-
-const Field *Record::field(const QString &column) const {
-    for (const Field &f : fields)
-        if (f.column.compare(column, Qt::CaseInsensitive) == 0)
-            return &f;
-    return nullptr;
 }
 
 const QList<Record> &records() {

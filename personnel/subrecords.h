@@ -81,8 +81,6 @@ struct Record {
     QString monthsColumn, monthsFrom, monthsTo;
 
     const TableDesc &desc() const;
-    // The field of a column; nullptr when the record has none.
-    const Field *field(const QString &column) const;
 };
 
 // Every record kind: work history, training, transfer, assessment, contract, salary

@@ -29,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -378,8 +377,11 @@ void TfrmSubRecEdit::clearForNew() {
     m_loading = false;
     m_asRead = TableRow(m_record->desc());
     clearEmployee();
-    if (m_variant == Variant::Tab)
+    if (m_variant == Variant::Tab && m_employeeId > 0) {
+        // the employee as he is now (a transfer just saved has moved him)
+        setArchiveEmployee(m_employeeId);
         copyEmployee(false);
+    }
 }
 
 void TfrmSubRecEdit::updateMonths() {

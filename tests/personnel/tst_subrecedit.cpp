@@ -568,9 +568,10 @@ private slots:
             QCOMPARE(db->responder.texts(), QStringList());
         }
         QCOMPARE(employee(), (QStringList{"二车间", "班长", "D9", "0"}));
-        qint64 second = 0;
+        qint64 second = 0, third = 0;
         {
-            // the tab editor takes where the employee comes from as he is now
+            // the tab editor takes where the employee comes from as he is now, also for the
+            // next transfer of a continuous add
             TfrmSubRecEdit d(rec, TfrmSubRecEdit::Variant::Tab);
             d.setArchiveEmployee(e);
             d.setAddMode();
@@ -579,20 +580,26 @@ private slots:
             setControl(d.control("F_NewDept"), "三车间");
             setControl(d.control("F_NewDuty"), "主管");
             setControl(d.control("F_DAcode"), "D10");
-            d.continuousBox()->setChecked(false);
             QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(db->responder.texts(), QStringList());
             second = d.savedId();
+            QVERIFY(d.isVisible());
+            QCOMPARE(controlText(d.control("F_NewDept")), QStringLiteral("三车间"));
+            setControl(d.control("F_NewDept"), "四车间");
+            QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(db->responder.texts(), QStringList());
+            third = d.savedId();
         }
-        QCOMPARE(employee(), (QStringList{"三车间", "主管", "D10", "0"}));
+        QCOMPARE(employee(), (QStringList{"四车间", "主管", "D10", "0"}));
         QCOMPARE(stored("T_DDrec", second, "F_OLDdept") + stored("T_DDrec", second, "F_OLDduty") +
                      stored("T_DDrec", second, "F_OLDdaCode") + stored("T_DDrec", second, "F_empID"),
                  QStringLiteral("二车间班长D9") + QString::number(e));
+        QCOMPARE(stored("T_DDrec", third, "F_OLDdept"), QStringLiteral("三车间"));
         {
             // an edit in the tab editor keeps the record's own history
             TfrmSubRecEdit d(rec, TfrmSubRecEdit::Variant::Tab);
             d.setArchiveEmployee(e);
-            d.setEditMode({first, second}, 0);
+            d.setEditMode({first, second, third}, 0);
             d.show();
             setControl(d.control("F_Memo1"), "调整");
             QTest::keyClick(&d, Qt::Key_S, Qt::ControlModifier);
