@@ -34,6 +34,18 @@ QDate TDateTickEdit::maximumDate() {
     return QDate(2999, 12, 31);
 }
 
+void TDateTickEdit::setTickable(bool on) {
+    if (m_tickable == on)
+        return;
+    m_tickable = on;
+    m_tick->setVisible(on);
+    if (!on)
+        connect(m_edit, &QDateEdit::dateChanged, this, [this] {
+            if (!m_tickable && !m_settingDate)
+                m_tick->setChecked(true);
+        });
+}
+
 bool TDateTickEdit::isTicked() const {
     return m_tick->isChecked();
 }
@@ -53,7 +65,9 @@ QDate TDateTickEdit::date() const {
 void TDateTickEdit::setDate(const QDate &date) {
     const bool real = !EmptyDate::isEmpty(date);
     m_tick->setChecked(real);
+    m_settingDate = true;
     m_edit->setDate(real ? date : QDate::currentDate());
+    m_settingDate = false;
 }
 
 bool TDateTickEdit::eventFilter(QObject *watched, QEvent *event) {

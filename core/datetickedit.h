@@ -23,6 +23,10 @@ public:
     // A real date ticks the box and shows it; a null date or an empty one (before 1901-08-14)
     // unticks it and shows today.
     void setDate(const QDate &date);
+    // A date box without tick box always holds a date: the box is hidden, and choosing or typing
+    // a date ticks it (a stored empty date still loads as no date).
+    void setTickable(bool on);
+    bool isTickable() const { return m_tickable; }
     QCheckBox *tickBox() const { return m_tick; }
     QDateEdit *dateEdit() const { return m_edit; }
 
@@ -36,6 +40,8 @@ protected:
 private:
     QCheckBox *m_tick;
     QDateEdit *m_edit;
+    bool m_tickable = true;
+    bool m_settingDate = false;   // setDate() is changing the shown date
     bool m_sectionFilled = false; // the last digit filled a part and moved on to the next
     bool m_freshTyping = false;   // no key typed since the box was entered or clicked
 };

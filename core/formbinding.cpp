@@ -51,6 +51,16 @@ QLineEdit *FormBinding::money(const QString &column, QLineEdit *edit, const QStr
     return edit;
 }
 
+QCheckBox *FormBinding::flag(const QString &column, QCheckBox *box, const QString &checkedText,
+                             const QString &uncheckedText, bool checkedByDefault) {
+    Binding b(column, Kind::Flag, box);
+    b.firstText = checkedText;
+    b.secondText = uncheckedText;
+    b.firstByDefault = checkedByDefault;
+    add(b);
+    return box;
+}
+
 void FormBinding::choice(const QString &column, QRadioButton *first, const QString &firstText,
                          QRadioButton *second, const QString &secondText, bool firstByDefault) {
     Binding b(column, Kind::Choice, first);
@@ -103,6 +113,9 @@ void FormBinding::load(const TableRow &row) const {
             (v.toString() == b.firstText ? static_cast<QRadioButton *>(b.widget) : b.second)
                 ->setChecked(true);
             break;
+        case Kind::Flag:
+            static_cast<QCheckBox *>(b.widget)->setChecked(v.toString() == b.firstText);
+            break;
         }
     }
 }
@@ -127,13 +140,15 @@ void FormBinding::read(TableRow *row) const {
             v = static_cast<QCheckBox *>(b.widget)->isChecked();
             break;
         case Kind::Money: {
-            double d = 0;
-            parseMoney(static_cast<QLineEdit *>(b.widget)->text(), &d);
-            v = d;
+            const std::optional<Money> m = parseAmount(static_cast<QLineEdit *>(b.widget)->text());
+            v = (m ? *m : Money()).toSqlValue();
             break;
         }
         case Kind::Choice:
             v = static_cast<QRadioButton *>(b.widget)->isChecked() ? b.firstText : b.secondText;
+            break;
+        case Kind::Flag:
+            v = static_cast<QCheckBox *>(b.widget)->isChecked() ? b.firstText : b.secondText;
             break;
         }
         row->set(b.column, v);
@@ -155,14 +170,19 @@ void FormBinding::clear() const {
         case Kind::Memo:
             static_cast<QPlainTextEdit *>(b.widget)->clear();
             break;
-        case Kind::Date:
-            static_cast<TDateTickEdit *>(b.widget)->setDate(QDate());
+        case Kind::Date: {
+            auto *d = static_cast<TDateTickEdit *>(b.widget);
+            d->setDate(d->isTickable() ? QDate() : QDate::currentDate());
             break;
+        }
         case Kind::YesNo:
             static_cast<QCheckBox *>(b.widget)->setChecked(false);
             break;
         case Kind::Choice:
             (b.firstByDefault ? static_cast<QRadioButton *>(b.widget) : b.second)->setChecked(true);
+            break;
+        case Kind::Flag:
+            static_cast<QCheckBox *>(b.widget)->setChecked(b.firstByDefault);
             break;
         }
     }
@@ -186,6 +206,7 @@ QVariantList FormBinding::state() const {
             out << static_cast<TDateTickEdit *>(b.widget)->date();
             break;
         case Kind::YesNo:
+        case Kind::Flag:
             out << static_cast<QCheckBox *>(b.widget)->isChecked();
             break;
         case Kind::Choice:
@@ -228,17 +249,16 @@ QString FormBinding::checkDateOrder(QWidget **focus) const {
     return QString();
 }
 
+std::optional<Money> FormBinding::parseAmount(const QString &text) {
+    if (text.trimmed().isEmpty())
+        return Money();
+    return Money::parse(text);
+}
+
 bool FormBinding::parseMoney(const QString &text, double *value) {
-    QString t = text.trimmed();
-    t.remove(QStringLiteral("￥")).remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (t.isEmpty()) {
-        *value = 0;
-        return true;
-    }
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (ok)
-        *value = d;
-    return ok;
+    const std::optional<Money> m = parseAmount(text);
+    if (!m)
+        return false;
+    *value = m->toString().toDouble();
+    return true;
 }

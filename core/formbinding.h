@@ -1,4 +1,5 @@
 #pragma once
+#include "money.h"
 #include "tabledesc.h"
 
 #include <QList>
@@ -28,8 +29,14 @@ public:
     TDateTickEdit *date(const QString &column, TDateTickEdit *edit);
     QCheckBox *yesNo(const QString &column, QCheckBox *box);
     // A money box showing its value in displayFormat (FormatFloat); "￥" and thousands
-    // separators are allowed when typing.
+    // separators are allowed when typing. The typed amount is read through Money (parseAmount)
+    // and bound as its exact decimal text.
     QLineEdit *money(const QString &column, QLineEdit *edit, const QString &displayFormat);
+    // A check box standing for two texts of a text column: a stored checkedText ticks it, any
+    // other value unticks it; reading gives checkedText or uncheckedText. Emptying ticks it when
+    // checkedByDefault.
+    QCheckBox *flag(const QString &column, QCheckBox *box, const QString &checkedText,
+                    const QString &uncheckedText, bool checkedByDefault);
     // Two radio buttons standing for two texts: a stored firstText checks first, any other value
     // checks second; reading gives the checked button's text. Emptying checks first when
     // firstByDefault, otherwise second.
@@ -46,8 +53,8 @@ public:
     // Sets every bound column of row from its control. A money box that holds no number gives 0
     // (validate it first with parseMoney).
     void read(TableRow *row) const;
-    // Empties the enabled controls: no text, unticked dates and boxes, choices at their default.
-    // A disabled control keeps its value.
+    // Empties the enabled controls: no text, unticked dates (today in a date box without tick
+    // box) and boxes, choices and flags at their default. A disabled control keeps its value.
     void clear() const;
 
     // Takes what the controls show now as the unchanged state (after loading or emptying).
@@ -65,12 +72,14 @@ public:
     // box the dialog hides is passed over.
     QString checkDateOrder(QWidget **focus = nullptr) const;
 
-    // The number of money text ("￥1,234.5" gives 1234.5; blank gives 0); false when it is no
-    // number.
+    // The amount of money text ("￥1,234.5" gives 1234.5; blank gives 0); nullopt when it is no
+    // amount (Money::parse).
+    static std::optional<Money> parseAmount(const QString &text);
+    // The same as a number; false when it is no amount.
     static bool parseMoney(const QString &text, double *value);
 
 private:
-    enum class Kind { Line, Combo, Memo, Date, YesNo, Money, Choice };
+    enum class Kind { Line, Combo, Memo, Date, YesNo, Money, Choice, Flag };
     struct Binding {
         Binding(const QString &c, Kind k, QWidget *w) : column(c), kind(k), widget(w) {}
         QString column;

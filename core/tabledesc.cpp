@@ -5,6 +5,7 @@
 #include "database.h"
 #include "datadm.h"
 #include "emptydate.h"
+#include "money.h"
 #include "pubunit.h"
 #include "sqldialect.h"
 #include "transaction.h"
@@ -120,6 +121,11 @@ QVariant TableDesc::rowValue(ColumnType type, const QVariant &value) {
     case ColumnType::Integer:
         return value.toLongLong();
     case ColumnType::Money:
+        // an amount given as exact decimal text (Money::toSqlValue) stays exact text
+        if (value.typeId() == QMetaType::QString) {
+            const std::optional<Money> m = Money::fromVariant(value);
+            return m ? m->toSqlValue() : QVariant(0.0);
+        }
         return value.toDouble();
     case ColumnType::Date:
         if (value.typeId() == QMetaType::QDate)
@@ -146,6 +152,10 @@ QVariant TableDesc::storedValue(ColumnType type, const QVariant &v) {
     case ColumnType::Integer:
         return v.toLongLong();
     case ColumnType::Money:
+        if (v.typeId() == QMetaType::QString) {
+            const std::optional<Money> m = Money::fromVariant(v);
+            return (m ? *m : Money()).toSqlValue();
+        }
         return RoundMoney(v.toDouble());
     case ColumnType::Date:
         return EmptyDate::toStored(v.toDate());

@@ -22,7 +22,8 @@ class TableRow;
 enum class ColumnType {
     Text,    // QString, stored as is (no value becomes empty text)
     Integer, // qint64
-    Money,   // double, stored rounded to four places, half to even
+    Money,   // double, stored rounded to four places, half to even; an amount given as decimal
+             // text (Money::toSqlValue) is held and bound as that exact text
     Date,    // QDate, null for no date; stored as "yyyy-MM-dd" or the empty date (EmptyDate)
     YesNo,   // bool, stored as 1 or 0
     Memo,    // long QString, stored as is

@@ -1,6 +1,9 @@
 #include "personnelcommands.h"
 
+#include "subrecords.h"
 #include "ufrmhrmman.h"
+#include "ufrmsubrecedit.h"
+#include "ufrmsubreclist.h"
 
 #include "core/keltrin.h"
 
@@ -12,6 +15,10 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
         DispFormPos(&w, PlaceList);
         w.exec();
     });
+    // the sub-record lists, and the editors of the archive's tabs
+    for (const subrec::ListMember &m : subrec::listMembers())
+        add(m.command, [command = m.command](QWidget *owner) { RunSubRecList(owner, command); });
+    TfrmHRMman::setTabEditor(&RunTabEditor);
 }
 
 } // namespace personnel
