@@ -1,5 +1,7 @@
 #include "codelist.h"
 
+#include "core/deptrestriction.h"
+
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/dbaccess.h"
@@ -157,6 +159,40 @@ bool CodeList::check(qint64 *badId) const {
     return true;
 }
 
+bool CodeList::carryRenamesToOperators() const {
+    if (!isDeptKind(m_kind))
+        return true;
+    // every rename at once, so that two departments swapping names swap in the lists too
+    QHash<QString, QString> renames;
+    for (const CodeEntry &e : m_stored) {
+        const QString from = e.name.trimmed();
+        const QString to = m_renamed.value(e.id).trimmed();
+        if (m_renamed.contains(e.id) && !from.isEmpty() && from != to)
+            renames.insert(from, to);
+    }
+    if (renames.isEmpty())
+        return true;
+    QList<QVariantList> operators;
+    if (!Db::readAll(QStringLiteral("select F_ID, F_deptQX from OperList where F_deptFlag = 2"), {},
+                     &operators)
+             .ok)
+        return false;
+    for (const QVariantList &op : std::as_const(operators)) {
+        QStringList names = parseDeptList(op.value(1).toString());
+        bool changed = false;
+        for (QString &n : names)
+            if (renames.contains(n)) {
+                n = renames.value(n);
+                changed = true;
+            }
+        if (changed && !Db::exec(QStringLiteral("update OperList set F_deptQX = ? where F_ID = ?"),
+                                 {formatDeptList(names), op.value(0)})
+                            .ok)
+            return false;
+    }
+    return true;
+}
+
 bool CodeList::askDeptCarries(QList<QPair<QString, QString>> *carries) const {
     if (!isDeptKind(m_kind))
         return true;
@@ -226,6 +262,8 @@ bool CodeList::save(qint64 *badId) {
                 Db::setLastError(DbError::make(
                     DbError::Stale, QStringLiteral("“%1”在您读取之后已被其他用户修改或删除。").arg(e.name)));
         }
+        if (ok)
+            ok = carryRenamesToOperators();
         for (const CodeEntry &e : std::as_const(m_added))
             if (ok && !e.name.isEmpty())
                 ok = TdmData::ExecSqlQuiet(

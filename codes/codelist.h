@@ -78,6 +78,9 @@ private:
     bool check(qint64 *badId) const;
     // The departments whose employees follow a pending rename (old name, new name), as asked.
     bool askDeptCarries(QList<QPair<QString, QString>> *carries) const;
+    // Renames departments in the lists of operators restricted to several departments, inside
+    // the caller's transaction; false when a statement failed.
+    bool carryRenamesToOperators() const;
     QString kindName() const;
 
     QString m_kind;

@@ -391,6 +391,33 @@ private slots:
         QCOMPARE(stored, names);
     }
 
+    // Operators restricted to a list of departments keep seeing a renamed department; two
+    // departments that swap names swap in the lists as well.
+    void renamedDepartmentsStayInOperatorLists() {
+        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        for (const char *n : {"一车间", "二车间", "仓库"})
+            addCode("dept", QString::fromUtf8(n));
+        const QString insert =
+            "insert into OperList(F_Code, F_Name, F_deptFlag, F_deptQX) values (?, ?, ?, ?)";
+        QVERIFY(TdmData::ExecSql(insert, {"101", "甲", 2, "'一车间','仓库'"}));
+        QVERIFY(TdmData::ExecSql(insert, {"102", "乙", 2, "'二车间'"}));
+        QVERIFY(TdmData::ExecSql(insert, {"103", "丙", 1, "一车间"}));
+        CodeList list;
+        QVERIFY(list.load("dept"));
+        for (const CodeEntry &e : list.rows()) {
+            if (e.name == "一车间")
+                QVERIFY(list.setName(e.id, "二车间"));
+            else if (e.name == "二车间")
+                QVERIFY(list.setName(e.id, "一车间"));
+        }
+        db->responder.defaultAnswer = 2; // no employees to carry
+        QVERIFY(list.save());
+        QStringList lists;
+        for (const char *code : {"101", "102", "103"})
+            lists << TdmData::LookupStr("select F_deptQX from OperList where F_Code = ?", {QString(code)});
+        QCOMPARE(lists, (QStringList{"'二车间','仓库'", "'一车间'", "一车间"}));
+    }
+
     // An empty kind refuses 修改 and 删除 with their messages.
     void emptyKindRefusesEditAndDelete() {
         QVERIFY(TdmData::ExecSql("delete from t_code where F_type = ?", {"pjemp"}));
