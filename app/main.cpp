@@ -1,4 +1,6 @@
-// Program entry: splash, database connection, main window, login, message loop.
+// Program entry: splash, database connection, main window, login, message loop; or, with
+// command-line options, one command without any window.
+#include "app/commandline.h"
 #include "app/startup.h"
 #include "app/translations.h"
 #include "app/ufrmmain.h"
@@ -16,14 +18,19 @@
 #include <memory>
 
 int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    if (QCoreApplication::arguments().contains(QStringLiteral("--copy-to-server"))) {
-        // moving the company's data to a database server, without windows
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    if (isCommandLine(args)) {
+        // scheduled work and administration: no window, no display
+        QCoreApplication app(argc, argv);
         const QString dir = QCoreApplication::applicationDirPath();
         setConfigIniPath(QDir(dir).filePath(QStringLiteral("config.ini")));
         QTextStream out(stdout);
-        return runCopyToServer(dir, out);
+        QTextStream err(stderr);
+        return runCommandLine(args, dir, out, err);
     }
+    QApplication app(argc, argv);
     loadQtTranslations(&app);
     if (QIcon::themeName().isEmpty())
         QIcon::setThemeName(QStringLiteral("breeze"));

@@ -193,31 +193,51 @@ QString NextTreeCode(const QString &code, const QString &kind, int mode) {
     return prefix + suffix;
 }
 
+DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error) {
+    const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
+    if (folder.isEmpty())
+        return DailyBackup::NoFolder;
+    QDir dir(folder);
+    if (target)
+        *target = dir.filePath(QStringLiteral("dp") + today.toString(QStringLiteral("yyyyMMdd")) +
+                               QStringLiteral(".back"));
+    if (!dir.exists()) {
+        if (!createFolder)
+            return DailyBackup::FolderMissing;
+        if (!QDir().mkpath(folder))
+            return DailyBackup::FolderNotCreated;
+    }
+    const QString file = dir.filePath(QStringLiteral("dp") + today.toString(QStringLiteral("yyyyMMdd")) +
+                                      QStringLiteral(".back"));
+    if (QFileInfo::exists(file))
+        return DailyBackup::AlreadyMade;
+    return Database::backupTo(file, error) ? DailyBackup::Made : DailyBackup::Failed;
+}
+
 void AutoBackup(const QDate &today) {
     const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
-    if (folder.isEmpty()) {
-        ShowMess(QStringLiteral("没有设置备份目录，自动备份未执行。请在数据备份窗口中设置备份目录。"),
-                 MsgWarning);
-        return;
-    }
-    QDir dir(folder);
-    if (!dir.exists()) {
+    QString target, error;
+    DailyBackup result = makeDailyBackup(today, false, &target, &error);
+    if (result == DailyBackup::FolderMissing) {
         if (ShowMess(QStringLiteral("当前目录") + folder + QStringLiteral(" 不存在，是否创建！"),
                      MsgQuestion) != MsgYes)
             return;
-        if (!QDir().mkpath(folder)) {
-            ShowMess(QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"),
-                     MsgError);
-            return;
-        }
+        result = makeDailyBackup(today, true, &target, &error);
     }
-    const QString target = dir.filePath(QStringLiteral("dp") + today.toString(QStringLiteral("yyyyMMdd")) +
-                                        QStringLiteral(".back"));
-    if (QFileInfo::exists(target))
-        return;
-    QString error;
-    if (!Database::backupTo(target, &error))
+    switch (result) {
+    case DailyBackup::NoFolder:
+        ShowMess(QStringLiteral("没有设置备份目录，自动备份未执行。请在数据备份窗口中设置备份目录。"),
+                 MsgWarning);
+        break;
+    case DailyBackup::FolderNotCreated:
+        ShowMess(QStringLiteral("目录") + folder + QStringLiteral(" 创建失败,请检测路径是否合法!"), MsgError);
+        break;
+    case DailyBackup::Failed:
         ShowMess(QStringLiteral("数据备份失败！") + QLatin1Char('\n') + error, MsgError);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace TdmData

@@ -54,4 +54,18 @@ QString NextTreeCode(const QString &code, const QString &kind, int mode);
 // per day, a consistent copy of the open database. today is the date to name the file by.
 void AutoBackup(const QDate &today);
 
+// What makeDailyBackup did.
+enum class DailyBackup {
+    Made,             // the day's file was written
+    AlreadyMade,      // the day's file exists already: nothing written
+    NoFolder,         // the company settings name no backup folder
+    FolderMissing,    // the folder does not exist (and was not to be created)
+    FolderNotCreated, // the folder could not be created
+    Failed            // the copy could not be written (*error says why)
+};
+// The day's backup of AutoBackup without any message: *target receives the file's path (also
+// when it exists already or the folder is missing), *error the reason of a failed copy. A
+// missing folder is created when createFolder is set.
+DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error);
+
 } // namespace TdmData

@@ -1,0 +1,207 @@
+#include "commandline.h"
+
+#include "startup.h"
+
+#include "core/configini.h"
+#include "core/database.h"
+#include "core/datadm.h"
+#include "core/prompter.h"
+#include "core/session.h"
+#include "operators/actions.h"
+#include "operators/sessionload.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QtGlobal>
+
+namespace {
+
+const QStringList kCommands{QStringLiteral("--help"), QStringLiteral("--init"), QStringLiteral("--backup"),
+                            QStringLiteral("--copy-to-server")};
+
+// Messages of the shared code go to the error stream; questions are answered "no", so that
+// nothing is done that nobody agreed to.
+class StreamPrompter : public Prompter {
+public:
+    explicit StreamPrompter(QTextStream &err) : m_err(err) {}
+    int message(const QString &text, int, const QString &, const QString &) override {
+        m_err << text << Qt::endl;
+        return 2;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, int *) override {
+        return {};
+    }
+    QString existingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    bool inputText(QWidget *, const QString &, const QString &, QString *) override { return false; }
+
+private:
+    QTextStream &m_err;
+};
+
+struct Options {
+    QString command;
+    QString dbDir;
+    QString operatorCode = QStringLiteral("000");
+};
+
+// Reads args into *o; the problem in words when they cannot be used.
+QString parse(const QStringList &args, Options *o) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (kCommands.contains(a)) {
+            if (!o->command.isEmpty())
+                return QStringLiteral("只能给出一个命令（%1 和 %2）。").arg(o->command, a);
+            o->command = a;
+        } else if (a == QLatin1String("--db") || a == QLatin1String("--operator")) {
+            if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
+                return QStringLiteral("%1 后面缺少它的值。").arg(a);
+            (a == QLatin1String("--db") ? o->dbDir : o->operatorCode) = args.at(++i).trimmed();
+        } else {
+            return QStringLiteral("不认识的参数：%1").arg(a);
+        }
+    }
+    if (o->command.isEmpty())
+        return QStringLiteral("没有给出命令。");
+    return QString();
+}
+
+// The database file the command works on: DIR/DodEdazod.mdb of --db, else the folder of
+// config.ini as at start-up.
+QString databaseFile(const Options &o, const QString &programDir) {
+    const QString folder = o.dbDir.isEmpty() ? databaseFolder(programDir) : o.dbDir;
+    return QDir(folder).absoluteFilePath(QString::fromLatin1(Database::kFileName));
+}
+
+// Opens the database as start-up does (the server when config.ini chooses it and no --db is
+// given); the message on failure.
+QString openDatabase(const Options &o, const QString &programDir) {
+    Database::OpenStatus st;
+    if (o.dbDir.isEmpty() && Database::serverConfigured())
+        st = Database::openServer(Database::ServerSettings::fromConfig());
+    else
+        st = Database::open(databaseFile(o, programDir));
+    return st.ok() ? QString() : st.message;
+}
+
+// Logs the operator in without a window and checks the command's right; the refusal in words.
+QString login(const Options &o, const QString &action) {
+    const QString code = o.operatorCode;
+    const QString password = qEnvironmentVariable("LANHE_PASSWORD");
+    switch (checkLogin(code, password)) {
+    case LoginVerdict::Ok:
+        break;
+    case LoginVerdict::NoCode:
+    case LoginVerdict::UnknownOperator:
+        return QStringLiteral("没有编号为“%1”的操作员。").arg(code);
+    case LoginVerdict::WrongPassword:
+        return QStringLiteral("操作员“%1”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。").arg(code);
+    case LoginVerdict::Disabled:
+        return QStringLiteral("操作员“%1”已被禁用。").arg(code);
+    }
+    if (!loadSession(code, operatorName(code)))
+        return QStringLiteral("无法读取操作员“%1”的权限。").arg(code);
+    if (!action.isEmpty() && !permittedActions(session().CurOperCode, session().CurPartCode).contains(action))
+        return QStringLiteral("操作员“%1”没有执行此命令的权限。").arg(code);
+    return QString();
+}
+
+int fail(QTextStream &err, const QString &message) {
+    err << message << Qt::endl;
+    return 1;
+}
+
+int runInit(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    if (o.dbDir.isEmpty() && Database::serverConfigured())
+        return fail(
+            err, QStringLiteral(
+                     "--init 只建立本机数据库文件；config.ini 选择了数据库服务器，请用 --db 指明文件夹。"));
+    const QString file = databaseFile(o, programDir);
+    if (Database::probe(file).result != Database::OpenResult::Missing)
+        return fail(err, QStringLiteral("数据库已经存在：%1，没有改动。").arg(file));
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return fail(err, QStringLiteral("无法建立文件夹 %1。").arg(QFileInfo(file).absolutePath()));
+    const Database::OpenStatus st = Database::open(file, true);
+    if (!st.ok())
+        return fail(err, st.message);
+    Database::close();
+    out << QStringLiteral("已建立新的数据库：%1").arg(file) << Qt::endl;
+    return 0;
+}
+
+int runBackup(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    const QString problem = openDatabase(o, programDir);
+    if (!problem.isEmpty())
+        return fail(err, problem);
+    const QString refused = login(o, QStringLiteral("501"));
+    if (!refused.isEmpty())
+        return fail(err, refused);
+    QString target, error;
+    const TdmData::DailyBackup r = TdmData::makeDailyBackup(QDate::currentDate(), true, &target, &error);
+    Database::close();
+    switch (r) {
+    case TdmData::DailyBackup::Made:
+        out << QStringLiteral("已备份到 %1").arg(target) << Qt::endl;
+        return 0;
+    case TdmData::DailyBackup::AlreadyMade:
+        out << QStringLiteral("今天的备份已经存在：%1").arg(target) << Qt::endl;
+        return 0;
+    case TdmData::DailyBackup::NoFolder:
+        return fail(err, QStringLiteral("没有设置备份目录，请在数据备份窗口中设置备份目录。"));
+    case TdmData::DailyBackup::FolderMissing:
+    case TdmData::DailyBackup::FolderNotCreated:
+        return fail(err, QStringLiteral("无法建立备份目录：%1").arg(QFileInfo(target).absolutePath()));
+    case TdmData::DailyBackup::Failed:
+        break;
+    }
+    return fail(err, QStringLiteral("数据备份失败：%1").arg(error));
+}
+
+} // namespace
+
+QString commandLineUsage() {
+    return QStringLiteral(
+        "用法：lanhehr 命令 [选项]\n"
+        "命令：\n"
+        "  --help             显示本说明\n"
+        "  --init             在文件夹中建立新的数据库（已有数据库时拒绝）\n"
+        "  --backup           按自动备份的方式做当天的备份\n"
+        "  --copy-to-server   把本机数据库复制到 config.ini [database] 一节指定的空服务器数据库\n"
+        "选项：\n"
+        "  --db 文件夹         使用该文件夹中的 DodEdazod.mdb，而不是 config.ini 指定的数据库\n"
+        "  --operator 编号     以该操作员身份执行（密码放在环境变量 LANHE_PASSWORD 中），默认 000\n"
+        "成功时退出码为 0，失败为 1，参数错误为 2。\n");
+}
+
+bool isCommandLine(const QStringList &args) {
+    for (const QString &a : args)
+        if (a.startsWith(QLatin1String("--")))
+            return true;
+    return false;
+}
+
+int runCommandLine(const QStringList &args, const QString &programDir, QTextStream &out, QTextStream &err) {
+    Options o;
+    const QString problem = parse(args, &o);
+    if (!problem.isEmpty()) {
+        err << problem << Qt::endl << Qt::endl << commandLineUsage();
+        return 2;
+    }
+    if (o.command == QLatin1String("--help")) {
+        out << commandLineUsage();
+        return 0;
+    }
+    StreamPrompter prompter(err);
+    setPrompter(&prompter);
+    int code = 1;
+    if (o.command == QLatin1String("--init"))
+        code = runInit(o, programDir, out, err);
+    else if (o.command == QLatin1String("--backup"))
+        code = runBackup(o, programDir, out, err);
+    else if (o.command == QLatin1String("--copy-to-server"))
+        code = runCopyToServer(programDir, out);
+    setPrompter(nullptr);
+    return code;
+}
