@@ -8,8 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <algorithm>
 
 namespace wagemonth {
 
@@ -210,19 +209,69 @@ Recalculated recalcFailed(const DbError &error) {
     return r;
 }
 
-// Sets column of the month's rows to a rounded sum of a correlated source, only where the source
-// has rows. from is the source with its alias and condition (over wg_salaryREC.F_Code) and
-// binds; the sum expression is over that alias.
-Db::Result bookSums(const QString &column, const QString &sum, const QString &source,
+// Sets column of the month's rows to the rounded sum of amount per employee code of a source,
+// only for the rows whose employee the source has: one grouped read joined to the rows.
+Db::Result bookSums(const QString &column, const QString &code, const QString &amount, const QString &source,
                     const QVariantList &binds, const QString &key, const QString &extra = QString()) {
-    const QString sql = QStringLiteral("update wg_salaryREC set %1 = (select round(sum(%2), 4) from %3) "
-                                       "where F_Month = ?%4 and exists (select 1 from %3)")
-                            .arg(column, sum, source, extra);
+    const QString sql =
+        QStringLiteral("update wg_salaryREC set %1 = a.total from "
+                       "(select %2 as code, round(sum(%3), 4) as total from %4 group by %2) a "
+                       "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code%5")
+            .arg(column, code, amount, source, extra);
     QVariantList all = binds;
     all << key;
-    all += binds;
     return Db::exec(sql, all);
 }
+
+// Writes the formula items of changed rows, many rows per statement: each value goes in as the
+// exact decimal text of its amount.
+class FormulaWriter {
+public:
+    explicit FormulaWriter(const QVector<FormulaSet::Entry> &entries) : m_entries(entries) {
+        for (const FormulaSet::Entry &e : entries) {
+            m_columns << QStringLiteral("c%1").arg(m_columns.size());
+            m_sets
+                << QStringLiteral("%1 = cast(v.%2 as numeric)").arg(wageSlotCode(e.slot), m_columns.last());
+        }
+        QStringList marks;
+        for (int i = 0; i <= int(entries.size()); ++i)
+            marks << QStringLiteral("?");
+        m_rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    // Queues a row; false with *error when a full batch cannot be written.
+    bool add(const QVariant &id, const WageRow &row, DbError *error) {
+        m_binds << id;
+        for (const FormulaSet::Entry &e : m_entries)
+            m_binds << row[size_t(e.slot)].toSqlValue();
+        return ++m_rows < kRowsPerStatement || flush(error);
+    }
+    // Writes the rows queued; false with *error when that fails.
+    bool flush(DbError *error) {
+        if (m_rows == 0)
+            return true;
+        QStringList values;
+        for (int i = 0; i < m_rows; ++i)
+            values << m_rowMarks;
+        const QString sql = QStringLiteral("with v(id, %1) as (values %2) update wg_salaryREC set %3 from v "
+                                           "where wg_salaryREC.F_ID = cast(v.id as bigint)")
+                                .arg(m_columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                                     m_sets.join(QStringLiteral(", ")));
+        const Db::Result r = Db::exec(sql, m_binds);
+        m_binds.clear();
+        m_rows = 0;
+        if (!r)
+            *error = r.error;
+        return r.ok;
+    }
+
+private:
+    static constexpr int kRowsPerStatement = 200;
+    const QVector<FormulaSet::Entry> &m_entries;
+    QStringList m_columns, m_sets;
+    QString m_rowMarks;
+    QVariantList m_binds;
+    int m_rows = 0;
+};
 
 } // namespace
 
@@ -246,21 +295,21 @@ Recalculated recalculate(const QString &key) {
     const QString end = to.addDays(1).toString(kDate); // the last day included, whatever its time
 
     // base wages: only a base wage of exactly 0 takes the archive's wage
-    Db::Result done = bookSums(QStringLiteral("F_gz200"), QStringLiteral("e.F_gongZI"),
-                               QStringLiteral("t_employee e where e.F_code = wg_salaryREC.F_Code"), {}, key,
-                               QStringLiteral(" and F_gz200 = 0"));
+    Db::Result done =
+        bookSums(QStringLiteral("F_gz200"), QStringLiteral("F_code"), QStringLiteral("F_gongZI"),
+                 QStringLiteral("t_employee where F_code in (select F_Code from wg_salaryREC "
+                                "where F_Month = ? and F_gz200 = 0)"),
+                 {key}, key, QStringLiteral(" and wg_salaryREC.F_gz200 = 0"));
     if (!done)
         return recalcFailed(done.error);
-    done = bookSums(QStringLiteral("F_gz205"), QStringLiteral("p.F_TotalPrice"),
-                    QStringLiteral("wg_ShengChanRec p where p.F_EmpCode = wg_salaryREC.F_Code "
-                                   "and p.F_DateTime >= ? and p.F_DateTime < ?"),
-                    {begin, end}, key);
+    done = bookSums(QStringLiteral("F_gz205"), QStringLiteral("F_EmpCode"), QStringLiteral("F_TotalPrice"),
+                    QStringLiteral("wg_ShengChanRec where F_DateTime >= ? and F_DateTime < ?"), {begin, end},
+                    key);
     if (!done)
         return recalcFailed(done.error);
-    done = bookSums(QStringLiteral("F_gz208"), QStringLiteral("j.F_totalprice"),
-                    QStringLiteral("wg_ShengChanJSrec j where j.F_EmpCode = wg_salaryREC.F_Code "
-                                   "and j.F_SCdate >= ? and j.F_SCdate < ?"),
-                    {begin, end}, key);
+    done =
+        bookSums(QStringLiteral("F_gz208"), QStringLiteral("F_EmpCode"), QStringLiteral("F_totalprice"),
+                 QStringLiteral("wg_ShengChanJSrec where F_SCdate >= ? and F_SCdate < ?"), {begin, end}, key);
     if (!done)
         return recalcFailed(done.error);
 
@@ -288,17 +337,7 @@ Recalculated recalculate(const QString &key) {
     QVector<int> failures(entries.size(), 0);
     QVector<FormulaError> firstError(entries.size(), FormulaError::None);
     if (!entries.isEmpty()) {
-        QStringList sets;
-        for (const FormulaSet::Entry &e : entries)
-            sets << QStringLiteral("%1 = ?").arg(wageSlotCode(e.slot));
-        const QString sql =
-            QStringLiteral("update wg_salaryREC set %1 where F_ID = ?").arg(sets.join(QStringLiteral(", ")));
-        QSqlQuery update(Database::db());
-        if (!update.prepare(sql)) {
-            const DbError e = DbError::fromSql(update.lastError(), sql);
-            Db::setLastError(e);
-            return recalcFailed(e);
-        }
+        FormulaWriter writer(entries);
         for (const QVariantList &stored : std::as_const(rows)) {
             WageRow row;
             for (int slot = 0; slot < kWageSlots; ++slot)
@@ -320,15 +359,11 @@ Recalculated recalculate(const QString &key) {
                 changed = changed || row[size_t(e.slot)] != before[size_t(e.slot)];
             if (!changed)
                 continue;
-            for (int i = 0; i < entries.size(); ++i)
-                update.bindValue(i, row[size_t(entries.at(i).slot)].toSqlValue());
-            update.bindValue(int(entries.size()), stored.value(0));
-            if (!update.exec()) {
-                const DbError e = DbError::fromSql(update.lastError(), sql);
-                Db::setLastError(e);
-                return recalcFailed(e);
-            }
+            if (!writer.add(stored.value(0), row, &error))
+                return recalcFailed(error);
         }
+        if (!writer.flush(&error))
+            return recalcFailed(error);
     }
     for (int i = 0; i < entries.size(); ++i) {
         const WageItem &item = entries.at(i).item;
@@ -353,15 +388,31 @@ Recalculated recalculate(const QString &key) {
         return recalcFailed(done.error);
     QSet<int> bookedSlots;
     for (const QVariantList &b : std::as_const(booked)) {
-        const int slot = wageSlot(b.value(0).toString().trimmed());
-        if (slot < 0 || bookedSlots.contains(slot))
-            continue; // a code that is no numeric item has no column to go to
-        bookedSlots.insert(slot);
-        done =
-            bookSums(wageSlotCode(slot), QStringLiteral("o.F_Price"),
-                     QStringLiteral("wg_EnterOut o where o.F_Code = wg_salaryREC.F_Code and o.F_Itemcode = ? "
-                                    "and o.F_MakeDate >= ? and o.F_MakeDate < ?"),
-                     {wageSlotCode(slot), begin, end}, key);
+        const int slot = wageSlot(b.value(0).toString());
+        if (slot >= 0) // a code that is no numeric item has no column to go to
+            bookedSlots.insert(slot);
+    }
+    if (!bookedSlots.isEmpty()) {
+        // one grouped pass over the period's records: an item without records of the employee
+        // sums to nothing and keeps its value
+        QList<int> ordered(bookedSlots.cbegin(), bookedSlots.cend());
+        std::sort(ordered.begin(), ordered.end());
+        QStringList sums, sets;
+        QVariantList binds;
+        for (int slot : std::as_const(ordered)) {
+            const QString code = wageSlotCode(slot);
+            sums << QStringLiteral("round(sum(case when F_Itemcode = ? then F_Price end), 4) as s%1")
+                        .arg(slot);
+            sets << QStringLiteral("%1 = coalesce(a.s%2, wg_salaryREC.%1)").arg(code).arg(slot);
+            binds << code;
+        }
+        binds << begin << end << key;
+        done = Db::exec(
+            QStringLiteral("update wg_salaryREC set %1 from (select F_Code as code, %2 from wg_EnterOut "
+                           "where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) a "
+                           "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code")
+                .arg(sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
+            binds);
         if (!done)
             return recalcFailed(done.error);
     }
