@@ -23,3 +23,7 @@ const TableDesc &workTypeTable();
 // Sys_wgcols, the wage item definitions (key F_ID): the template set (F_tblName 'sys') and one
 // copy per monthly wage table. Captions are the titles of the wage item windows.
 const TableDesc &wageItemTable();
+
+// wg_salaryREC, the wage rows of the monthly wage tables (key F_ID): one row per employee per
+// month key, with the sixty numeric and ten text item columns.
+const TableDesc &wageRowTable();

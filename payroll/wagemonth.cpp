@@ -1,0 +1,426 @@
+#include "wagemonth.h"
+
+#include "formulaset.h"
+
+#include "core/database.h"
+#include "core/dbaccess.h"
+#include "core/transaction.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace wagemonth {
+
+namespace {
+
+const QString kDate = QStringLiteral("yyyy-MM-dd");
+
+// The seventy item columns of a wage row in column order: sixty numeric, then ten text.
+QStringList itemColumns() {
+    QStringList columns;
+    for (int slot = 0; slot < kWageSlots; ++slot)
+        columns << wageSlotCode(slot);
+    for (int i = 0; i < 10; ++i)
+        columns << QStringLiteral("f_gzt%1").arg(i, 2, 10, QLatin1Char('0'));
+    return columns;
+}
+
+bool isTextColumn(const QString &code) {
+    return code.startsWith(QLatin1String("f_gzt"), Qt::CaseInsensitive);
+}
+
+// The select list of a new month's wage rows after the row's own columns: each item column as
+// the source holds it (copied) or empty.
+QString itemValues(const QStringList &copied) {
+    QStringList values;
+    for (const QString &column : itemColumns()) {
+        if (copied.contains(column, Qt::CaseInsensitive))
+            values << column;
+        else
+            values << (isTextColumn(column) ? QStringLiteral("''") : QStringLiteral("0"));
+    }
+    return values.join(QLatin1Char(','));
+}
+
+Created refuse(Created::Status status, const QString &message) {
+    Created c;
+    c.status = status;
+    c.message = message;
+    return c;
+}
+
+Created failed(const DbError &error) {
+    Created c;
+    c.status = Created::Failed;
+    c.message = QStringLiteral("创建失败，请检查数据连接......");
+    c.error = error;
+    return c;
+}
+
+} // namespace
+
+bool isMonthKey(const QString &key) {
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
+    return shape.match(key).hasMatch() && key.left(4).toInt() >= 1900;
+}
+
+QString monthKey(int year, int month) {
+    return QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
+}
+
+QString monthTitle(const QString &key) {
+    return key.left(4) + QStringLiteral("年") + key.mid(4, 2) + QStringLiteral("月工资表");
+}
+
+Created createMonth(const NewMonth &nm) {
+    if (!isMonthKey(nm.key))
+        return refuse(Created::BadKey,
+                      QStringLiteral("工资表的月份“%1”不是有效的年月（yyyyMM）。").arg(nm.key));
+    if (!nm.from.isValid() || !nm.to.isValid())
+        return refuse(Created::BadPeriod, QStringLiteral("请输入计件工资统计时段的起止日期。"));
+    if (nm.to < nm.from)
+        return refuse(Created::BadPeriod, QStringLiteral("计件工资统计时段的截止日期不能早于开始日期。"));
+    if (nm.source == Source::CopyOfMonth && !nm.copyOf.isEmpty() && !isMonthKey(nm.copyOf))
+        return refuse(Created::BadKey,
+                      QStringLiteral("模板工资表的月份“%1”不是有效的年月（yyyyMM）。").arg(nm.copyOf));
+
+    Transaction t(Database::db());
+    if (!t.active())
+        return failed(t.error());
+    const Db::Lookup existing =
+        Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {nm.key});
+    if (existing.failed())
+        return failed(existing.error);
+    if (existing.found()) {
+        if (!nm.replace)
+            return refuse(Created::Exists,
+                          QStringLiteral("警告！%1年%2月的工资表已经存在，是否要删除它并开始重建？")
+                              .arg(nm.key.left(4), nm.key.mid(4, 2)));
+        for (const QString &sql : {QStringLiteral("delete from wg_Month where F_TableName = ?"),
+                                   QStringLiteral("delete from Sys_wgcols where F_tblName = ?"),
+                                   QStringLiteral("delete from wg_salaryREC where F_Month = ?")}) {
+            const Db::Result r = Db::exec(sql, {nm.key});
+            if (!r)
+                return failed(r.error);
+        }
+    }
+
+    const QDateTime created = nm.createdAt.isValid() ? nm.createdAt : QDateTime::currentDateTime();
+    Db::Result r = Db::exec(QStringLiteral("insert into wg_Month(F_Year, F_Month, F_TableName, F_cnTitle, "
+                                           "F_CreateTime, F_Creater, F_begDate, F_endDate) "
+                                           "values(?, ?, ?, ?, ?, ?, ?, ?)"),
+                            {nm.key.left(4).toInt(), nm.key.mid(4, 2).toInt(), nm.key, monthTitle(nm.key),
+                             created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), nm.creator,
+                             nm.from.toString(kDate), nm.to.toString(kDate)});
+    if (!r)
+        return failed(r.error);
+    // the month's own item set: the template's, each item visible exactly when it is in use
+    r = Db::exec(QStringLiteral("insert into Sys_wgcols(F_tblName, F_code, F_name, F_flag, F_expression, "
+                                "F_width, F_readonly, F_order, F_Alignment, F_i, F_caluOrder, F_visible) "
+                                "select ?, F_code, F_name, F_flag, F_expression, F_width, F_readonly, "
+                                "F_order, F_Alignment, F_i, F_caluOrder, F_flag from Sys_wgcols "
+                                "where F_tblName = ?"),
+                 {nm.key, QStringLiteral("sys")});
+    if (!r)
+        return failed(r.error);
+
+    const QString into =
+        QStringLiteral("insert into wg_salaryREC(F_Month, F_Code, F_Name, F_Bank, F_Dept, %1) ")
+            .arg(itemColumns().join(QLatin1Char(',')));
+    QString sql;
+    QVariantList binds{nm.key};
+    switch (nm.source) {
+    case Source::PieceRecords:
+        sql = into + QStringLiteral("select ?, F_EmpCode, F_EmpName, F_bank, F_Dept, %1 from wg_ShengChanRec "
+                                    "where F_DateTime >= ? and F_DateTime < ? "
+                                    "group by F_EmpCode, F_EmpName, F_bank, F_Dept")
+                         .arg(itemValues({}));
+        binds << nm.from.toString(kDate) << nm.to.addDays(1).toString(kDate);
+        break;
+    case Source::Register:
+        sql = into + QStringLiteral("select ?, F_code, F_Name, F_gongziCode, F_dept, %1 from t_employee "
+                                    "where F_useFlag = 0 group by F_code, F_Name, F_gongziCode, F_dept")
+                         .arg(itemValues({}));
+        break;
+    case Source::CopyOfMonth: {
+        if (nm.copyOf.isEmpty())
+            break;
+        DbError error;
+        const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
+        if (error.kind != DbError::None)
+            return failed(error);
+        // an in-use item not kept starts empty; items not in use keep what they held
+        QStringList copied = itemColumns();
+        for (const WageItem &item : items)
+            if (item.inUse && !nm.kept.contains(item.code, Qt::CaseInsensitive))
+                copied.removeAll(item.code);
+        sql = into + QStringLiteral("select ?, F_Code, F_Name, F_Bank, F_Dept, %1 from wg_salaryREC "
+                                    "where F_Month = ? order by F_ID")
+                         .arg(itemValues(copied));
+        binds << nm.copyOf;
+        break;
+    }
+    }
+    Created done;
+    done.status = Created::Done;
+    if (!sql.isEmpty()) {
+        r = Db::exec(sql, binds);
+        if (!r)
+            return failed(r.error);
+        done.rows = qMax(0, r.rowsAffected);
+    }
+    if (!t.commit())
+        return failed(t.error());
+    return done;
+}
+
+bool monthPeriod(const QString &key, QDate *from, QDate *to, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_begDate, F_endDate from wg_Month where F_TableName = ?"), {key}, &rows);
+    if (!r) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    if (rows.isEmpty())
+        return false;
+    *from = QDate::fromString(rows.first().value(0).toString().left(10), kDate);
+    *to = QDate::fromString(rows.first().value(1).toString().left(10), kDate);
+    return true;
+}
+
+QString Recalculated::warning() const {
+    if (refused.isEmpty())
+        return QString();
+    QStringList lines{QStringLiteral("以下工资项目的公式无法计算，这些项目未被重新计算：")};
+    for (const RefusedItem &item : refused)
+        lines << item.reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+Recalculated recalcFailed(const DbError &error) {
+    Recalculated r;
+    r.message = QStringLiteral("操作失败，请检查数据连接...");
+    r.error = error;
+    return r;
+}
+
+// Sets column of the month's rows to the rounded sum of amount per employee code of a source,
+// only for the rows whose employee the source has: one grouped read joined to the rows.
+Db::Result bookSums(const QString &column, const QString &code, const QString &amount, const QString &source,
+                    const QVariantList &binds, const QString &key, const QString &extra = QString()) {
+    const QString sql =
+        QStringLiteral("update wg_salaryREC set %1 = a.total from "
+                       "(select %2 as code, round(sum(%3), 4) as total from %4 group by %2) a "
+                       "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code%5")
+            .arg(column, code, amount, source, extra);
+    QVariantList all = binds;
+    all << key;
+    return Db::exec(sql, all);
+}
+
+// Writes the formula items of changed rows, many rows per statement: each value goes in as the
+// exact decimal text of its amount.
+class FormulaWriter {
+public:
+    explicit FormulaWriter(const QVector<FormulaSet::Entry> &entries) : m_entries(entries) {
+        for (const FormulaSet::Entry &e : entries) {
+            m_columns << QStringLiteral("c%1").arg(m_columns.size());
+            m_sets
+                << QStringLiteral("%1 = cast(v.%2 as numeric)").arg(wageSlotCode(e.slot), m_columns.last());
+        }
+        QStringList marks;
+        for (int i = 0; i <= int(entries.size()); ++i)
+            marks << QStringLiteral("?");
+        m_rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    // Queues a row; false with *error when a full batch cannot be written.
+    bool add(const QVariant &id, const WageRow &row, DbError *error) {
+        m_binds << id;
+        for (const FormulaSet::Entry &e : m_entries)
+            m_binds << row[size_t(e.slot)].toSqlValue();
+        return ++m_rows < kRowsPerStatement || flush(error);
+    }
+    // Writes the rows queued; false with *error when that fails.
+    bool flush(DbError *error) {
+        if (m_rows == 0)
+            return true;
+        QStringList values;
+        for (int i = 0; i < m_rows; ++i)
+            values << m_rowMarks;
+        const QString sql = QStringLiteral("with v(id, %1) as (values %2) update wg_salaryREC set %3 from v "
+                                           "where wg_salaryREC.F_ID = cast(v.id as bigint)")
+                                .arg(m_columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                                     m_sets.join(QStringLiteral(", ")));
+        const Db::Result r = Db::exec(sql, m_binds);
+        m_binds.clear();
+        m_rows = 0;
+        if (!r)
+            *error = r.error;
+        return r.ok;
+    }
+
+private:
+    static constexpr int kRowsPerStatement = 200;
+    const QVector<FormulaSet::Entry> &m_entries;
+    QStringList m_columns, m_sets;
+    QString m_rowMarks;
+    QVariantList m_binds;
+    int m_rows = 0;
+};
+
+} // namespace
+
+Recalculated recalculate(const QString &key) {
+    Transaction t(Database::db());
+    // another workstation's edit of a row comes wholly before or after the recalculation
+    if (!t.active() || !t.lockTable(QStringLiteral("wg_salaryREC")))
+        return recalcFailed(t.error());
+
+    QDate from, to;
+    DbError error;
+    if (!monthPeriod(key, &from, &to, &error)) {
+        if (error.kind != DbError::None)
+            return recalcFailed(error);
+        Recalculated r;
+        r.noTable = true;
+        r.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
+        return r;
+    }
+    const QString begin = from.toString(kDate);
+    const QString end = to.addDays(1).toString(kDate); // the last day included, whatever its time
+
+    // base wages: only a base wage of exactly 0 takes the archive's wage
+    Db::Result done =
+        bookSums(QStringLiteral("F_gz200"), QStringLiteral("F_code"), QStringLiteral("F_gongZI"),
+                 QStringLiteral("t_employee where F_code in (select F_Code from wg_salaryREC "
+                                "where F_Month = ? and F_gz200 = 0)"),
+                 {key}, key, QStringLiteral(" and wg_salaryREC.F_gz200 = 0"));
+    if (!done)
+        return recalcFailed(done.error);
+    done = bookSums(QStringLiteral("F_gz205"), QStringLiteral("F_EmpCode"), QStringLiteral("F_TotalPrice"),
+                    QStringLiteral("wg_ShengChanRec where F_DateTime >= ? and F_DateTime < ?"), {begin, end},
+                    key);
+    if (!done)
+        return recalcFailed(done.error);
+    done =
+        bookSums(QStringLiteral("F_gz208"), QStringLiteral("F_EmpCode"), QStringLiteral("F_totalprice"),
+                 QStringLiteral("wg_ShengChanJSrec where F_SCdate >= ? and F_SCdate < ?"), {begin, end}, key);
+    if (!done)
+        return recalcFailed(done.error);
+
+    // the template's formulas, compiled once, evaluated row by row in calculation order
+    const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
+    if (error.kind != DbError::None)
+        return recalcFailed(error);
+    const FormulaSet formulas(items);
+    Recalculated result;
+    for (const FormulaSet::Refused &refused : formulas.refused())
+        result.refused << RefusedItem{refused.item.code, refused.item.name, refused.message};
+
+    QStringList columns;
+    for (int slot = 0; slot < kWageSlots; ++slot)
+        columns << wageSlotCode(slot);
+    QList<QVariantList> rows;
+    done = Db::readAll(QStringLiteral("select F_ID, %1 from wg_salaryREC where F_Month = ? order by F_ID")
+                           .arg(columns.join(QLatin1Char(','))),
+                       {key}, &rows);
+    if (!done)
+        return recalcFailed(done.error);
+    result.rows = int(rows.size());
+
+    const QVector<FormulaSet::Entry> &entries = formulas.entries();
+    QVector<int> failures(entries.size(), 0);
+    QVector<FormulaError> firstError(entries.size(), FormulaError::None);
+    if (!entries.isEmpty()) {
+        FormulaWriter writer(entries);
+        for (const QVariantList &stored : std::as_const(rows)) {
+            WageRow row;
+            for (int slot = 0; slot < kWageSlots; ++slot)
+                row[size_t(slot)] = Money::fromVariant(stored.value(slot + 1)).value_or(Money());
+            const WageRow before = row;
+            for (int i = 0; i < entries.size(); ++i) {
+                const FormulaSet::Entry &e = entries.at(i);
+                Money value;
+                const FormulaError fault = e.formula.evaluate(row, &value);
+                if (fault == FormulaError::None) {
+                    row[size_t(e.slot)] = value;
+                } else {
+                    if (failures[i]++ == 0)
+                        firstError[i] = fault;
+                }
+            }
+            bool changed = false;
+            for (const FormulaSet::Entry &e : entries)
+                changed = changed || row[size_t(e.slot)] != before[size_t(e.slot)];
+            if (!changed)
+                continue;
+            if (!writer.add(stored.value(0), row, &error))
+                return recalcFailed(error);
+        }
+        if (!writer.flush(&error))
+            return recalcFailed(error);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        const WageItem &item = entries.at(i).item;
+        if (failures.at(i) == 0) {
+            ++result.evaluated;
+            continue;
+        }
+        result.refused << RefusedItem{
+            item.code, item.name,
+            QStringLiteral("%1的公式在%2行工资记录上无法计算（%3），这些行保留原值。")
+                .arg(item.label())
+                .arg(failures.at(i))
+                .arg(formulaErrorText(firstError.at(i)))};
+    }
+
+    // the period's deductions and allowances, summed per employee and item, booked to their items
+    QList<QVariantList> booked;
+    done = Db::readAll(QStringLiteral("select distinct F_Itemcode from wg_EnterOut "
+                                      "where F_MakeDate >= ? and F_MakeDate < ? and F_Itemcode <> ''"),
+                       {begin, end}, &booked);
+    if (!done)
+        return recalcFailed(done.error);
+    QSet<int> bookedSlots;
+    for (const QVariantList &b : std::as_const(booked)) {
+        const int slot = wageSlot(b.value(0).toString());
+        if (slot >= 0) // a code that is no numeric item has no column to go to
+            bookedSlots.insert(slot);
+    }
+    if (!bookedSlots.isEmpty()) {
+        // one grouped pass over the period's records: an item without records of the employee
+        // sums to nothing and keeps its value
+        QList<int> ordered(bookedSlots.cbegin(), bookedSlots.cend());
+        std::sort(ordered.begin(), ordered.end());
+        QStringList sums, sets;
+        QVariantList binds;
+        for (int slot : std::as_const(ordered)) {
+            const QString code = wageSlotCode(slot);
+            sums << QStringLiteral("round(sum(case when F_Itemcode = ? then F_Price end), 4) as s%1")
+                        .arg(slot);
+            sets << QStringLiteral("%1 = coalesce(a.s%2, wg_salaryREC.%1)").arg(code).arg(slot);
+            binds << code;
+        }
+        binds << begin << end << key;
+        done = Db::exec(
+            QStringLiteral("update wg_salaryREC set %1 from (select F_Code as code, %2 from wg_EnterOut "
+                           "where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) a "
+                           "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code")
+                .arg(sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
+            binds);
+        if (!done)
+            return recalcFailed(done.error);
+    }
+
+    if (!t.commit())
+        return recalcFailed(t.error());
+    result.ok = true;
+    return result;
+}
+
+} // namespace wagemonth

@@ -1,0 +1,495 @@
+#include "piecefixtures.h"
+
+#include "core/database.h"
+#include "core/sqldialect.h"
+#include "core/tabledesc.h"
+#include "core/transaction.h"
+#include "payroll/payrolltables.h"
+#include "payroll/wagemonth.h"
+#include "support/tablerows.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+using namespace piecefix;
+using wagemonth::Created;
+using wagemonth::Source;
+
+namespace {
+
+const QString kKey = QStringLiteral("202403");
+
+qint64 person(const QString &code, const QString &name, const QString &dept, const QString &wage,
+              const QString &bank, bool left = false) {
+    return insert("t_employee", {{"F_code", code},
+                                 {"F_name", name},
+                                 {"F_dept", dept},
+                                 {"F_gongZI", Money::parse(wage)->toSqlValue()},
+                                 {"F_gongziCode", bank},
+                                 {"F_useFlag", left ? 1 : 0}});
+}
+
+qint64 timeRecord(const QString &date, const QString &code, const QString &total) {
+    return insert(
+        "wg_ShengChanJSrec",
+        {{"F_SCdate", date}, {"F_EmpCode", code}, {"F_totalprice", Money::parse(total)->toSqlValue()}});
+}
+
+qint64 enterOut(const QString &date, const QString &code, const QString &item, const QString &price) {
+    return insert("wg_EnterOut", {{"F_MakeDate", date},
+                                  {"F_Code", code},
+                                  {"F_Itemcode", item},
+                                  {"F_OperFlag", item.startsWith("f_gz3") ? -1 : 1},
+                                  {"F_Price", Money::parse(price)->toSqlValue()}});
+}
+
+// Gives a template item a formula, in use, at calculation order.
+void formula(const QString &code, const QString &expression, int order) {
+    QVERIFY(Db::exec("update Sys_wgcols set F_expression = ?, F_flag = 1, F_caluOrder = ? "
+                     "where F_tblName = 'sys' and F_code = ?",
+                     {expression, order, code})
+                .ok);
+}
+
+wagemonth::NewMonth month(Source source, const QString &key = kKey) {
+    wagemonth::NewMonth nm;
+    nm.key = key;
+    nm.from = QDate(2024, 3, 1);
+    nm.to = QDate(2024, 3, 31);
+    nm.source = source;
+    nm.creator = QStringLiteral("管理员");
+    nm.createdAt = QDateTime(QDate(2024, 4, 2), QTime(9, 30, 5));
+    return nm;
+}
+
+// An item of an employee's wage row in a month, as four-place text.
+QString item(const QString &code, const QString &column, const QString &key = kKey) {
+    const Db::Lookup l =
+        Db::lookup(QStringLiteral("select %1 from wg_salaryREC where F_Month = ? and F_Code = ?").arg(column),
+                   {key, code});
+    return l.found() ? Money::fromVariant(l.value).value_or(Money::invalid()).toString(4)
+                     : QStringLiteral("<none>");
+}
+
+void setItem(const QString &code, const QString &column, const QString &value) {
+    QVERIFY(Db::exec(
+                QStringLiteral("update wg_salaryREC set %1 = ? where F_Month = ? and F_Code = ?").arg(column),
+                {Money::parse(value)->toSqlValue(), kKey, code})
+                .ok);
+}
+
+// The month's wage rows as "code|name|dept|bank", sorted.
+QStringList wageRows(const QString &key = kKey) {
+    QList<QVariantList> rows;
+    Db::readAll("select F_Code, F_Name, F_Dept, F_Bank from wg_salaryREC where F_Month = ?", {key}, &rows);
+    QStringList out;
+    for (const QVariantList &r : rows)
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString());
+    out.sort();
+    return out;
+}
+
+int count(const QString &sql, const QVariantList &binds = {}) {
+    return Db::lookup(sql, binds).value.toInt();
+}
+
+} // namespace
+
+// Creating a monthly wage table and recalculating it.
+class TestWageMonth : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> db;
+
+private slots:
+    void init() {
+        db = std::make_unique<TestDb>();
+        QVERIFY(db->ok());
+    }
+    void cleanup() { db.reset(); }
+
+    void monthKeys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("march") << "202403" << true;
+        QTest::newRow("december") << "199912" << true;
+        QTest::newRow("one-digit month") << "20243" << false;
+        QTest::newRow("month 13") << "202413" << false;
+        QTest::newRow("month 00") << "202400" << false;
+        QTest::newRow("letters") << "2024ab" << false;
+        QTest::newRow("seven characters") << "2024031" << false;
+        QTest::newRow("before 1900") << "189912" << false;
+        QTest::newRow("blank") << "" << false;
+    }
+    // A key is four-digit year and two-digit month; a bad key creates nothing.
+    void monthKeys() {
+        QFETCH(QString, key);
+        QFETCH(bool, valid);
+        QCOMPARE(wagemonth::isMonthKey(key), valid);
+        if (valid)
+            return;
+        wagemonth::NewMonth nm = month(Source::Register, key);
+        const Created c = wagemonth::createMonth(nm);
+        QCOMPARE(c.status, Created::BadKey);
+        QVERIFY(!c.message.isEmpty());
+        QCOMPARE(count("select count(*) from wg_Month"), 0);
+        QCOMPARE(wagemonth::monthKey(2024, 3), QString("202403"));
+    }
+
+    void periodRefusals_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<int>("status");
+        QTest::newRow("end before begin")
+            << QDate(2024, 3, 31) << QDate(2024, 3, 30) << int(Created::BadPeriod);
+        QTest::newRow("no end") << QDate(2024, 3, 1) << QDate() << int(Created::BadPeriod);
+        QTest::newRow("no begin") << QDate() << QDate(2024, 3, 1) << int(Created::BadPeriod);
+        QTest::newRow("one day") << QDate(2024, 3, 5) << QDate(2024, 3, 5) << int(Created::Done);
+    }
+    void periodRefusals() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(int, status);
+        wagemonth::NewMonth nm = month(Source::Register);
+        nm.from = from;
+        nm.to = to;
+        const Created c = wagemonth::createMonth(nm);
+        QCOMPARE(int(c.status), status);
+        QCOMPARE(count("select count(*) from wg_Month"), status == Created::Done ? 1 : 0);
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = ?", {kKey}),
+                 status == Created::Done ? 70 : 0);
+    }
+
+    void createsFromEachSource_data() {
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QString>("copyOf");
+        QTest::addColumn<QStringList>("rows");
+        // piece-rate records: one row per code, name, bank and department of the period's records
+        QTest::newRow("piece-rate records")
+            << int(Source::PieceRecords) << ""
+            << QStringList{"E1|张三|一车间|P1", "E4|赵六|一车间|", "E4|赵六|二车间|", "E9|离职者|二车间|"};
+        // the register: active employees with their wage card numbers
+        QTest::newRow("register") << int(Source::Register) << ""
+                                  << QStringList{"E1|张三|一车间|6222-1", "E3|王五|二车间|6222-3",
+                                                 "E4|赵六|二车间|6222-4"};
+        // an older month: its rows as they were, names and departments included
+        QTest::newRow("copy of a month") << int(Source::CopyOfMonth) << "202402"
+                                         << QStringList{"E1|张三旧|旧部门|B-old", "E7|孙七|三车间|B7"};
+        QTest::newRow("copy without template") << int(Source::CopyOfMonth) << "" << QStringList{};
+    }
+    void createsFromEachSource() {
+        QFETCH(int, source);
+        QFETCH(QString, copyOf);
+        QFETCH(QStringList, rows);
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        person("E2", "李四", "一车间", "2000", "6222-2", true); // left the company
+        person("E3", "王五", "二车间", "1000", "6222-3");
+        person("E4", "赵六", "二车间", "1500", "6222-4");
+        record("2024-03-01", "E1", "张三", "衬衫", "01", "2", "1", {{"F_Dept", "一车间"}, {"F_bank", "P1"}});
+        record("2024-03-31", "E1", "张三", "衬衫", "01", "1", "1", {{"F_Dept", "一车间"}, {"F_bank", "P1"}});
+        record("2024-03-10", "E4", "赵六", "衬衫", "01", "1", "1", {{"F_Dept", "一车间"}});
+        record("2024-03-20", "E4", "赵六", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}});
+        record("2024-03-15", "E9", "离职者", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}});
+        record("2024-02-29", "E3", "王五", "衬衫", "01", "1", "1",
+               {{"F_Dept", "二车间"}}); // before the period
+        record("2024-04-01", "E3", "王五", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}}); // after it
+        insert("wg_salaryREC", {{"F_Month", "202402"},
+                                {"F_Code", "E1"},
+                                {"F_Name", "张三旧"},
+                                {"F_Dept", "旧部门"},
+                                {"F_Bank", "B-old"}});
+        insert("wg_salaryREC", {{"F_Month", "202402"},
+                                {"F_Code", "E7"},
+                                {"F_Name", "孙七"},
+                                {"F_Dept", "三车间"},
+                                {"F_Bank", "B7"}});
+        // the template's visible flag of an item in use is off: the month's copy shows it anyway
+        QVERIFY(Db::exec("update Sys_wgcols set F_visible = 0 where F_tblName = 'sys' and F_code = 'f_gz200'")
+                    .ok);
+        QVERIFY(Db::exec("update Sys_wgcols set F_visible = 1 where F_tblName = 'sys' and F_code = 'f_gz117'")
+                    .ok);
+
+        wagemonth::NewMonth nm = month(Source(source));
+        nm.copyOf = copyOf;
+        const Created c = wagemonth::createMonth(nm);
+        QVERIFY2(c.ok(), qPrintable(c.message + c.error.databaseText));
+        QCOMPARE(c.rows, rows.size());
+        QCOMPARE(wageRows(), rows);
+
+        QList<QVariantList> m;
+        QVERIFY(
+            Db::readAll("select F_Year, F_Month, F_cnTitle, F_CreateTime, F_Creater, F_begDate, F_endDate "
+                        "from wg_Month where F_TableName = ?",
+                        {kKey}, &m)
+                .ok);
+        QCOMPARE(m.size(), 1);
+        QStringList fields;
+        for (const QVariant &v : m.first())
+            fields << v.toString();
+        QCOMPARE(fields, (QStringList{"2024", "3", "2024年03月工资表", "2024-04-02 09:30:05", "管理员",
+                                      "2024-03-01", "2024-03-31"}));
+        // the month's item set is the template's, each item visible exactly when in use
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = ?", {kKey}), 70);
+        QCOMPARE(
+            count("select count(*) from Sys_wgcols m join Sys_wgcols s on s.F_code = m.F_code "
+                  "and s.F_tblName = 'sys' where m.F_tblName = ? and (m.F_visible <> m.F_flag "
+                  "or m.F_name <> s.F_name or m.F_expression <> s.F_expression or m.F_order <> s.F_order)",
+                  {kKey}),
+            0);
+        // copied rows are numbers and texts of their own, other sources start empty
+        if (source != int(Source::CopyOfMonth))
+            QCOMPARE(
+                count("select count(*) from wg_salaryREC where F_Month = ? and (F_gz200 <> 0 or F_gz319 <> 0 "
+                      "or F_gzt00 <> '' or F_gzt09 <> '')",
+                      {kKey}),
+                0);
+    }
+
+    // A copied month keeps the values of the kept items and of items not in use; the other
+    // items in use start empty.
+    void copyKeepsChosenItems() {
+        QVERIFY(Db::exec("update Sys_wgcols set F_flag = 1 where F_tblName = 'sys' and F_code in "
+                         "('f_gz200', 'f_gz201', 'f_gzt00', 'f_gzt01')")
+                    .ok);
+        QVERIFY(
+            Db::exec("update Sys_wgcols set F_flag = 0 where F_tblName = 'sys' and F_code = 'f_gz117'").ok);
+        insert("wg_salaryREC", {{"F_Month", "202402"},
+                                {"F_Code", "E1"},
+                                {"F_gz200", Money::parse("3000.1234")->toSqlValue()},
+                                {"F_gz201", Money::parse("99")->toSqlValue()},
+                                {"F_gz117", Money::parse("7.5")->toSqlValue()},
+                                {"F_gzt00", "保留"},
+                                {"F_gzt01", "清空"}});
+        wagemonth::NewMonth nm = month(Source::CopyOfMonth);
+        nm.copyOf = "202402";
+        nm.kept = QStringList{"f_gz200", "F_GZT00"};
+        QVERIFY(wagemonth::createMonth(nm).ok());
+        QCOMPARE(item("E1", "F_gz200"), QString("3000.1234"));
+        QCOMPARE(item("E1", "F_gz201"), QString("0.0000"));
+        QCOMPARE(item("E1", "F_gz117"), QString("7.5000")); // not in use: copied as it was
+        QCOMPARE(TdmData::LookupStr("select F_gzt00 || '/' || F_gzt01 from wg_salaryREC where F_Month = ?",
+                                    {kKey}),
+                 QString("保留/"));
+        QCOMPARE(item("E1", "F_gz200", "202402"), QString("3000.1234")); // the older month is untouched
+    }
+
+    // An existing month is refused with the rebuild question; replacing it makes it anew.
+    void existingMonthRefusedUnlessReplaced() {
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        setItem("E1", "F_gz200", "5");
+        person("E3", "王五", "二车间", "1000", "6222-3");
+
+        Created c = wagemonth::createMonth(month(Source::Register));
+        QCOMPARE(c.status, Created::Exists);
+        QCOMPARE(c.message, QString("警告！2024年03月的工资表已经存在，是否要删除它并开始重建？"));
+        QCOMPARE(wageRows(), QStringList{"E1|张三|一车间|6222-1"});
+        QCOMPARE(item("E1", "F_gz200"), QString("5.0000"));
+
+        wagemonth::NewMonth nm = month(Source::Register);
+        nm.replace = true;
+        c = wagemonth::createMonth(nm);
+        QVERIFY(c.ok());
+        QCOMPARE(wageRows(), (QStringList{"E1|张三|一车间|6222-1", "E3|王五|二车间|6222-3"}));
+        QCOMPARE(item("E1", "F_gz200"), QString("0.0000"));
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = ?", {kKey}), 70);
+    }
+
+    // A creation that fails at its last statement leaves no part of the month, and a rebuild
+    // that fails leaves the old table whole.
+    void failureLeavesNoHalfMonth() {
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        QVERIFY(failWhen("no_rows", "before insert", "wg_salaryREC", "", "refused"));
+        Created c = wagemonth::createMonth(month(Source::Register));
+        QCOMPARE(c.status, Created::Failed);
+        QVERIFY(c.error.isError());
+        QCOMPARE(count("select count(*) from wg_Month"), 0);
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = ?", {kKey}), 0);
+        QCOMPARE(count("select count(*) from wg_salaryREC"), 0);
+        QVERIFY(stopFailing("no_rows", "wg_salaryREC"));
+
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        const QStringList before =
+            tableRows("wg_salaryREC") + tableRows("wg_Month") + tableRows("Sys_wgcols");
+        QVERIFY(failWhen("no_rebuild", "before insert", "wg_salaryREC", "", "refused"));
+        wagemonth::NewMonth nm = month(Source::Register);
+        nm.replace = true;
+        QCOMPARE(wagemonth::createMonth(nm).status, Created::Failed);
+        QVERIFY(stopFailing("no_rebuild", "wg_salaryREC"));
+        QCOMPARE(tableRows("wg_salaryREC") + tableRows("wg_Month") + tableRows("Sys_wgcols"), before);
+    }
+
+    // The recalculation in its order, to the exact amount: base wages (only where 0, only from
+    // the archive), piece-rate and time-rate sums of the period, the formulas with four-place
+    // rounding half to even, then the deductions and allowances; the second recalculation
+    // brings pay after deductions up to date.
+    void recalculationInOrder() {
+        person("E1", "张三", "一车间", "3000.5", "6222-1");
+        person("E3", "王五", "二车间", "1000", "6222-3");
+        record("2024-03-01", "E1", "张三", "衬衫", "01", "3", "0.3333");
+        record("2024-03-31", "E1", "张三", "衬衫", "02", "2", "1.25");
+        record("2024-04-01", "E1", "张三", "衬衫", "02", "100", "1"); // after the period
+        record("2024-03-15", "E3", "王五", "衬衫", "01", "1", "0.01");
+        record("2024-03-15", "E9", "离职者", "衬衫", "01", "4", "2.5"); // no longer in the register
+        timeRecord("2024-03-02", "E1", "100");
+        timeRecord("2024-03-31 18:00:00", "E1", "33.3333"); // the last day counts whole
+        timeRecord("2024-02-29", "E1", "1000");
+        enterOut("2024-03-05", "E1", "f_gz301", "50.25");
+        enterOut("2024-03-06", "E1", "F_GZ301", "49.75");
+        enterOut("2024-03-07", "E1", "f_gz210", "12.34");
+        enterOut("2024-04-02", "E1", "f_gz301", "1000"); // after the period
+        enterOut("2024-03-07", "E3", "f_gzt00", "5");    // no numeric item: nowhere to go
+        formula("f_gz110", "f_gz100 * 0.5", 10);
+        QVERIFY(wagemonth::createMonth(month(Source::PieceRecords)).ok());
+        setItem("E3", "F_gz200", "0.01"); // a typed base wage stays
+        setItem("E1", "F_gz102", "8");
+        setItem("E1", "F_gz103", "25");
+        setItem("E1", "F_gz100", "0.0001"); // half of it is 0.00005: to the even 0.0000
+        setItem("E9", "F_gz100", "0.0003"); // 0.00015: to the even 0.0002
+
+        wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+        QVERIFY2(r.ok, qPrintable(r.message + r.error.databaseText));
+        QCOMPARE(r.rows, 3);
+        QCOMPARE(r.evaluated, 3); // f_gz110, f_gz207, f_gz116
+        QVERIFY(r.refused.isEmpty());
+        QVERIFY(r.warning().isEmpty());
+
+        QCOMPARE(item("E1", "F_gz200"), QString("3000.5000"));
+        QCOMPARE(item("E3", "F_gz200"), QString("0.0100"));
+        QCOMPARE(item("E9", "F_gz200"), QString("0.0000"));
+        QCOMPARE(item("E1", "F_gz205"), QString("3.4999"));
+        QCOMPARE(item("E3", "F_gz205"), QString("0.0100"));
+        QCOMPARE(item("E9", "F_gz205"), QString("10.0000"));
+        QCOMPARE(item("E1", "F_gz208"), QString("133.3333"));
+        QCOMPARE(item("E1", "F_gz207"), QString("200.0000"));
+        QCOMPARE(item("E1", "F_gz110"), QString("0.0000"));
+        QCOMPARE(item("E9", "F_gz110"), QString("0.0002"));
+        // the formulas ran before the deductions and allowances were booked
+        QCOMPARE(item("E1", "F_gz116"), QString("3337.3332"));
+        QCOMPARE(item("E1", "F_gz301"), QString("100.0000"));
+        QCOMPARE(item("E1", "F_gz210"), QString("12.3400"));
+        QCOMPARE(item("E3", "F_gz116"), QString("0.0200"));
+
+        // records of E3 deleted: its piece-rate wage stays; the archive changes nothing typed
+        QVERIFY(Db::exec("delete from wg_ShengChanRec where F_EmpCode = 'E3'").ok);
+        r = wagemonth::recalculate(kKey);
+        QVERIFY(r.ok);
+        QCOMPARE(item("E1", "F_gz116"), QString("3249.6732"));
+        QCOMPARE(item("E3", "F_gz205"), QString("0.0100"));
+        QCOMPARE(item("E3", "F_gz200"), QString("0.0100"));
+        QCOMPARE(item("E1", "F_gz301"), QString("100.0000"));
+    }
+
+    // A formula that cannot run is named, with the reason; the others are written.
+    void refusedFormulaNamedRestWritten() {
+        person("E1", "张三", "一车间", "100", "6222-1");
+        person("E3", "王五", "二车间", "200", "6222-3");
+        QVERIFY(
+            Db::exec("update Sys_wgcols set F_name = '坏公式' where F_tblName = 'sys' and F_code = 'f_gz112'")
+                .ok);
+        QVERIFY(
+            Db::exec("update Sys_wgcols set F_name = '人均' where F_tblName = 'sys' and F_code = 'f_gz113'")
+                .ok);
+        formula("f_gz112", "f_gz200 +", 5);
+        formula("f_gz113", "f_gz200 / f_gz101", 6);
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        setItem("E3", "F_gz101", "3");
+
+        const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+        QVERIFY(r.ok);
+        QCOMPARE(r.evaluated, 2); // f_gz207 and f_gz116
+        QCOMPARE(r.refused.size(), 2);
+        QCOMPARE(r.refused[0].code, QString("f_gz112"));
+        QCOMPARE(r.refused[0].name, QString("坏公式"));
+        QCOMPARE(r.refused[1].code, QString("f_gz113"));
+        QCOMPARE(r.refused[1].name, QString("人均"));
+        QVERIFY2(r.refused[1].reason.contains("1行") && r.refused[1].reason.contains("除数为零"),
+                 qPrintable(r.refused[1].reason));
+        QVERIFY(r.warning().contains("坏公式") && r.warning().contains("人均"));
+        QCOMPARE(item("E1", "F_gz116"), QString("100.0000"));
+        QCOMPARE(item("E3", "F_gz116"), QString("200.0000"));
+        QCOMPARE(item("E3", "F_gz113"), QString("66.6667")); // written where it could run
+        QCOMPARE(item("E1", "F_gz113"), QString("0.0000"));
+    }
+
+    // A month without a table says so and changes nothing.
+    void monthWithoutTable() {
+        const wagemonth::Recalculated r = wagemonth::recalculate("202405");
+        QVERIFY(!r.ok);
+        QVERIFY(r.noTable);
+        QCOMPARE(r.message, QString("2024年05月的工资表不存在。"));
+    }
+
+    // A failing write rolls the whole recalculation back.
+    void recalculationAllOrNothing() {
+        person("E1", "张三", "一车间", "100", "6222-1");
+        record("2024-03-01", "E1", "张三", "衬衫", "01", "1", "5");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        const QStringList before = tableRows("wg_salaryREC");
+        QVERIFY(failWhen("no_116", "before update of F_gz116", "wg_salaryREC", "", "refused"));
+        const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.isError());
+        QVERIFY(stopFailing("no_116", "wg_salaryREC"));
+        QCOMPARE(tableRows("wg_salaryREC"), before);
+    }
+
+    // Another workstation's cell edit and a recalculation come one after the other, never
+    // mixed: an edit not yet committed keeps the recalculation out, a recalculation not yet
+    // committed keeps the edit out, and an edit read before a recalculation is refused.
+    void editAndRecalculationSerial() {
+        person("E1", "张三", "一车间", "100", "6222-1");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        setItem("E1", "F_gz103", "25");
+        const qint64 id = Db::lookup("select F_ID from wg_salaryREC where F_Code = 'E1'").value.toLongLong();
+        QVERIFY(Db::exec(SqlDialect::of(Database::db()).lockWait(300)).ok);
+        QSqlDatabase other = db->otherWorkstation("other");
+        QVERIFY(other.isValid());
+        {
+            // the other workstation's edit holds the row: the recalculation waits and gives up
+            QSqlQuery q(other);
+            QVERIFY(q.exec(SqlDialect::of(other).beginWrite()));
+            QVERIFY(q.prepare("update wg_salaryREC set F_gz102 = ? where F_ID = ? and F_gz102 = 0"));
+            q.addBindValue(Money::parse("8")->toSqlValue());
+            q.addBindValue(id);
+            QVERIFY(q.exec());
+            const QStringList before = tableRows("wg_salaryREC");
+            const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+            QVERIFY(!r.ok);
+            QCOMPARE(r.error.kind, DbError::Busy);
+            QCOMPARE(tableRows("wg_salaryREC"), before);
+            QVERIFY(q.exec("commit"));
+        }
+        {
+            // a recalculation not yet committed keeps the other workstation's edit out
+            Transaction t(Database::db());
+            const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+            QVERIFY(r.ok);
+            QCOMPARE(item("E1", "F_gz207"), QString("200.0000")); // after the whole edit
+            QSqlQuery q(other);
+            QVERIFY(q.exec(SqlDialect::of(other).lockWait(300)));
+            QVERIFY(!q.exec("update wg_salaryREC set F_gz102 = 9 where F_ID = " + QString::number(id)));
+            QVERIFY(t.commit());
+        }
+        // a cell edit read before the recalculation is refused instead of overwriting it
+        QVERIFY(Db::exec("update wg_salaryREC set F_gz102 = 10 where F_ID = ?", {id}).ok);
+        TableRow asRead(wageRowTable());
+        QVERIFY(loadRow(wageRowTable(), id, &asRead));
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        TableRow edit(wageRowTable());
+        edit.setKey(id);
+        edit.set("F_gz100", 3.0);
+        QCOMPARE(updateRowIfUnchanged(edit, asRead), UpdateOutcome::Changed);
+        QCOMPARE(item("E1", "F_gz207"), QString("250.0000"));
+        QCOMPARE(item("E1", "F_gz100"), QString("0.0000"));
+        other = QSqlDatabase();
+        TestDb::closeWorkstation("other");
+    }
+};
+
+REGISTER_TEST(TestWageMonth)
+#include "tst_wagemonth.moc"
