@@ -5,21 +5,34 @@
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dberror.h"
 #include "core/prompter.h"
 #include "core/session.h"
 #include "operators/actions.h"
 #include "operators/sessionload.h"
+#include "payroll/wageitems.h"
+#include "payroll/wagemonth.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
 #include <QtGlobal>
 
 namespace {
 
-const QStringList kCommands{QStringLiteral("--help"), QStringLiteral("--init"), QStringLiteral("--backup"),
-                            QStringLiteral("--copy-to-server")};
+const QStringList kCommands{QStringLiteral("--help"),      QStringLiteral("--init"),
+                            QStringLiteral("--backup"),    QStringLiteral("--copy-to-server"),
+                            QStringLiteral("--new-month"), QStringLiteral("--recalc")};
+// Options that take a value, with the command they belong to (empty: every command).
+const QList<QPair<QString, QString>> kValueOptions{
+    {QStringLiteral("--db"), QString()},
+    {QStringLiteral("--operator"), QString()},
+    {QStringLiteral("--from"), QStringLiteral("--new-month")},
+    {QStringLiteral("--to"), QStringLiteral("--new-month")},
+    {QStringLiteral("--source"), QStringLiteral("--new-month")},
+    {QStringLiteral("--times"), QStringLiteral("--recalc")}};
 
 // Messages of the shared code go to the error stream; questions are answered "no", so that
 // nothing is done that nobody agreed to.
@@ -43,28 +56,60 @@ private:
 
 struct Options {
     QString command;
+    QString month; // --new-month and --recalc
     QString dbDir;
     QString operatorCode = QStringLiteral("000");
+    QHash<QString, QString> values; // --from, --to, --source, --times
+    bool replace = false;
 };
 
 // Reads args into *o; the problem in words when they cannot be used.
 QString parse(const QStringList &args, Options *o) {
+    QStringList used; // options given, to check them against the command
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (kCommands.contains(a)) {
             if (!o->command.isEmpty())
                 return QStringLiteral("只能给出一个命令（%1 和 %2）。").arg(o->command, a);
             o->command = a;
-        } else if (a == QLatin1String("--db") || a == QLatin1String("--operator")) {
-            if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
-                return QStringLiteral("%1 后面缺少它的值。").arg(a);
-            (a == QLatin1String("--db") ? o->dbDir : o->operatorCode) = args.at(++i).trimmed();
-        } else {
-            return QStringLiteral("不认识的参数：%1").arg(a);
+            if (a == QLatin1String("--new-month") || a == QLatin1String("--recalc")) {
+                if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
+                    return QStringLiteral("%1 后面缺少月份（yyyyMM）。").arg(a);
+                o->month = args.at(++i).trimmed();
+            }
+            continue;
         }
+        if (a == QLatin1String("--replace")) {
+            used << a;
+            o->replace = true;
+            continue;
+        }
+        bool known = false;
+        for (const auto &opt : kValueOptions)
+            known = known || opt.first == a;
+        if (!known)
+            return QStringLiteral("不认识的参数：%1").arg(a);
+        if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
+            return QStringLiteral("%1 后面缺少它的值。").arg(a);
+        const QString value = args.at(++i).trimmed();
+        used << a;
+        if (a == QLatin1String("--db"))
+            o->dbDir = value;
+        else if (a == QLatin1String("--operator"))
+            o->operatorCode = value;
+        else
+            o->values.insert(a, value);
     }
     if (o->command.isEmpty())
         return QStringLiteral("没有给出命令。");
+    for (const QString &u : std::as_const(used)) {
+        QString owner = u == QLatin1String("--replace") ? QStringLiteral("--new-month") : QString();
+        for (const auto &opt : kValueOptions)
+            if (opt.first == u)
+                owner = opt.second;
+        if (!owner.isEmpty() && owner != o->command)
+            return QStringLiteral("%1 只用于 %2。").arg(u, owner);
+    }
     return QString();
 }
 
@@ -159,6 +204,110 @@ int runBackup(const Options &o, const QString &programDir, QTextStream &out, QTe
     return fail(err, QStringLiteral("数据备份失败：%1").arg(error));
 }
 
+QDate dateValue(const QString &text) {
+    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+}
+
+int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    wagemonth::NewMonth nm;
+    nm.key = o.month;
+    if (!wagemonth::isMonthKey(nm.key))
+        return fail(err, QStringLiteral("“%1”不是月份，请写成 yyyyMM，例如 202605。").arg(nm.key));
+    const QDate first(nm.key.left(4).toInt(), nm.key.mid(4, 2).toInt(), 1);
+    nm.from = o.values.contains(QStringLiteral("--from"))
+                  ? dateValue(o.values.value(QStringLiteral("--from")))
+                  : first;
+    nm.to = o.values.contains(QStringLiteral("--to")) ? dateValue(o.values.value(QStringLiteral("--to")))
+                                                      : first.addMonths(1).addDays(-1);
+    if (!nm.from.isValid() || !nm.to.isValid())
+        return fail(err, QStringLiteral("日期请写成 yyyy-MM-dd，例如 2026-05-01。"));
+    const QString source = o.values.value(QStringLiteral("--source"), QStringLiteral("piece"));
+    if (source == QLatin1String("piece"))
+        nm.source = wagemonth::Source::PieceRecords;
+    else if (source == QLatin1String("register"))
+        nm.source = wagemonth::Source::Register;
+    else if (source.startsWith(QLatin1String("copy:")) && wagemonth::isMonthKey(source.mid(5)))
+        nm.source = wagemonth::Source::CopyOfMonth, nm.copyOf = source.mid(5);
+    else
+        return fail(
+            err, QStringLiteral("--source 只能是 piece、register 或 copy:yyyyMM，而不是“%1”。").arg(source));
+    nm.replace = o.replace;
+    const QString problem = openDatabase(o, programDir);
+    if (!problem.isEmpty())
+        return fail(err, problem);
+    const QString refused = login(o, QStringLiteral("305"));
+    if (!refused.isEmpty())
+        return fail(err, refused);
+    if (!session().may(Permission::New))
+        return fail(err, QStringLiteral("操作员“%1”没有新增记录的权限。").arg(o.operatorCode));
+    if (nm.source == wagemonth::Source::CopyOfMonth) {
+        // a copy keeps the values of every item in use
+        DbError error;
+        for (const WageItem &item : readWageItems(QStringLiteral("sys"), &error))
+            if (item.inUse)
+                nm.kept << item.code;
+        if (error.isError())
+            return fail(err, dbErrorText(QStringLiteral("读取工资项目失败。"), error));
+    }
+    nm.creator = session().CurOperName;
+    const wagemonth::Created c = wagemonth::createMonth(nm);
+    Database::close();
+    if (!c.ok()) {
+        if (c.status == wagemonth::Created::Exists)
+            return fail(err, QStringLiteral("%1的工资表已经存在；要重新建立请加 --replace。")
+                                 .arg(wagemonth::monthTitle(nm.key).chopped(3)));
+        return fail(err, c.error.isError() ? dbErrorText(c.message, c.error) : c.message);
+    }
+    out << QStringLiteral("已建立%1：%2 行，生产期间 %3 至 %4。")
+               .arg(wagemonth::monthTitle(nm.key))
+               .arg(c.rows)
+               .arg(nm.from.toString(QStringLiteral("yyyy-MM-dd")),
+                    nm.to.toString(QStringLiteral("yyyy-MM-dd")))
+        << Qt::endl;
+    return 0;
+}
+
+int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    if (!wagemonth::isMonthKey(o.month))
+        return fail(err, QStringLiteral("“%1”不是月份，请写成 yyyyMM，例如 202605。").arg(o.month));
+    bool number = true;
+    const int times = o.values.value(QStringLiteral("--times"), QStringLiteral("1")).toInt(&number);
+    if (!number || times < 1 || times > 10)
+        return fail(err, QStringLiteral("--times 应是 1 到 10 的整数。"));
+    const QString problem = openDatabase(o, programDir);
+    if (!problem.isEmpty())
+        return fail(err, problem);
+    const QString refused = login(o, QStringLiteral("305"));
+    if (!refused.isEmpty())
+        return fail(err, refused);
+    if (!session().may(Permission::Edit))
+        return fail(err, QStringLiteral("操作员“%1”没有修改记录的权限。").arg(o.operatorCode));
+    wagemonth::Recalculated r;
+    for (int i = 0; i < times; ++i) {
+        r = wagemonth::recalculate(o.month);
+        if (!r.ok)
+            break;
+    }
+    Database::close();
+    if (!r.ok)
+        return fail(err, r.error.isError() ? dbErrorText(QStringLiteral("重新计算失败，没有改动。"), r.error)
+                                           : r.message);
+    QStringList codes;
+    for (const wagemonth::RefusedItem &item : std::as_const(r.refused))
+        codes << item.code;
+    out << QStringLiteral("已重新计算%1 %2 次：%3 行，计算了 %4 个公式项目")
+               .arg(wagemonth::monthTitle(o.month))
+               .arg(times)
+               .arg(r.rows)
+               .arg(r.evaluated);
+    out << (codes.isEmpty() ? QStringLiteral("。")
+                            : QStringLiteral("，未能计算：%1。").arg(codes.join(QStringLiteral("、"))))
+        << Qt::endl;
+    if (!r.refused.isEmpty())
+        err << r.warning() << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 QString commandLineUsage() {
@@ -169,6 +318,12 @@ QString commandLineUsage() {
         "  --init             在文件夹中建立新的数据库（已有数据库时拒绝）\n"
         "  --backup           按自动备份的方式做当天的备份\n"
         "  --copy-to-server   把本机数据库复制到 config.ini [database] 一节指定的空服务器数据库\n"
+        "  --new-month yyyyMM [--from yyyy-MM-dd --to yyyy-MM-dd] [--source piece|register|copy:yyyyMM] "
+        "[--replace]\n"
+        "                     建立该月的工资表（期间默认为整月，来源默认为计件记录；已有工资表时拒绝，除非 "
+        "--replace）\n"
+        "  --recalc yyyyMM [--times N]\n"
+        "                     重新计算该月的工资表 N 次（默认 1 次）\n"
         "选项：\n"
         "  --db 文件夹         使用该文件夹中的 DodEdazod.mdb，而不是 config.ini 指定的数据库\n"
         "  --operator 编号     以该操作员身份执行（密码放在环境变量 LANHE_PASSWORD 中），默认 000\n"
@@ -200,6 +355,10 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
         code = runInit(o, programDir, out, err);
     else if (o.command == QLatin1String("--backup"))
         code = runBackup(o, programDir, out, err);
+    else if (o.command == QLatin1String("--new-month"))
+        code = runNewMonth(o, programDir, out, err);
+    else if (o.command == QLatin1String("--recalc"))
+        code = runRecalc(o, programDir, out, err);
     else if (o.command == QLatin1String("--copy-to-server"))
         code = runCopyToServer(programDir, out);
     setPrompter(nullptr);

@@ -13,6 +13,9 @@ class QTextStream;
 //   --init                       a new database in the folder (refused when one exists)
 //   --backup                     the day's backup, as the automatic backup makes it
 //   --copy-to-server             the database file copied into the empty server database
+//   --new-month yyyyMM [--from D --to D] [--source piece|register|copy:yyyyMM] [--replace]
+//                                the month's wage table, as the new-table dialog makes it
+//   --recalc yyyyMM [--times N]  the month's recalculation, N times
 //   --db DIR                     the folder of DodEdazod.mdb instead of config.ini's choice
 //   --operator CODE              run as that operator (password in LANHE_PASSWORD); "000" otherwise
 

@@ -45,6 +45,12 @@ private slots:
         QTest::newRow("two commands")
             << QStringList{"--init", "--backup"} << "只能给出一个命令（--init 和 --backup）。";
         QTest::newRow("db without folder") << QStringList{"--init", "--db"} << "--db 后面缺少它的值。";
+        QTest::newRow("month missing")
+            << QStringList{"--recalc", "--db", "x"} << "--recalc 后面缺少月份（yyyyMM）。";
+        QTest::newRow("option of another command")
+            << QStringList{"--recalc", "202605", "--from", "2026-05-01"} << "--from 只用于 --new-month。";
+        QTest::newRow("replace with recalc")
+            << QStringList{"--recalc", "202605", "--replace"} << "--replace 只用于 --new-month。";
         QTest::newRow("operator without code")
             << QStringList{"--backup", "--operator", "--db", "x"} << "--operator 后面缺少它的值。";
     }
@@ -120,6 +126,53 @@ private slots:
         r = run({"--backup", "--db", folder}, dir.path());
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(), QString("操作员“000”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。"));
+    }
+
+    // A month made and recalculated from the command line as the windows do it; bad months,
+    // periods and sources are refused before anything is written.
+    void monthFromTheCommandLine() {
+        QTemporaryDir dir;
+        setConfigIniPath(dir.filePath("config.ini"));
+        const QString folder = dir.filePath("company");
+        QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_employee(F_code, F_name, F_dept, F_gongZI) values "
+                                      "('E1', '张三', '一车间', 2000.5), ('E2', '李四', '二车间', 1800)"));
+        Database::close();
+
+        struct Refusal {
+            QStringList args;
+            QString message;
+        };
+        const QList<Refusal> refusals{
+            {{"--new-month", "202613"}, "“202613”不是月份，请写成 yyyyMM，例如 202605。"},
+            {{"--new-month", "202605", "--from", "2026-05-31", "--to", "2026-05-01"},
+             "计件工资统计时段的截止日期不能早于开始日期。"},
+            {{"--new-month", "202605", "--from", "5/1/2026"}, "日期请写成 yyyy-MM-dd，例如 2026-05-01。"},
+            {{"--new-month", "202605", "--source", "bank"},
+             "--source 只能是 piece、register 或 copy:yyyyMM，而不是“bank”。"},
+            {{"--recalc", "202605"}, "2026年05月的工资表不存在。"},
+            {{"--recalc", "202605", "--times", "0"}, "--times 应是 1 到 10 的整数。"},
+        };
+        for (const Refusal &f : refusals) {
+            const Run r = run(f.args + QStringList{"--db", folder}, dir.path());
+            QCOMPARE(r.code, 1);
+            QCOMPARE(r.err.trimmed(), f.message);
+        }
+
+        Run r = run({"--new-month", "202605", "--source", "register", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.trimmed(),
+                 QString("已建立2026年05月工资表：2 行，生产期间 2026-05-01 至 2026-05-31。"));
+        r = run({"--new-month", "202605", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QString("2026年05月的工资表已经存在；要重新建立请加 --replace。"));
+        r = run({"--recalc", "202605", "--times", "2", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("已重新计算2026年05月工资表 2 次：2 行"), qPrintable(r.out));
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QCOMPARE(TdmData::LookupStr("select F_gz200 from wg_salaryREC where F_Code = 'E1'").toDouble(),
+                 2000.5);
     }
 };
 
