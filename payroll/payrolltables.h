@@ -23,3 +23,7 @@ const TableDesc &workTypeTable();
 // Sys_wgcols, the wage item definitions (key F_ID): the template set (F_tblName 'sys') and one
 // copy per monthly wage table. Captions are the titles of the wage item windows.
 const TableDesc &wageItemTable();
+
+// wg_EnterOut, the deductions (F_OperFlag -1) and allowances (1) booked to wage items (key F_ID).
+// Captions are the titles of the deduction list.
+const TableDesc &enterRecordTable();
