@@ -2,12 +2,16 @@
 #include "core/datadm.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
+#include "core/report.h"
 #include "core/session.h"
 #include "payroll/enterrecords.h"
 #include "payroll/payrolltables.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -98,7 +102,10 @@ private slots:
         db = std::make_unique<TestDb>();
         QVERIFY(db->ok());
     }
-    void cleanup() { db.reset(); }
+    void cleanup() {
+        setReportFolder(QString());
+        db.reset();
+    }
 
     void listQuery_data() {
         QTest::addColumn<int>("flag");
@@ -339,6 +346,56 @@ private slots:
         QCOMPARE(int(error.kind), errorKind);
         QCOMPARE(firstColumn({"select count(*) from wg_EnterOut where F_Mem = 'mine'", {}}),
                  QStringList({"0"}));
+    }
+
+    // The vouchers and lists of both kinds render over the listed records.
+    void templatesRender_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<bool>("voucher");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("deduction voucher")
+            << -1 << true
+            << QStringList{"员工工资代扣凭证", "应扣项目",   "住宿费",          "李四", "50.00", "伍拾零元整",
+                           "负责人：王",       "2024-03-31", "page-break-after"};
+        QTest::newRow("deduction list") << -1 << false << QStringList{"员工应扣项目统计列表",
+                                                                      "统计日期",
+                                                                      "支出日期",
+                                                                      "伙食费",
+                                                                      "120.50",
+                                                                      "合计：4 条记录",
+                                                                      "176.50",
+                                                                      "壹佰柒拾陆元伍角零分"};
+        QTest::newRow("allowance voucher")
+            << 1 << true
+            << QStringList{"员工工资应发凭证", "应发项目", "职务津贴", "300.00", "叁佰零拾零元整"};
+        QTest::newRow("allowance list")
+            << 1 << false << QStringList{"员工应发项目统计列表", ">日期<", "全勒奖金",
+                                         "合计：3 条记录",       "381.00", "叁佰捌拾壹元整"};
+    }
+    void templatesRender() {
+        QFETCH(int, flag);
+        QFETCH(bool, voucher);
+        QFETCH(QStringList, texts);
+        records();
+        const EnterKind &kind = kindOf(flag);
+        const SqlPart q = enterrecords::listQuery(kind, {});
+        QSqlQuery query(Database::db());
+        QVERIFY(TdmData::OpenSql(q.sql, query, q.binds));
+        ReportDataSet set = ReportDataSet::fromQuery(query);
+        set.showKinds(enterRecordTable());
+        setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));
+        const QString path = reportTemplatePath(voucher ? kind.voucherTemplate : kind.listTemplate);
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QString error;
+        const QString html = renderReport(
+            path, ReportData(set),
+            [](const QString &name) {
+                return name == "memoDate" ? QVariant("统计日期：2024-03-01 至 2024-03-31") : QVariant();
+            },
+            &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const QString &text : texts)
+            QVERIFY2(html.contains(text), qPrintable(text));
     }
 };
 
