@@ -1,5 +1,6 @@
 #include "payrollcommands.h"
 
+#include "ufrmenterman.h"
 #include "ufrmgoodman.h"
 #include "ufrmscjjcountgl.h"
 #include "ufrmwageitemgl.h"
@@ -16,6 +17,10 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     });
     add(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
     add(QStringLiteral("301"), OpenPieceRecords);
+    add(QStringLiteral("303"),
+        [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
+    add(QStringLiteral("304"),
+        [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::allowanceKind(), owner); });
 }
 
 } // namespace payroll
