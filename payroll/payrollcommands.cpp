@@ -4,6 +4,7 @@
 #include "ufrmgoodman.h"
 #include "ufrmscjjcountgl.h"
 #include "ufrmwageitemgl.h"
+#include "ufrmwageputoutgl.h"
 
 #include "core/keltrin.h"
 
@@ -19,6 +20,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("301"), OpenPieceRecords);
     add(QStringLiteral("303"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
+    add(QStringLiteral("306"), TFrmWagePutOutGl::execute);
     add(QStringLiteral("304"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::allowanceKind(), owner); });
 }
