@@ -1,8 +1,10 @@
 #include "payrollcommands.h"
 
+#include "ufrmenterman.h"
 #include "ufrmgoodman.h"
 #include "ufrmscjjcountgl.h"
 #include "ufrmwageitemgl.h"
+#include "ufrmwageputoutgl.h"
 
 #include "core/keltrin.h"
 
@@ -16,6 +18,11 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     });
     add(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
     add(QStringLiteral("301"), OpenPieceRecords);
+    add(QStringLiteral("303"),
+        [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
+    add(QStringLiteral("306"), TFrmWagePutOutGl::execute);
+    add(QStringLiteral("304"),
+        [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::allowanceKind(), owner); });
 }
 
 } // namespace payroll

@@ -176,6 +176,23 @@ const TableDesc &wageRowTable() {
                                     {QStringLiteral("F_gzt07"), T::Text, {}},
                                     {QStringLiteral("F_gzt08"), T::Text, {}},
                                     {QStringLiteral("F_gzt09"), T::Text, {}},
+
+const TableDesc &enterRecordTable() {
+    using T = ColumnType;
+    static const TableDesc desc(QStringLiteral("wg_EnterOut"), QStringLiteral("F_ID"),
+                                {
+                                    {QStringLiteral("F_Code"), T::Text, QStringLiteral("员工编码")},
+                                    {QStringLiteral("F_Name"), T::Text, QStringLiteral("员工姓名")},
+                                    {QStringLiteral("F_Itemcode"), T::Text, {}},
+                                    {QStringLiteral("F_ItemName"), T::Text, QStringLiteral("应扣项目")},
+                                    {QStringLiteral("F_Type"), T::Text, QStringLiteral("项目类型")},
+                                    {QStringLiteral("F_EditDate"), T::Date, {}},
+                                    {QStringLiteral("F_MakeDate"), T::Date, QStringLiteral("支出日期")},
+                                    {QStringLiteral("F_Maker"), T::Text, QStringLiteral("负责人")},
+                                    {QStringLiteral("F_OperName"), T::Text, {}},
+                                    {QStringLiteral("F_OperFlag"), T::Integer, {}},
+                                    {QStringLiteral("F_Price"), T::Money, QStringLiteral("金额")},
+                                    {QStringLiteral("F_Mem"), T::Memo, QStringLiteral("说明")},
                                 });
     return desc;
 }

@@ -27,3 +27,7 @@ const TableDesc &wageItemTable();
 // wg_salaryREC, the wage rows of the monthly wage tables (key F_ID): one row per employee per
 // month key, with the sixty numeric and ten text item columns.
 const TableDesc &wageRowTable();
+
+// wg_EnterOut, the deductions (F_OperFlag -1) and allowances (1) booked to wage items (key F_ID).
+// Captions are the titles of the deduction list.
+const TableDesc &enterRecordTable();

@@ -1,0 +1,47 @@
+#include "payroll/denominations.h"
+
+const std::array<Denomination, kDenominationCount> &denominations() {
+    static const std::array<Denomination, kDenominationCount> list = {{
+        {Money::fromYuan(100), QLatin1StringView("F_yibai")},
+        {Money::fromYuan(50), QLatin1StringView("F_wushi")},
+        {Money::fromYuan(20), QLatin1StringView("F_ershi")},
+        {Money::fromYuan(10), QLatin1StringView("F_yishi")},
+        {Money::fromYuan(5), QLatin1StringView("F_wuyuan")},
+        {Money::fromYuan(2), QLatin1StringView("F_eryuan")},
+        {Money::fromYuan(1), QLatin1StringView("F_yiyuan")},
+        {Money::fromUnits(5000), QLatin1StringView("F_wujiao")},
+        {Money::fromUnits(2000), QLatin1StringView("F_erjiao")},
+        {Money::fromUnits(1000), QLatin1StringView("F_yijiao")},
+        {Money::fromUnits(500), QLatin1StringView("F_wufen")},
+        {Money::fromUnits(200), QLatin1StringView("F_erfen")},
+        {Money::fromUnits(100), QLatin1StringView("F_yifen")},
+    }};
+    return list;
+}
+
+DenominationCounts BreakIntoDenominations(Money amount) {
+    DenominationCounts counts{};
+    if (!amount.isValid() || amount.units() <= 0)
+        return counts;
+    constexpr qint64 unitsPerFen = Money::kUnitsPerYuan / 100;
+    qint64 yuan = amount.units() / Money::kUnitsPerYuan;
+    const qint64 rest = amount.units() % Money::kUnitsPerYuan;
+    qint64 fen = rest / unitsPerFen;
+    const qint64 below = rest % unitsPerFen;
+    if (below * 2 > unitsPerFen || (below * 2 == unitsPerFen && fen % 2 != 0))
+        ++fen; // 100 fen stay fen: two 5-jiao coins
+
+    // Notes take the whole yuan, coins the fen; neither spills into the other.
+    static constexpr qint64 yuanNotes[] = {100, 50, 20, 10, 5, 2, 1};
+    static constexpr qint64 fenCoins[] = {50, 20, 10, 5, 2, 1};
+    int i = 0;
+    for (const qint64 v : yuanNotes) {
+        counts[i++] = yuan / v;
+        yuan %= v;
+    }
+    for (const qint64 v : fenCoins) {
+        counts[i++] = fen / v;
+        fen %= v;
+    }
+    return counts;
+}

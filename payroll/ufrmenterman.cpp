@@ -1,0 +1,225 @@
+#include "ufrmenterman.h"
+
+#include "payrolltables.h"
+#include "ufrmenteredit.h"
+
+#include "core/datadm.h"
+#include "core/datetickedit.h"
+#include "core/dbgrid.h"
+#include "core/gridexport.h"
+#include "core/keltrin.h"
+#include "core/permission.h"
+#include "core/pubunit.h"
+#include "core/report.h"
+#include "core/session.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+
+using namespace enterrecords;
+
+TFrmEnterMan::TFrmEnterMan(const EnterKind &kind, QWidget *parent)
+    : TListWindow(kind.listCaption, parent), m_kind(&kind) {
+    setObjectName(kind.objectName);
+    setGridLayoutKey(kind.layoutKey);
+    setReportTemplate(kind.voucherTemplate);
+    setExportFileName(kind.exportTitle);
+
+    const QString price = session().FmtPrice;
+    const TableDesc &t = enterRecordTable();
+    grid()->addColumn({QStringLiteral("F_Code"), t.caption(QStringLiteral("F_Code")), 80});
+    grid()->addColumn({QStringLiteral("F_Name"), t.caption(QStringLiteral("F_Name")), 80});
+    grid()->addColumn({QStringLiteral("F_ItemName"), kind.itemTitle, 100});
+    grid()->addColumn({QStringLiteral("F_Type"), t.caption(QStringLiteral("F_Type")), 90});
+    GridColumn amount(QStringLiteral("F_Price"), t.caption(QStringLiteral("F_Price")), 90);
+    amount.displayFormat = price;
+    amount.footerType = FooterKind::Sum;
+    grid()->addColumn(amount);
+    grid()->addColumn({QStringLiteral("F_Mem"), t.caption(QStringLiteral("F_Mem")), 160});
+    grid()->addColumn({QStringLiteral("F_MakeDate"), kind.dateTitle, 90});
+    grid()->addColumn({QStringLiteral("F_Maker"), t.caption(QStringLiteral("F_Maker")), 70});
+    grid()->setTableDesc(t);
+
+    // 打印 and 设置 with the voucher and the list; the buttons themselves take the voucher
+    printMenu = new QMenu(this);
+    setMenu = new QMenu(this);
+    connect(printMenu->addAction(kind.printVoucherCaption), &QAction::triggered, this,
+            [this] { printTemplate(m_kind->voucherTemplate, false); });
+    connect(printMenu->addAction(kind.printListCaption), &QAction::triggered, this,
+            [this] { printTemplate(m_kind->listTemplate, false); });
+    QAction *setVoucher = setMenu->addAction(kind.designVoucherCaption);
+    QAction *setList = setMenu->addAction(kind.designListCaption);
+    connect(setVoucher, &QAction::triggered, this, [this] { printTemplate(m_kind->voucherTemplate, true); });
+    connect(setList, &QAction::triggered, this, [this] { printTemplate(m_kind->listTemplate, true); });
+    enableForPermission(setVoucher, Permission::Design);
+    enableForPermission(setList, Permission::Design);
+    action(Print)->setMenu(printMenu);
+    action(Design)->setMenu(setMenu);
+    for (Command c : {Print, Design})
+        if (auto *b = qobject_cast<QToolButton *>(toolBar()->widgetForAction(action(c))))
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+
+    buildFilterArea();
+    resize(900, 560);
+}
+
+TFrmEnterMan::~TFrmEnterMan() = default;
+
+void TFrmEnterMan::execute(const EnterKind &kind, QWidget *owner) {
+    TFrmEnterMan w(kind, owner);
+    DispFormPos(&w, PlaceDialog);
+    w.exec();
+}
+
+void TFrmEnterMan::buildFilterArea() {
+    auto *row = new QHBoxLayout(filterArea());
+    row->setContentsMargins(6, 2, 6, 2);
+    const QDate today = QDate::currentDate();
+    dtpFrom = new TDateTickEdit;
+    dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
+    dtpFrom->setDate(QDate(today.year(), today.month(), 1));
+    dtpTo = new TDateTickEdit;
+    dtpTo->setObjectName(QStringLiteral("dtpTo"));
+    dtpTo->setDate(today);
+    for (TDateTickEdit *d : {dtpFrom, dtpTo})
+        d->dateEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) +
+                                       36);
+    cbbQueryType = new QComboBox;
+    cbbQueryType->setObjectName(QStringLiteral("cbbQueryType"));
+    cbbQueryType->addItems(queryTypeCaptions());
+    cbbQueryType->setCurrentIndex(-1);
+    cbbQueryType->setMinimumContentsLength(6);
+    cbbQuery = new QComboBox;
+    cbbQuery->setObjectName(QStringLiteral("cbbQuery"));
+    cbbQuery->setEditable(true);
+    cbbQuery->setInsertPolicy(QComboBox::NoInsert);
+    cbbQuery->setMinimumContentsLength(12);
+    cbbQuery->installEventFilter(this);
+    btnSearch = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("查询"));
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setAutoDefault(false);
+
+    row->addWidget(new QLabel(QStringLiteral("生产日期：自")));
+    row->addWidget(dtpFrom);
+    row->addWidget(new QLabel(QStringLiteral("至")));
+    row->addWidget(dtpTo);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(QStringLiteral("查询类型：")));
+    row->addWidget(cbbQueryType);
+    row->addWidget(new QLabel(QStringLiteral("查询内容：")));
+    row->addWidget(cbbQuery, 1);
+    row->addWidget(btnSearch);
+    row->addStretch();
+
+    for (TDateTickEdit *d : {dtpFrom, dtpTo}) {
+        connect(d->dateEdit(), &QDateEdit::dateChanged, this, [this] { reload(); });
+        connect(d->tickBox(), &QCheckBox::toggled, this, [this] { reload(); });
+    }
+    // another query type starts with empty content
+    connect(cbbQueryType, &QComboBox::currentIndexChanged, this, [this] {
+        cbbQuery->clear();
+        cbbQuery->setEditText(QString());
+    });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { reload(); });
+}
+
+bool TFrmEnterMan::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == cbbQuery && event->type() == QEvent::FocusIn) {
+        // the recorded item names or types, read each time the box is entered
+        const QueryType type = QueryType(cbbQueryType->currentIndex());
+        const QString text = cbbQuery->currentText();
+        cbbQuery->clear();
+        if (queryTypeHasValues(type)) {
+            const SqlPart q = queryValues(*m_kind, type);
+            TdmData::FillCombo(q.sql, cbbQuery, q.binds);
+        }
+        cbbQuery->setEditText(text);
+    }
+    return TListWindow::eventFilter(watched, event);
+}
+
+EnterFilter TFrmEnterMan::filter() const {
+    EnterFilter f;
+    if (dtpFrom->isTicked())
+        f.from = dtpFrom->date();
+    if (dtpTo->isTicked())
+        f.to = dtpTo->date();
+    f.type = QueryType(cbbQueryType->currentIndex());
+    f.text = cbbQuery->currentText();
+    return f;
+}
+
+SqlPart TFrmEnterMan::buildQuery() const {
+    return listQuery(*m_kind, filter());
+}
+
+void TFrmEnterMan::reload() {
+    if (m_listOpen)
+        refreshList();
+}
+
+void TFrmEnterMan::openList() {
+    m_listOpen = true;
+    TListWindow::openList();
+    grid()->setFieldFormat(QStringLiteral("F_Price"), session().FmtPrice);
+}
+
+void TFrmEnterMan::addRecord() {
+    TFrmEnterEdit dlg(*m_kind, this);
+    runEditDialog(&dlg, true);
+}
+
+void TFrmEnterMan::editRecord() {
+    TFrmEnterEdit dlg(*m_kind, this);
+    runEditDialog(&dlg, false);
+}
+
+QString TFrmEnterMan::deleteQuestion() const {
+    const QString name = grid()->currentValue(QStringLiteral("F_Name")).toString();
+    return QStringLiteral("真的要删除当前员工\"%1\"的项目记录吗？").arg(name);
+}
+
+QString TFrmEnterMan::recordTable() const {
+    return enterRecordTable().table();
+}
+
+QVariant TFrmEnterMan::reportValue(const QString &name) const {
+    if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0) {
+        const EnterFilter f = filter();
+        return PeriodCaption(f.from, f.to, QStringLiteral("统计"));
+    }
+    return QVariant();
+}
+
+void TFrmEnterMan::printTemplate(const QString &name, bool design) {
+    const ReportValues values = [this](const QString &n) { return reportValue(n); };
+    const ReportDataSet rows = ReportDataSet::fromModel(*grid()->gridModel());
+    if (!design) {
+        PrintReport(name, rows, values, this);
+        return;
+    }
+    if (requirePermission(Permission::Design))
+        DesignReport(name, rows, values, this);
+}
+
+void TFrmEnterMan::exportList() {
+    ExportGrid(grid(), m_kind->exportTitle, 1, this);
+}
+
+bool TFrmEnterMan::enterKey(QWidget *focus) {
+    if (focus == cbbQuery || focus == cbbQuery->lineEdit()) {
+        reload();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,109 @@
+#include "core/database.h"
+#include "core/datadm.h"
+#include "core/money.h"
+#include "core/session.h"
+#include "payroll/wageputout.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+using namespace wageputout;
+
+namespace {
+
+// code: the thirteen counts and the net pay of each listed row, in order.
+QStringList rowsOf(const SqlPart &q) {
+    QSqlQuery query(Database::db());
+    if (!TdmData::OpenSql(q.sql, query, q.binds))
+        return {QStringLiteral("<failed>")};
+    const QStringList cols{"F_yibai",  "F_wushi",  "F_ershi",  "F_yishi", "F_wuyuan", "F_eryuan", "F_yiyuan",
+                           "F_wujiao", "F_erjiao", "F_yijiao", "F_wufen", "F_erfen",  "F_yifen"};
+    QStringList out;
+    while (query.next()) {
+        QStringList counts;
+        for (const QString &c : cols)
+            counts << query.value(c).toString();
+        out << query.value("F_Code").toString() + ": " + counts.join("") + " " +
+                   Money::fromVariant(query.value("F_Price"))->toString(2);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestWagePutOut : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> db;
+
+    void wageRows() {
+        QVERIFY(TdmData::ExecSql("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_gz115) values "
+                                 "('202403', 'E2', '李四', '二车间', 12.01), "
+                                 "('202403', 'E1', '张三', '一车间', 188.88), "
+                                 "('202403', 'E3', '王五', '一车间', 0), "
+                                 "('202403', 'E4', '赵六', '', -5), "
+                                 "('202402', 'E1', '张三', '一车间', 99.99)"));
+    }
+
+private slots:
+    void init() {
+        db = std::make_unique<TestDb>();
+        QVERIFY(db->ok());
+    }
+    void cleanup() { db.reset(); }
+
+    void title() { QCOMPARE(putOutTitle("202403"), QString("2024年03月份工资发放零币兑换表")); }
+
+    // The month's rows with their counts; another month replaces them; the wage table stays.
+    void fillAndCount() {
+        wageRows();
+        QVERIFY(fillPutOutTable("202403"));
+        const SqlPart all = putOutRowsQuery("");
+        QVERIFY(writeCounts(all));
+        QCOMPARE(rowsOf(all), QStringList({"E1: 1111111111111 188.88", "E2: 0001010000001 12.01",
+                                           "E3: 0000000000000 0.00", "E4: 0000000000000 -5.00"}));
+        QCOMPARE(rowsOf(putOutRowsQuery(" 一车间 ")),
+                 QStringList({"E1: 1111111111111 188.88", "E3: 0000000000000 0.00"}));
+        QVERIFY(fillPutOutTable("202402"));
+        QVERIFY(writeCounts(all));
+        QCOMPARE(rowsOf(all), QStringList({"E1: 0120120120120 99.99"}));
+        QCOMPARE(TdmData::LookupInt("select count(*) from wg_salaryREC"), 5);
+    }
+
+    // Counts are written only for the rows listed; the restriction narrows the list.
+    void countsFollowTheList() {
+        wageRows();
+        QVERIFY(fillPutOutTable("202403"));
+        QVERIFY(writeCounts(putOutRowsQuery("二车间")));
+        QCOMPARE(rowsOf(putOutRowsQuery("")).first(), QString("E1: 0000000000000 188.88"));
+        session().CurDeptFlag = 1;
+        session().CurDeptScope = "二车间";
+        QCOMPARE(rowsOf(putOutRowsQuery("")), QStringList({"E2: 0001010000001 12.01"}));
+    }
+
+    // A failed refill keeps the rows there were.
+    void failedFillKeepsRows() {
+        wageRows();
+        QVERIFY(fillPutOutTable("202403"));
+        QVERIFY(TdmData::ExecSql("update wg_salaryREC set F_Code = 'BAD' where F_Month = '202402'"));
+        QVERIFY(failWhen("refuse", "before insert", "tempWagePutOut", "new.F_Code = 'BAD'", "refused"));
+        QVERIFY(!fillPutOutTable("202402"));
+        QCOMPARE(TdmData::LookupInt("select count(*) from tempWagePutOut"), 4);
+    }
+
+    void departments() {
+        wageRows();
+        QSqlQuery q(Database::db());
+        const SqlPart d = departmentsQuery("202403");
+        QVERIFY(TdmData::OpenSql(d.sql, q, d.binds));
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        QCOMPARE(out, QStringList({"一车间", "二车间"}));
+    }
+};
+
+REGISTER_TEST(TestWagePutOut)
+#include "tst_wageputout.moc"
