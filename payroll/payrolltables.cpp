@@ -176,6 +176,9 @@ const TableDesc &wageRowTable() {
                                     {QStringLiteral("F_gzt07"), T::Text, {}},
                                     {QStringLiteral("F_gzt08"), T::Text, {}},
                                     {QStringLiteral("F_gzt09"), T::Text, {}},
+                                });
+    return desc;
+}
 
 const TableDesc &enterRecordTable() {
     using T = ColumnType;
