@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QTextStream>
 #include <QtGlobal>
+#include <optional>
 
 namespace {
 
@@ -153,6 +154,22 @@ QString login(const Options &o, const QString &action) {
     return QString();
 }
 
+// Opens the database and logs the operator in for a command that needs action and, when given,
+// permission; the refusal in words, empty when the command may run.
+QString openFor(const Options &o, const QString &programDir, const QString &action,
+                std::optional<Permission> permission = std::nullopt) {
+    QString problem = openDatabase(o, programDir);
+    if (problem.isEmpty())
+        problem = login(o, action);
+    if (problem.isEmpty() && permission && !session().may(*permission))
+        problem = *permission == Permission::New
+                      ? QStringLiteral("操作员“%1”没有新增记录的权限。").arg(o.operatorCode)
+                      : QStringLiteral("操作员“%1”没有修改记录的权限。").arg(o.operatorCode);
+    if (!problem.isEmpty())
+        Database::close();
+    return problem;
+}
+
 int fail(QTextStream &err, const QString &message) {
     err << message << Qt::endl;
     return 1;
@@ -177,10 +194,7 @@ int runInit(const Options &o, const QString &programDir, QTextStream &out, QText
 }
 
 int runBackup(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
-    const QString problem = openDatabase(o, programDir);
-    if (!problem.isEmpty())
-        return fail(err, problem);
-    const QString refused = login(o, QStringLiteral("501"));
+    const QString refused = openFor(o, programDir, QStringLiteral("501"));
     if (!refused.isEmpty())
         return fail(err, refused);
     QString target, error;
@@ -232,14 +246,9 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
         return fail(
             err, QStringLiteral("--source 只能是 piece、register 或 copy:yyyyMM，而不是“%1”。").arg(source));
     nm.replace = o.replace;
-    const QString problem = openDatabase(o, programDir);
-    if (!problem.isEmpty())
-        return fail(err, problem);
-    const QString refused = login(o, QStringLiteral("305"));
+    const QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::New);
     if (!refused.isEmpty())
         return fail(err, refused);
-    if (!session().may(Permission::New))
-        return fail(err, QStringLiteral("操作员“%1”没有新增记录的权限。").arg(o.operatorCode));
     if (nm.source == wagemonth::Source::CopyOfMonth) {
         // a copy keeps the values of every item in use
         DbError error;
@@ -274,14 +283,9 @@ int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTe
     const int times = o.values.value(QStringLiteral("--times"), QStringLiteral("1")).toInt(&number);
     if (!number || times < 1 || times > 10)
         return fail(err, QStringLiteral("--times 应是 1 到 10 的整数。"));
-    const QString problem = openDatabase(o, programDir);
-    if (!problem.isEmpty())
-        return fail(err, problem);
-    const QString refused = login(o, QStringLiteral("305"));
+    const QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::Edit);
     if (!refused.isEmpty())
         return fail(err, refused);
-    if (!session().may(Permission::Edit))
-        return fail(err, QStringLiteral("操作员“%1”没有修改记录的权限。").arg(o.operatorCode));
     wagemonth::Recalculated r;
     for (int i = 0; i < times; ++i) {
         r = wagemonth::recalculate(o.month);
