@@ -47,7 +47,7 @@ struct Node {
 enum class Code : quint8 {
     PushConst, // arg: constant
     PushItem,  // arg: slot
-    Sum,       // arg: sum spec; pushes a sum of items and a whole amount, exact
+    Sum,       // arg: sum plan; pushes a sum of items and a whole amount, exact
     Neg,
     Add,
     Sub,
@@ -113,7 +113,7 @@ struct ItemTest {
 };
 
 // A sum of item amounts, each added or subtracted, and a whole number of ten-thousandths.
-struct SumSpec {
+struct SumPlan {
     std::vector<int> added, subtracted; // slots
     qint64 offset = 0;
 };
@@ -123,7 +123,7 @@ struct SumSpec {
 struct Formula::Program {
     std::vector<Instr> code;
     std::vector<Decimal> constants;
-    std::vector<SumSpec> sums;
+    std::vector<SumPlan> sums;
     std::vector<ItemTest> tests;
     int depth = 1; // stack depth the program needs
 };
@@ -770,23 +770,23 @@ private:
         terms(i, false, &list);
         if (list.size() < 2)
             return false;
-        SumSpec spec;
+        SumPlan plan;
         for (const auto &[node, negative] : list) {
             const Node &n = m_nodes[node];
             if (n.op == Op::Item) {
-                (negative ? spec.subtracted : spec.added).push_back(n.slot);
+                (negative ? plan.subtracted : plan.added).push_back(n.slot);
             } else if (n.op == Op::Const) {
                 const Money m = n.value.toMoney();
                 qint64 sum;
                 if (!m.isValid() || Decimal::fromMoney(m) != n.value ||
-                    __builtin_add_overflow(spec.offset, negative ? -m.units() : m.units(), &sum))
+                    __builtin_add_overflow(plan.offset, negative ? -m.units() : m.units(), &sum))
                     return false;
-                spec.offset = sum;
+                plan.offset = sum;
             } else {
                 return false;
             }
         }
-        m_program->sums.push_back(std::move(spec));
+        m_program->sums.push_back(std::move(plan));
         put(Code::Sum, int(m_program->sums.size()) - 1);
         return true;
     }
@@ -908,7 +908,7 @@ FormulaError Formula::evaluate(const WageRow &row, Decimal *value) const {
             break;
         }
         case Code::Sum: {
-            const SumSpec &s = p.sums[size_t(in.arg)];
+            const SumPlan &s = p.sums[size_t(in.arg)];
             __int128 acc = s.offset;
             bool invalid = false;
             for (const int slot : s.added) {

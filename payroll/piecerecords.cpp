@@ -266,7 +266,8 @@ TableRow recordOf(const Form &f, const Check &c, const QDate &editDate) {
     r.set(QStringLiteral("F_type"), f.type.trimmed());
     r.set(QStringLiteral("F_spec"), f.spec.trimmed());
     r.set(QStringLiteral("F_unit"), f.unit.trimmed());
-    // within amountLimit() a double holds each four-place value exactly
+    // bound as exact decimal text; within amountLimit() the embedded file stores each
+    // four-place value exactly
     r.set(QStringLiteral("F_Amount"), c.quantity.toSqlValue());
     r.set(QStringLiteral("F_Price"), c.price.toSqlValue());
     r.set(QStringLiteral("F_TotalPrice"), c.amount.toSqlValue());

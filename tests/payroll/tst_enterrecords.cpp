@@ -6,6 +6,7 @@
 #include "core/session.h"
 #include "payroll/enterrecords.h"
 #include "payroll/payrolltables.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -33,16 +34,6 @@ QStringList memsOf(const SqlPart &q) {
     QStringList out;
     while (query.next())
         out << query.value(QStringLiteral("F_Mem")).toString();
-    return out;
-}
-
-QStringList firstColumn(const SqlPart &q) {
-    QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
-        return {QStringLiteral("<failed>")};
-    QStringList out;
-    while (query.next())
-        out << query.value(0).toString();
     return out;
 }
 

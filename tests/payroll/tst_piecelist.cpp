@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/session.h"
 #include "payroll/piecerecords.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -27,13 +28,9 @@ QStringList ordersOf(const SqlPart &q) {
     return out;
 }
 
-QStringList firstColumn(const SqlPart &q) {
-    QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
-        return {QStringLiteral("<failed>")};
-    QStringList out;
-    while (query.next())
-        out << query.value(0).toString();
+// The first field of every row, sorted: the cases compare which rows, not their order.
+QStringList sortedFirstColumn(const SqlPart &q) {
+    QStringList out = firstColumn(q);
     out.sort();
     return out;
 }
@@ -203,7 +200,7 @@ private slots:
         QCOMPARE(k.valueTitle, valueTitle);
         QStringList expected = values;
         expected.sort();
-        QCOMPARE(firstColumn(query.sideValues(kind)), expected);
+        QCOMPARE(sortedFirstColumn(query.sideValues(kind)), expected);
         ProdListFilter f;
         f.sideKind = kind;
         f.side = value;
@@ -246,7 +243,7 @@ private slots:
         session().CurDeptFlag = flag;
         session().CurDeptScope = scope;
         QCOMPARE(ordersOf(query.list(ProdListFilter())), orders);
-        QCOMPARE(firstColumn(query.sideValues(0)), names);
+        QCOMPARE(sortedFirstColumn(query.sideValues(0)), names);
     }
 };
 

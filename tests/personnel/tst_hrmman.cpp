@@ -11,6 +11,7 @@
 #include "personnel/ufrmempedit.h"
 #include "personnel/ufrmhrmman.h"
 #include "support/modal.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -66,16 +67,6 @@ QStringList codesOf(const SqlPart &q) {
     while (query.next())
         codes << query.value(QStringLiteral("F_code")).toString();
     return codes;
-}
-
-QStringList firstColumn(const SqlPart &q) {
-    QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
-        return {QStringLiteral("<failed>")};
-    QStringList out;
-    while (query.next())
-        out << query.value(0).toString();
-    return out;
 }
 
 int count(const QString &sql, const QVariantList &binds = {}) {

@@ -1,6 +1,8 @@
 #include "tablerows.h"
 
 #include "core/database.h"
+#include "core/datadm.h"
+#include "core/sqlpart.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -16,5 +18,15 @@ QStringList tableRows(const QString &table) {
             fields << q.value(i).toString();
         out << fields.join(QLatin1Char('|'));
     }
+    return out;
+}
+
+QStringList firstColumn(const SqlPart &q) {
+    QSqlQuery query(Database::db());
+    if (!TdmData::OpenSql(q.sql, query, q.binds))
+        return {QStringLiteral("<failed>")};
+    QStringList out;
+    while (query.next())
+        out << query.value(0).toString();
     return out;
 }
