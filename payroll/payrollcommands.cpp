@@ -2,6 +2,7 @@
 
 #include "ufrmenterman.h"
 #include "ufrmgoodman.h"
+#include "ufrmmonthwagegl.h"
 #include "ufrmscjjcountgl.h"
 #include "ufrmwageitemgl.h"
 #include "ufrmwageputoutgl.h"
@@ -20,6 +21,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("301"), OpenPieceRecords);
     add(QStringLiteral("303"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
+    add(QStringLiteral("305"), TFrmMonthWageGl::execute);
     add(QStringLiteral("306"), TFrmWagePutOutGl::execute);
     add(QStringLiteral("304"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::allowanceKind(), owner); });

@@ -1,0 +1,5 @@
+#include "udlgopenwage.h"
+
+QString ChooseWageTable(QWidget *, QString *) {
+    return QString();
+}
