@@ -4,10 +4,12 @@
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "core/report.h"
+#include "core/session.h"
 #include "payroll/monthwage.h"
 #include "payroll/udlgeditwages.h"
 #include "payroll/ufrmmonthwagegl.h"
 #include "payroll/wagemonth.h"
+#include "personnel/udlgempxz.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -307,6 +309,43 @@ private slots:
         out = monthwage::batchChange(kKey, "f_gzt01", "1");
         QVERIFY(!out.ok);
         QCOMPARE(count("select count(*) from wg_salaryREC where F_gzt01 <> ''"), 0);
+    }
+
+    // 增人员 lists active employees without a row in the month; a pick appends the row with every
+    // numeric item 0 and the wage card number as bank account, and the window shows it.
+    void addsEmployees() {
+        person("E3", "王五", "一车间", "1800");
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QStringList listed;
+        whenModal<TDLGempXZ>([&](TDLGempXZ *dlg) {
+            for (int r = 0; r < dlg->DBGridEh1->rowCount(); ++r)
+                listed << dlg->DBGridEh1->value(r, "F_Code").toString();
+            dlg->DBGridEh1->setCurrentRow(0);
+            QVERIFY(dlg->addCurrentToMonth());
+            dlg->accept();
+        });
+        w.addEmployees();
+        QCOMPARE(listed, QStringList{"E3"});
+        QCOMPARE(w.grid()->rowCount(), 3);
+        QCOMPARE(stored("E3", "F_gz200"), QString("0.0000"));
+        QCOMPARE(TdmData::LookupStr("select F_Bank from wg_salaryREC where F_Code = 'E3'"), QString("622E3"));
+        QVERIFY(w.cbbDept->findText("一车间") >= 0);
+    }
+
+    // An operator restricted to one department sees only its rows and departments.
+    void departmentRestriction() {
+        session().CurDeptFlag = 1;
+        session().CurDeptScope = "二车间";
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QStringList codes;
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            codes << w.grid()->value(r, "F_Code").toString();
+        session().CurDeptFlag = 0;
+        session().CurDeptScope.clear();
+        QCOMPARE(codes, QStringList{"E2"});
+        QCOMPARE(w.cbbDept->findText("一车间"), -1);
     }
 
     // 删人员 removes one row after the question; 删除 removes the table, its items and rows
