@@ -173,7 +173,7 @@ SqlPart TFrmMonthWageGl::buildQuery() const {
 
 void TFrmMonthWageGl::openList() {
     // the rows are opened by SelectMonth; a window shown without a month shows nothing
-    if (!m_key.isEmpty())
+    if (!m_key.isEmpty() && !grid()->isOpen())
         loadMonthRows();
 }
 
