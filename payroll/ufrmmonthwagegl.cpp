@@ -23,6 +23,7 @@
 #include "personnel/udlgempxz.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -183,6 +184,16 @@ void TFrmMonthWageGl::loadMonthRows() {
     WaitCursor wait;
     refreshList(currentId());
     grid()->fetchAll(); // the footer sums follow every edit
+    // a column too narrow for its total is widened so that the total shows in full
+    const QFontMetrics fm(grid()->font());
+    DBGridModel *model = grid()->gridModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->column(c).footerType != FooterKind::Sum || !model->column(c).visible)
+            continue;
+        const int wanted = fm.horizontalAdvance(grid()->footerText(c)) + 16;
+        if (wanted > grid()->columnWidth(c))
+            grid()->setColumnWidth(c, wanted);
+    }
 }
 
 void TFrmMonthWageGl::buildWageGrid() {
