@@ -127,6 +127,11 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
                 for (int c = from.column(); c <= to.column(); ++c)
                     recomputeCells(from.row(), grid()->gridModel()->column(c).field);
             });
+    // the commands that write follow the operator's rights
+    btnRecalc->setEnabled(session().may(Permission::Edit));
+    btnBatch->setEnabled(session().may(Permission::Edit));
+    actDeleteTable->setEnabled(session().may(Permission::Delete));
+    actAddEmployees->setEnabled(session().may(Permission::New));
     statusPanel(3)->setText(QStringLiteral("澜禾软件  工资核算  "));
 }
 
@@ -268,6 +273,10 @@ void TFrmMonthWageGl::openTable() {
         SelectMonth(key);
 }
 
+void TFrmMonthWageGl::addRecord() {
+    newTable();
+}
+
 void TFrmMonthWageGl::newTable() {
     TDlgNewWage::execute(this, [this](const QString &key) { SelectMonth(key); });
 }
@@ -327,7 +336,7 @@ bool TFrmMonthWageGl::deleteRecord() {
 }
 
 void TFrmMonthWageGl::recalculate() {
-    if (m_key.isEmpty())
+    if (m_key.isEmpty() || !requirePermission(Permission::Edit))
         return;
     if (grid()->gridModel()->pendingRow() >= 0 && !grid()->post())
         return;

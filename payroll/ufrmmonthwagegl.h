@@ -60,6 +60,7 @@ public:
 protected:
     SqlPart buildQuery() const override;
     void openList() override;
+    void addRecord() override;
     QString deleteQuestion() const override;
     bool deleteRecord() override;
     void printList() override;

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -346,6 +347,26 @@ private slots:
         session().CurDeptScope.clear();
         QCOMPARE(codes, QStringList{"E2"});
         QCOMPARE(w.cbbDept->findText("一车间"), -1);
+    }
+
+    // Without the rights to edit, add and delete, the grid is read-only and the commands that
+    // write are disabled and refused.
+    void permissionsHold() {
+        session().CurOperCode = "001";
+        session().setAllPermissions(false);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QVERIFY(!w.grid()->isEditable());
+        QVERIFY(!w.btnRecalc->isEnabled());
+        QVERIFY(!w.btnBatch->isEnabled());
+        QVERIFY(!w.actDeleteTable->isEnabled());
+        QVERIFY(!w.actAddEmployees->isEnabled());
+        QVERIFY(!w.action(TListWindow::New)->isEnabled());
+        w.recalculate();
+        w.deleteTable();
+        QCOMPARE(db->responder.texts(), QStringList({"您没有修改记录的权限！", "您没有删除记录的权限！"}));
+        QCOMPARE(stored("E1", "F_gz200"), QString("0.0000"));
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
     }
 
     // 删人员 removes one row after the question; 删除 removes the table, its items and rows
