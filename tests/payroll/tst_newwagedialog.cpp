@@ -416,29 +416,59 @@ private slots:
         shoot(dlg.get(), "TDlgNewWage-way1");
     }
 
-    // A period that ends before it begins is refused by either way: nothing written, nothing
-    // switched, the dialog stays open.
-    void endBeforeStartRefused_data() {
+    // Refusals before anything is written: a period that ends before it begins (either way), a
+    // template that is the month being made, an operator without the right to add. Nothing
+    // written, nothing switched, the dialog stays open.
+    void refused_data() {
         QTest::addColumn<int>("way");
-        QTest::newRow("way 1") << 1;
-        QTest::newRow("way 2") << 2;
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("mayAdd");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("kind");
+        const QString endBeforeStart = "计件工资统计时段的截止日期不能早于开始日期。";
+        QTest::newRow("way 1, end before start") << 1 << QDate(2024, 3, 19) << true << endBeforeStart << 2;
+        QTest::newRow("way 2, end before start") << 2 << QDate(2024, 3, 19) << true << endBeforeStart << 2;
+        QTest::newRow("way 2, template is the month")
+            << 3 << QDate(2024, 3, 31) << true
+            << "模板工资表就是要创建的2024年03月工资表，请选择另一个月份的工资表作为模板。" << 2;
+        QTest::newRow("way 1 without the right to add")
+            << 1 << QDate(2024, 3, 31) << false << "您没有新增记录的权限！" << 2;
+        QTest::newRow("way 2 without the right to add")
+            << 2 << QDate(2024, 3, 31) << false << "您没有新增记录的权限！" << 2;
     }
-    void endBeforeStartRefused() {
+    void refused() {
         QFETCH(int, way);
+        QFETCH(QDate, to);
+        QFETCH(bool, mayAdd);
+        QFETCH(QString, message);
+        QFETCH(int, kind);
+        // the month's table as it stood before
+        table(kKey, "2024年03月工资表");
+        QVERIFY(insert("wg_salaryREC", {{"F_Month", kKey}, {"F_Code", "E1"}, {"F_Name", "张三"}}) > 0);
+        session().CurOperCode = "007";
+        session().setAllPermissions(true);
+        session().CanNew = mayAdd;
+
         auto dlg = dialog();
         dlg->dtpFrom->setDate(QDate(2024, 3, 20));
-        dlg->dtpTo->setDate(QDate(2024, 3, 19));
+        dlg->dtpTo->setDate(to);
         if (way == 1) {
             dlg->btnOK1->click();
         } else {
+            if (way == 3) {
+                whenModal<TDlgOpenWage>([](TDlgOpenWage *d) { d->btnOK->click(); });
+                dlg->chooseTemplate();
+                QCOMPARE(dlg->templateKey(), kKey);
+            }
             dlg->rbWay2->click();
             dlg->btnOK2->click();
         }
-        QCOMPARE(db->responder.texts(), QStringList{"计件工资统计时段的截止日期不能早于开始日期。"});
-        QCOMPARE(db->responder.messages[0].kind, 2);
-        QCOMPARE(count("select count(*) from wg_Month"), 0);
+        QCOMPARE(db->responder.texts(), QStringList{message});
+        QCOMPARE(db->responder.messages[0].kind, kind);
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
+        QCOMPARE(Db::lookup("select F_begDate from wg_Month").value.toString(), QString("2024-03-01"));
         QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName <> 'sys'"), 0);
-        QCOMPARE(count("select count(*) from wg_salaryREC"), 0);
+        QCOMPARE(wageRows(), QStringList{"E1|张三||"});
         QCOMPARE(switched, QStringList{});
         QVERIFY(dlg->isVisible());
     }
