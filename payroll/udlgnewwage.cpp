@@ -5,6 +5,7 @@
 
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
+#include "core/enternavigation.h"
 #include "core/gridcelldelegates.h"
 #include "core/keltrin.h"
 #include "core/permission.h"
@@ -179,6 +180,8 @@ TDlgNewWage::TDlgNewWage(QWidget *parent) : QDialog(parent) {
     waysBox->setMinimumWidth(540);
     pnlItems->setFixedWidth(300);
     DBGridEh1->setMinimumHeight(250);
+
+    new DialogKeyFilter(this, nullptr);
 
     connect(dtpMonth, &QDateEdit::dateChanged, this, [this] { monthChanged(); });
     connect(ways, &QButtonGroup::idClicked, this, [this](int id) { setWay(id); });

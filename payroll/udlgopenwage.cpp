@@ -1,9 +1,11 @@
 #include "udlgopenwage.h"
 
 #include "core/dbgrid.h"
+#include "core/enternavigation.h"
 #include "core/keltrin.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -42,6 +44,13 @@ TDlgOpenWage::TDlgOpenWage(QWidget *parent) : QDialog(parent) {
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, &TDlgOpenWage::accept);
     connect(btnOK, &QPushButton::clicked, this, &TDlgOpenWage::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter on the list takes the current table, as 确定 does
+    new DialogKeyFilter(this, [this](QWidget *focus, QKeyEvent *event) {
+        if (focus != DBGridEh1 || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+            return false;
+        accept();
+        return true;
+    });
 
     resize(460, 340);
     refreshList();

@@ -499,6 +499,8 @@ private slots:
                             << "2024年02月工资表";
         QTest::newRow("double-click") << "dclick" << 2 << "202403"
                                       << "2024年03月工资表";
+        QTest::newRow("enter") << "enter" << 1 << "202402"
+                               << "2024年02月工资表";
         QTest::newRow("cancel") << "cancel" << 2 << ""
                                 << "";
     }
@@ -526,6 +528,10 @@ private slots:
                 if (action == "ok") {
                     g->setCurrentRow(row);
                     d->btnOK->click();
+                } else if (action == "enter") {
+                    g->setCurrentRow(row);
+                    g->setFocus();
+                    QTest::keyClick(g, Qt::Key_Return);
                 } else if (action == "cancel") {
                     g->setCurrentRow(row);
                     d->btnCancel->click();
