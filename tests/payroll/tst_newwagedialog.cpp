@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "payroll/udlgnewwage.h"
 #include "payroll/udlgopenwage.h"
+#include "payroll/ufrmmonthwagegl.h"
 #include "payroll/wageitempicks.h"
 #include "payroll/wagemonth.h"
 #include "support/modal.h"
@@ -486,6 +487,39 @@ private slots:
         QCOMPARE(switched, QStringList{});
         QVERIFY(dlg->isVisible());
         QVERIFY(stopFailing("nw_refuse", "wg_salaryREC"));
+    }
+
+    // Command 305 without any table: the new-wage-table dialog comes first, and the wage window
+    // then opens on the table it made; closing the dialog without a table shows no window.
+    void firstTableOpensTheWindow_data() {
+        QTest::addColumn<bool>("make");
+        QTest::newRow("made") << true;
+        QTest::newRow("closed") << false;
+    }
+    void firstTableOpensTheWindow() {
+        QFETCH(bool, make);
+        bool dialogSeen = false;
+        whenModal<TDlgNewWage>(
+            [make](TDlgNewWage *d) {
+                d->dtpMonth->setDate(QDate(2024, 3, 1));
+                if (make)
+                    d->btnOK1->click();
+                else
+                    d->reject();
+            },
+            &dialogSeen);
+        QString shownKey, shownTitle;
+        ModalWatch<TFrmMonthWageGl> window([&](TFrmMonthWageGl *w) {
+            shownKey = w->monthKey();
+            shownTitle = w->lblTitle->text();
+        });
+        TFrmMonthWageGl::execute(nullptr);
+        QVERIFY(dialogSeen);
+        QCOMPARE(window.opened(), make);
+        QCOMPARE(shownKey, make ? kKey : QString());
+        QCOMPARE(shownTitle, make ? QString("2024年03月份工资汇总表") : QString());
+        const QStringList made{"E1|张三|一车间|B1", "E1|张三|二车间|B1", "E3|王五|一车间|B3"};
+        QCOMPARE(wageRows(), make ? made : QStringList{});
     }
 
     // The chooser lists the tables by key and gives the key and title of the row taken with 确定
