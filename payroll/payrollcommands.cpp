@@ -2,6 +2,7 @@
 
 #include "ufrmenterman.h"
 #include "ufrmgoodman.h"
+#include "ufrmgztypeset.h"
 #include "ufrmscjjcountgl.h"
 #include "ufrmwageitemgl.h"
 #include "ufrmwageputoutgl.h"
@@ -18,6 +19,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     });
     add(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
     add(QStringLiteral("301"), OpenPieceRecords);
+    add(QStringLiteral("105"), TfrmGZtypeSET::execute);
     add(QStringLiteral("303"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
     add(QStringLiteral("306"), TFrmWagePutOutGl::execute);
