@@ -134,7 +134,13 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
     connect(ceTime, &QLineEdit::textChanged, this, [this] { updateTotal(); });
     connect(ceTotal, &QLineEdit::textChanged, this, [this] { updateByHandMark(); });
     connect(cbbGZtype, &QComboBox::activated, this, [this] { chooseWorkType(); });
-    connect(cbbGZtype->lineEdit(), &QLineEdit::editingFinished, this, [this] { chooseWorkType(); });
+    connect(cbbGZtype->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // passing through the box chooses nothing: a loaded record keeps its copied unit and price
+        if (!cbbGZtype->lineEdit()->isModified())
+            return;
+        cbbGZtype->lineEdit()->setModified(false);
+        chooseWorkType();
+    });
     cbbGZtype->installEventFilter(this);
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())

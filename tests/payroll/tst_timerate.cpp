@@ -276,10 +276,21 @@ private slots:
         QCOMPARE(ed.ceTotal->text(), QString("140.00"));
         QVERIFY(ed.lblByHand->isVisible());
         QVERIFY(!ed.keepGroup->isVisible());
+        // passing through the work type keeps the record's price though the work type's changed
+        TdmData::ExecSql("update T_GZtype set F_price = 120 where F_name = '钳工'");
+        emit ed.cbbGZtype->lineEdit()->editingFinished();
+        QCOMPARE(ed.cePrice->text(), QString("100.00"));
         retype(ed.ceTime, "2"); // a change of the time computes the amount anew
         QCOMPARE(ed.ceTotal->text(), QString("200.00"));
+        QVERIFY(!ed.lblByHand->isVisible());
+        // typing the work type again takes its current price
+        retype(ed.cbbGZtype->lineEdit(), "钳工");
+        emit ed.cbbGZtype->lineEdit()->editingFinished();
+        QCOMPARE(ed.cePrice->text(), QString("120.00"));
+        QCOMPARE(ed.ceTotal->text(), QString("240.00"));
         QVERIFY(ed.saveRecord());
-        QCOMPARE(moneyOf("wg_ShengChanJSrec", "F_totalprice", id), QString("200.0000"));
+        QCOMPARE(moneyOf("wg_ShengChanJSrec", "F_totalprice", id), QString("240.0000"));
+        QCOMPARE(moneyOf("wg_ShengChanJSrec", "F_JSprice", id), QString("120.0000"));
         QVERIFY(db->responder.messages.isEmpty());
     }
 
