@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolBar>
 
 TfrmGZtypeSET::TfrmGZtypeSET(QWidget *parent) : TListWindow(QStringLiteral("工种设置"), parent) {
     setObjectName(QStringLiteral("frmGZtypeSET"));
@@ -17,6 +18,10 @@ TfrmGZtypeSET::TfrmGZtypeSET(QWidget *parent) : TListWindow(QStringLiteral("工�
     for (Command c : {First, Prior, Next, Last, Print, Design, Export})
         setCommandVisible(c, false);
     setCommandText(Exit, QStringLiteral("关闭"));
+    // the groups of the hidden commands leave no separators behind
+    for (QAction *a : toolBar()->actions())
+        if (a->isSeparator())
+            a->setVisible(false);
 
     auto *header = new QHBoxLayout(filterArea());
     header->setContentsMargins(8, 4, 8, 4);

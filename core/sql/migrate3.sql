@@ -1,6 +1,10 @@
 -- Version 3: the work types and the time-rate records.
 -- A database of version 2 is brought here; a new database runs this after migrate2.sql.
 
+-- no version before this one had these layouts: a database that was set back to an older version
+-- and brought up again gets them once
+DELETE FROM cfg_Grid WHERE F_name IN ('gztypeset', 'scjscountgl');
+
 -- grid layout of the work type list
 INSERT INTO cfg_Grid (F_name, F_FieldName, F_Caption, F_Width, F_Visible, F_ReadOnly, F_DisplayFormat, F_FooterValue, F_FooterType, F_Alignment, F_Order) VALUES
     ('gztypeset', 'F_name', '工种', 120, 1, 1, '', '', 0, 0, 0),
