@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 QString g_path;
 
@@ -68,6 +68,7 @@ const QList<Migration> &migrations() {
     static const QList<Migration> list = {
         {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
+        {3, {QStringLiteral(":/sql/migrate3.sql")}},
     };
     return list;
 }
