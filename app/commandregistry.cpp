@@ -4,6 +4,7 @@
 #include "operators/operatorscommands.h"
 #include "payroll/payrollcommands.h"
 #include "personnel/personnelcommands.h"
+#include "statistics/statisticscommands.h"
 
 #include <QHash>
 
@@ -28,4 +29,5 @@ void registerAllCommands() {
     operators::registerCommands(registerCommand);
     personnel::registerCommands(registerCommand);
     payroll::registerCommands(registerCommand);
+    statistics::registerCommands(registerCommand);
 }

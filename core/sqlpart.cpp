@@ -50,3 +50,12 @@ SqlPart &SqlPart::andLike(const QString &column, const QString &text, Match matc
                         Db::likeEscape(),
                     {likePattern(text, match)});
 }
+
+SqlPart &SqlPart::andPeriod(const QString &column, const std::optional<QDate> &from,
+                            const std::optional<QDate> &to) {
+    if (from)
+        andWhere(column + QStringLiteral(" >= ?"), {from->toString(QStringLiteral("yyyy-MM-dd"))});
+    if (to)
+        andWhere(column + QStringLiteral(" < ?"), {to->addDays(1).toString(QStringLiteral("yyyy-MM-dd"))});
+    return *this;
+}

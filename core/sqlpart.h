@@ -1,7 +1,9 @@
 #pragma once
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 // A piece of SQL with its bound values, and the one builder of conditions: every condition of a
 // list or statistics query is appended through it, so the text and its values stay in step and
@@ -26,6 +28,11 @@ struct SqlPart {
     enum class Match { Contains, StartsWith, Exactly };
     // "and (<column> like ? escape '\') " finding text as typed (%, _ and \ match only themselves).
     SqlPart &andLike(const QString &column, const QString &text, Match match = Match::Contains);
+    // The days of a period over a date column stored as "yyyy-MM-dd" text (an imported value may
+    // carry a time of day): "and (<column> >= ?) " for a from-date, "and (<column> < ?) " with the
+    // day after a to-date; an absent bound adds nothing.
+    SqlPart &andPeriod(const QString &column, const std::optional<QDate> &from,
+                       const std::optional<QDate> &to);
 };
 
 // The pattern andLike binds for text.

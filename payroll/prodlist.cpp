@@ -12,14 +12,6 @@
 
 namespace prodlist {
 
-namespace {
-
-QString dateText(const QDate &date) {
-    return date.toString(QLatin1String(EmptyDate::kFormat));
-}
-
-} // namespace
-
 QString allRowCaption() {
     return QStringLiteral("全  部");
 }
@@ -84,11 +76,7 @@ SqlPart ProdListQuery::list(const ProdListFilter &filter) const {
 SqlPart ProdListQuery::dateConditions(const std::optional<QDate> &from,
                                       const std::optional<QDate> &to) const {
     SqlPart part;
-    // dates are stored as "yyyy-MM-dd" text (an imported one may carry a time of day)
-    if (from)
-        part.andWhere(m_desc->dateColumn + QStringLiteral(" >= ?"), {dateText(*from)});
-    if (to)
-        part.andWhere(m_desc->dateColumn + QStringLiteral(" < ?"), {dateText(to->addDays(1))});
+    part.andPeriod(m_desc->dateColumn, from, to);
     return part;
 }
 

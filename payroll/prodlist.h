@@ -1,6 +1,7 @@
 #pragma once
 #include "core/dbaccess.h"
 #include "core/money.h"
+#include "core/numberkind.h"
 #include "core/sqlpart.h"
 
 #include <QDate>
@@ -19,8 +20,7 @@ class TableDesc;
 // TFrmProdRecordList.
 namespace prodlist {
 
-// How a grid column's numbers are shown: with the session's quantity, price or amount format.
-enum class NumberKind { None, Amount, Price, Total };
+using ::NumberKind;
 
 // One grid column of a list: field, title (empty: the table description's caption), width and
 // number format. Amount and Total columns get a footer sum unless a stored layout says otherwise.

@@ -4,6 +4,7 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbgrid.h"
+#include "core/numberkind.h"
 #include "core/pubunit.h"
 #include "core/session.h"
 #include "core/tabledesc.h"
@@ -24,25 +25,6 @@
 
 using namespace prodlist;
 
-namespace {
-
-QString formatOf(NumberKind kind) {
-    const Session &s = session();
-    switch (kind) {
-    case NumberKind::Amount:
-        return s.FmtAmount;
-    case NumberKind::Price:
-        return s.FmtPrice;
-    case NumberKind::Total:
-        return s.FmtTotal;
-    case NumberKind::None:
-        break;
-    }
-    return QString();
-}
-
-} // namespace
-
 TFrmProdRecordList::TFrmProdRecordList(const ProdListDesc &desc, QWidget *parent)
     : TListWindow(desc.caption, parent), m_query(desc) {
     setObjectName(desc.objectName);
@@ -53,7 +35,7 @@ TFrmProdRecordList::TFrmProdRecordList(const ProdListDesc &desc, QWidget *parent
 
     for (const Column &c : desc.columns) {
         GridColumn g(c.field, c.caption.isEmpty() ? desc.table->caption(c.field) : c.caption, c.width);
-        g.displayFormat = formatOf(c.kind);
+        g.displayFormat = numberFormat(c.kind);
         if (c.kind == NumberKind::Amount || c.kind == NumberKind::Total)
             g.footerType = FooterKind::Sum;
         grid()->addColumn(g);
@@ -134,7 +116,7 @@ void TFrmProdRecordList::buildSideArea() {
 void TFrmProdRecordList::applyNumberFormats() {
     for (const Column &c : desc().columns)
         if (c.kind != NumberKind::None)
-            grid()->setFieldFormat(c.field, formatOf(c.kind));
+            grid()->setFieldFormat(c.field, numberFormat(c.kind));
 }
 
 ProdListFilter TFrmProdRecordList::filter() const {

@@ -5,11 +5,15 @@
 #include "ufrmsubrecedit.h"
 #include "ufrmsubreclist.h"
 
+#include "core/emppicker.h"
 #include "core/keltrin.h"
+#include "udlgempxz.h"
 
 namespace personnel {
 
 void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
+    // the employee pickers of every window choose with the employee selection dialog
+    setEmployeeChooser([](QWidget *owner, const QString &code) { return SelectEmployee(owner, code); });
     add(QStringLiteral("201"), [](QWidget *owner) {
         TfrmHRMman w(owner);
         DispFormPos(&w, PlaceList);

@@ -1,0 +1,50 @@
+#include "periodpicker.h"
+
+#include "datetickedit.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+
+TPeriodPicker::TPeriodPicker(const QString &label, QWidget *parent) : QWidget(parent) {
+    dtpFromDate = new TDateTickEdit;
+    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
+    dtpToDate = new TDateTickEdit;
+    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel(label + QStringLiteral("：自")));
+    row->addWidget(dtpFromDate);
+    row->addWidget(new QLabel(QStringLiteral("至")));
+    row->addWidget(dtpToDate);
+    for (TDateTickEdit *d : {dtpFromDate, dtpToDate}) {
+        d->dateEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) +
+                                       36);
+        connect(d->dateEdit(), &QDateEdit::dateChanged, this, &TPeriodPicker::changed);
+        connect(d->tickBox(), &QCheckBox::toggled, this, &TPeriodPicker::changed);
+    }
+}
+
+std::optional<QDate> TPeriodPicker::from() const {
+    return dtpFromDate->isTicked() ? std::optional<QDate>(dtpFromDate->date()) : std::nullopt;
+}
+
+std::optional<QDate> TPeriodPicker::to() const {
+    return dtpToDate->isTicked() ? std::optional<QDate>(dtpToDate->date()) : std::nullopt;
+}
+
+void TPeriodPicker::setPeriod(const QDate &from, const QDate &to, bool ticked) {
+    dtpFromDate->setDate(from);
+    dtpToDate->setDate(to);
+    dtpFromDate->setTicked(ticked);
+    dtpToDate->setTicked(ticked);
+}
+
+bool TPeriodPicker::isReversed() const {
+    return from() && to() && *to() < *from();
+}
+
+QString TPeriodPicker::reversedMessage() {
+    return QStringLiteral("截止日期不能早于开始日期，请重新选择日期范围！");
+}

@@ -1,0 +1,27 @@
+#include "statisticscommands.h"
+
+#include "ustatwindows.h"
+
+#include "core/keltrin.h"
+
+namespace statistics {
+
+namespace {
+
+// A statistics window is placed as a list window, shown modally and freed when it closes.
+template <class Window> Opener opener() {
+    return [](QWidget *owner) {
+        Window w(owner);
+        DispFormPos(&w, PlaceList);
+        w.exec();
+    };
+}
+
+} // namespace
+
+void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
+    add(QStringLiteral("401"), opener<TfrmSCJJdetailTJ>());
+    add(QStringLiteral("309"), opener<TfrmGoodDetailTJ>());
+}
+
+} // namespace statistics
