@@ -128,6 +128,22 @@ QString SqlDialect::tableNames() const {
                      "order by name");
 }
 
+QString SqlDialect::tableIndexes() const {
+    return m_engine == PostgreSQL
+               ? QStringLiteral(
+                     "select i.relname, string_agg(a.attname, ',' order by k.ord) "
+                     "from pg_index x join pg_class i on i.oid = x.indexrelid "
+                     "join pg_class t on t.oid = x.indrelid "
+                     "join pg_namespace n on n.oid = t.relnamespace "
+                     "cross join lateral unnest(x.indkey::int2[]) with ordinality as k(attnum, ord) "
+                     "join pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+                     "where n.nspname = current_schema() and t.relname = lower(?) "
+                     "group by i.relname order by i.relname")
+               : QStringLiteral("select il.name, (select group_concat(c.name, ',') from (select ii.name "
+                                "from pragma_index_info(il.name) ii order by ii.seqno) c) "
+                                "from pragma_index_list(?) il order by il.name");
+}
+
 QString SqlDialect::tableColumns(const QString &table) const {
     QString t = table;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));

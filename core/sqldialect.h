@@ -61,6 +61,10 @@ public:
     // A table's columns in their order, each as name, declared type (the extension type's own name,
     // such as citext, where the engine has one) and 1 for the row key.
     QString tableColumns(const QString &table) const;
+    // The indexes of the table bound as the one parameter, one row each: the index name and its
+    // columns in key order, joined by commas (the primary key's own index included where the
+    // engine keeps one).
+    QString tableIndexes() const;
     // Statements that prepare an empty database for the schema (extensions), empty when none.
     QStringList prepareEmpty() const;
     // The clause that makes an insert hand back its new key (empty where the driver tells it).
