@@ -14,7 +14,8 @@ TPeriodPicker::TPeriodPicker(const QString &label, QWidget *parent) : QWidget(pa
     dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(label + QStringLiteral("：自")));
+    m_caption = new QLabel(label + QStringLiteral("：自"));
+    row->addWidget(m_caption);
     row->addWidget(dtpFromDate);
     row->addWidget(new QLabel(QStringLiteral("至")));
     row->addWidget(dtpToDate);
@@ -47,4 +48,12 @@ bool TPeriodPicker::isReversed() const {
 
 QString TPeriodPicker::reversedMessage() {
     return QStringLiteral("截止日期不能早于开始日期，请重新选择日期范围！");
+}
+
+void TPeriodPicker::setCaption(const QString &text) {
+    m_caption->setText(text);
+}
+
+QString TPeriodPicker::caption() const {
+    return m_caption->text();
 }

@@ -22,9 +22,15 @@ public:
     bool isReversed() const;
     // "截止日期不能早于开始日期！": the refusal of a reversed period.
     static QString reversedMessage();
+    // Replaces the text before the first date with text as it stands ("考核日期：", "日    期：").
+    void setCaption(const QString &text);
+    QString caption() const;
 
     TDateTickEdit *dtpFromDate = nullptr;
     TDateTickEdit *dtpToDate = nullptr;
+
+private:
+    QLabel *m_caption = nullptr;
 
 signals:
     // A date or a tick box changed.

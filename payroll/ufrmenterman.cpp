@@ -8,6 +8,7 @@
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
 #include "core/keltrin.h"
+#include "core/periodpicker.h"
 #include "core/permission.h"
 #include "core/pubunit.h"
 #include "core/report.h"
@@ -85,15 +86,13 @@ void TFrmEnterMan::buildFilterArea() {
     auto *row = new QHBoxLayout(filterArea());
     row->setContentsMargins(6, 2, 6, 2);
     const QDate today = QDate::currentDate();
-    dtpFrom = new TDateTickEdit;
+    period = new TPeriodPicker(QStringLiteral("生产日期"));
+    period->setObjectName(QStringLiteral("period"));
+    period->setPeriod(QDate(today.year(), today.month(), 1), today, true);
+    dtpFrom = period->dtpFromDate;
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFrom->setDate(QDate(today.year(), today.month(), 1));
-    dtpTo = new TDateTickEdit;
+    dtpTo = period->dtpToDate;
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpTo->setDate(today);
-    for (TDateTickEdit *d : {dtpFrom, dtpTo})
-        d->dateEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) +
-                                       36);
     cbbQueryType = new QComboBox;
     cbbQueryType->setObjectName(QStringLiteral("cbbQueryType"));
     cbbQueryType->addItems(queryTypeCaptions());
@@ -109,10 +108,7 @@ void TFrmEnterMan::buildFilterArea() {
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setAutoDefault(false);
 
-    row->addWidget(new QLabel(QStringLiteral("生产日期：自")));
-    row->addWidget(dtpFrom);
-    row->addWidget(new QLabel(QStringLiteral("至")));
-    row->addWidget(dtpTo);
+    row->addWidget(period);
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("查询类型：")));
     row->addWidget(cbbQueryType);
@@ -121,10 +117,7 @@ void TFrmEnterMan::buildFilterArea() {
     row->addWidget(btnSearch);
     row->addStretch();
 
-    for (TDateTickEdit *d : {dtpFrom, dtpTo}) {
-        connect(d->dateEdit(), &QDateEdit::dateChanged, this, [this] { reload(); });
-        connect(d->tickBox(), &QCheckBox::toggled, this, [this] { reload(); });
-    }
+    connect(period, &TPeriodPicker::changed, this, [this] { reload(); });
     // another query type starts with empty content
     connect(cbbQueryType, &QComboBox::currentIndexChanged, this, [this] {
         cbbQuery->clear();
@@ -150,10 +143,10 @@ bool TFrmEnterMan::eventFilter(QObject *watched, QEvent *event) {
 
 EnterFilter TFrmEnterMan::filter() const {
     EnterFilter f;
-    if (dtpFrom->isTicked())
-        f.from = dtpFrom->date();
-    if (dtpTo->isTicked())
-        f.to = dtpTo->date();
+    if (const auto from = period->from())
+        f.from = *from;
+    if (const auto to = period->to())
+        f.to = *to;
     f.type = QueryType(cbbQueryType->currentIndex());
     f.text = cbbQuery->currentText();
     return f;

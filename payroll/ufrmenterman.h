@@ -7,6 +7,7 @@ class QComboBox;
 class QMenu;
 class QPushButton;
 class TDateTickEdit;
+class TPeriodPicker;
 
 // The list of deductions (TFrmEnterOutMan, "员工工资代扣记录管理") or allowances (TFrmEnterInMan,
 // "员工工资应发记录管理"), one window made from the kind's description. A filter bar "生产日期：自 … 至 …"
@@ -26,6 +27,7 @@ public:
     // Opens the window modally (main commands 303 and 304).
     static void execute(const enterrecords::EnterKind &kind, QWidget *owner);
 
+    TPeriodPicker *period = nullptr; // the period bar; the two date boxes below are its own
     TDateTickEdit *dtpFrom = nullptr;
     TDateTickEdit *dtpTo = nullptr;
     QComboBox *cbbQueryType = nullptr;

@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "core/dbgrid.h"
 #include "core/numberkind.h"
+#include "core/periodpicker.h"
 #include "core/pubunit.h"
 #include "core/session.h"
 #include "core/tabledesc.h"
@@ -53,15 +54,13 @@ void TFrmProdRecordList::buildFilterArea() {
     auto *row = new QHBoxLayout(filterArea());
     row->setContentsMargins(6, 2, 6, 2);
     const QDate today = QDate::currentDate();
-    dtpFrom = new TDateTickEdit;
+    period = new TPeriodPicker(QStringLiteral("生产日期"));
+    period->setObjectName(QStringLiteral("period"));
+    period->setPeriod(today, today, true);
+    dtpFrom = period->dtpFromDate;
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
-    dtpFrom->setDate(today);
-    dtpTo = new TDateTickEdit;
+    dtpTo = period->dtpToDate;
     dtpTo->setObjectName(QStringLiteral("dtpTo"));
-    dtpTo->setDate(today);
-    for (TDateTickEdit *d : {dtpFrom, dtpTo})
-        d->dateEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) +
-                                       36);
     cbbQueryType = new QComboBox;
     cbbQueryType->setObjectName(QStringLiteral("cbbQueryType"));
     cbbQueryType->addItems(m_query.queryKindCaptions());
@@ -73,10 +72,7 @@ void TFrmProdRecordList::buildFilterArea() {
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setAutoDefault(false);
 
-    row->addWidget(new QLabel(QStringLiteral("生产日期：自")));
-    row->addWidget(dtpFrom);
-    row->addWidget(new QLabel(QStringLiteral("至")));
-    row->addWidget(dtpTo);
+    row->addWidget(period);
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("查询类型：")));
     row->addWidget(cbbQueryType);
@@ -85,10 +81,7 @@ void TFrmProdRecordList::buildFilterArea() {
     row->addWidget(btnSearch);
     row->addStretch();
 
-    for (TDateTickEdit *d : {dtpFrom, dtpTo}) {
-        connect(d->dateEdit(), &QDateEdit::dateChanged, this, [this] { reload(); });
-        connect(d->tickBox(), &QCheckBox::toggled, this, [this] { reload(); });
-    }
+    connect(period, &TPeriodPicker::changed, this, [this] { reload(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { reload(); });
 }
 
@@ -121,10 +114,10 @@ void TFrmProdRecordList::applyNumberFormats() {
 
 ProdListFilter TFrmProdRecordList::filter() const {
     ProdListFilter f;
-    if (dtpFrom->isTicked())
-        f.from = dtpFrom->date();
-    if (dtpTo->isTicked())
-        f.to = dtpTo->date();
+    if (const auto from = period->from())
+        f.from = *from;
+    if (const auto to = period->to())
+        f.to = *to;
     f.queryKind = cbbQueryType->currentIndex();
     f.queryText = edtQuery->text();
     f.sideKind = qMax(0, cbbListType->currentIndex());

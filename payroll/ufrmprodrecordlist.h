@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TDateTickEdit;
+class TPeriodPicker;
 
 // The list window of production records, made from a description (prodlist::ProdListDesc): the
 // tool bar of TListWindow, a filter bar "生产日期：自 … 至 …" with tick boxes (both ticked and set
@@ -37,6 +38,7 @@ public:
     // reloading the list; false when its statement failed.
     bool fillSideList();
 
+    TPeriodPicker *period = nullptr; // the period bar; the two date boxes below are its own
     TDateTickEdit *dtpFrom = nullptr;
     TDateTickEdit *dtpTo = nullptr;
     QComboBox *cbbQueryType = nullptr;

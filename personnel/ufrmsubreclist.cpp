@@ -9,6 +9,7 @@
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/keltrin.h"
+#include "core/periodpicker.h"
 #include "core/pubunit.h"
 #include "core/session.h"
 #include "core/valuelistpanel.h"
@@ -74,15 +75,13 @@ void TfrmSubRecList::buildFilterArea() {
     ComboBox2->setEditable(true);
     ComboBox2->setInsertPolicy(QComboBox::NoInsert);
     ComboBox2->hide();
-    dtpFromDate = new TDateTickEdit;
-    dtpFromDate->setObjectName(QStringLiteral("dtpFromDate"));
-    dtpToDate = new TDateTickEdit;
-    dtpToDate->setObjectName(QStringLiteral("dtpToDate"));
+    period = new TPeriodPicker(QString());
+    period->setObjectName(QStringLiteral("period"));
+    period->setCaption(m_member->periodLabel);
     const QDate today = QDate::currentDate();
-    dtpFromDate->setDate(QDate(today.year(), today.month(), 1));
-    dtpToDate->setDate(today);
-    dtpFromDate->setTicked(m_member->periodTickedAtOpen);
-    dtpToDate->setTicked(m_member->periodTickedAtOpen);
+    period->setPeriod(QDate(today.year(), today.month(), 1), today, m_member->periodTickedAtOpen);
+    dtpFromDate = period->dtpFromDate;
+    dtpToDate = period->dtpToDate;
     btnFind = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("查询"));
     btnFind->setObjectName(QStringLiteral("btnFind"));
     btnFind->setAutoDefault(false);
@@ -93,10 +92,7 @@ void TfrmSubRecList::buildFilterArea() {
     row->addWidget(Edit1, 1);
     row->addWidget(ComboBox2, 1);
     row->addSpacing(8);
-    row->addWidget(new QLabel(m_member->periodLabel));
-    row->addWidget(dtpFromDate);
-    row->addWidget(new QLabel(QStringLiteral("至")));
-    row->addWidget(dtpToDate);
+    row->addWidget(period);
     if (m_member->statusFilter) {
         auto *box = new QWidget;
         box->setObjectName(QStringLiteral("RadioGroup1"));
@@ -120,10 +116,7 @@ void TfrmSubRecList::buildFilterArea() {
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TfrmSubRecList::searchKindChanged);
     connect(Edit1, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(ComboBox2, &QComboBox::currentTextChanged, this, [this] { refresh(); });
-    for (TDateTickEdit *d : {dtpFromDate, dtpToDate}) {
-        connect(d->tickBox(), &QCheckBox::toggled, this, [this] { refresh(); });
-        connect(d->dateEdit(), &QDateEdit::dateChanged, this, [this] { refresh(); });
-    }
+    connect(period, &TPeriodPicker::changed, this, [this] { refresh(); });
     connect(btnFind, &QPushButton::clicked, this, [this] { refresh(); });
 }
 
@@ -172,10 +165,8 @@ void TfrmSubRecList::searchKindChanged() {
 
 subrec::ListFilter TfrmSubRecList::filter() const {
     subrec::ListFilter f;
-    if (dtpFromDate->date().isValid())
-        f.from = dtpFromDate->date();
-    if (dtpToDate->date().isValid())
-        f.to = dtpToDate->date();
+    f.from = period->from();
+    f.to = period->to();
     f.searchKind = ComboBox1->currentIndex();
     const bool list = f.searchKind >= 0 && f.searchKind < m_member->searches.size() &&
                       m_member->searches.at(f.searchKind).isList();
@@ -243,12 +234,7 @@ void TfrmSubRecList::refillValueList() {
 
 QVariant TfrmSubRecList::reportValue(const QString &name) const {
     if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0) {
-        std::optional<QDate> from, to;
-        if (dtpFromDate->date().isValid())
-            from = dtpFromDate->date();
-        if (dtpToDate->date().isValid())
-            to = dtpToDate->date();
-        return PeriodCaption(from, to, m_member->periodWord);
+        return PeriodCaption(period->from(), period->to(), m_member->periodWord);
     }
     if (name.compare(QLatin1String("sCurKHname"), Qt::CaseInsensitive) == 0)
         return session().CompanyName;

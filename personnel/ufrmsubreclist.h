@@ -12,6 +12,7 @@ class QRadioButton;
 class QTableWidget;
 class QToolButton;
 class TDateTickEdit;
+class TPeriodPicker;
 
 // The list window of one kind of employee sub-record across all employees (contracts,
 // training, assessments, transfers, rewards and penalties, salary adjustments, residence
@@ -27,9 +28,10 @@ public:
 
     const subrec::ListMember &member() const { return *m_member; }
 
-    QComboBox *ComboBox1 = nullptr; // 查询类型
-    QLineEdit *Edit1 = nullptr;     // 查询内容, typed
-    QComboBox *ComboBox2 = nullptr; // 查询内容, chosen from a list
+    QComboBox *ComboBox1 = nullptr;  // 查询类型
+    QLineEdit *Edit1 = nullptr;      // 查询内容, typed
+    QComboBox *ComboBox2 = nullptr;  // 查询内容, chosen from a list
+    TPeriodPicker *period = nullptr; // the period bar; the two date boxes below are its own
     TDateTickEdit *dtpFromDate = nullptr;
     TDateTickEdit *dtpToDate = nullptr;
     QRadioButton *rbNormal = nullptr; // 正常 (status filter)

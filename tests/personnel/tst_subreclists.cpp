@@ -11,6 +11,7 @@
 #include "support/testregistry.h"
 
 #include "core/keltrin.h"
+#include "core/periodpicker.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -587,6 +588,32 @@ private slots:
         const QString shots = qEnvironmentVariable("LANHE_SCREENSHOTS");
         if (!shots.isEmpty())
             w.grab().save(QDir(shots).filePath(w.objectName() + QStringLiteral(".png")));
+    }
+
+    // The period bar is the shared period picker with each list's own caption; its date boxes
+    // are the window's, and what it holds is the list's period.
+    void periodBarCaptions_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("contracts") << "202"
+                                   << "签订日期：自";
+        QTest::newRow("assessments") << "204"
+                                     << "考核日期：";
+        QTest::newRow("temporary residence") << "210"
+                                             << "日    期：";
+    }
+    void periodBarCaptions() {
+        QFETCH(QString, command);
+        QFETCH(QString, caption);
+        TfrmSubRecList w(*subrec::listMember(command));
+        QVERIFY(w.period);
+        QCOMPARE(w.period->caption(), caption);
+        QVERIFY(w.period->dtpFromDate == w.dtpFromDate && w.period->dtpToDate == w.dtpToDate);
+        w.period->setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31), true);
+        QCOMPARE(w.filter().from, std::optional<QDate>(QDate(2024, 3, 1)));
+        QCOMPARE(w.filter().to, std::optional<QDate>(QDate(2024, 3, 31)));
+        w.dtpToDate->setTicked(false);
+        QCOMPARE(w.filter().to, std::optional<QDate>());
     }
 };
 
