@@ -1,0 +1,205 @@
+// bench_stats: the statistics windows on a generated company of about one million piece-rate
+// records over twelve months. The piece-rate detail list "生产计件明细统计列表" (TfrmSCJJdetailTJ)
+// filtered to one month: the time until 查询 shows the first block of rows and the time until every
+// row is read and the footer sums stand, each against running the window's own statement with a
+// bare QSqlQuery and reading every row, measured in the same run. Target: each within twice its
+// baseline. The run also lists the indexes of wg_ShengChanRec and says whether the period column
+// leads one.
+//
+//     bench_stats [--db <path>] [--rows N] [--months M]
+//         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
+//
+// Defaults: 1000000 records over 12 months from January 2026, the month measured is June 2026.
+// A smaller company for a quick run: --rows 200000 --months 3 (the month measured is then the
+// last whole month before the middle of the period).
+#include "bench/benchsetup.h"
+#include "bench/generator.h"
+#include "core/database.h"
+#include "core/dbgrid.h"
+#include "core/periodpicker.h"
+#include "core/sqldialect.h"
+#include "statistics/piecestats.h"
+#include "statistics/ustatwindows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+// Opens args.db, or generates a company with about args.count piece-rate records over months
+// months there (in dir without --db); on postgresql copies it to the server. False after saying
+// why.
+bool openCompany(const BenchArgs &args, int months, QTemporaryDir &dir, BenchServer &server) {
+    benchSay(QStringLiteral("bench_stats: %1, %2 piece-rate records over %3 months")
+                 .arg(engineText(args))
+                 .arg(args.count)
+                 .arg(months));
+    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
+        const auto st = Database::open(args.db);
+        if (!st.ok()) {
+            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
+            return false;
+        }
+    } else {
+        GenOptions o;
+        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
+        o.months = months;
+        o.recordsPerDay = 2; // two records a working day (about 21.7 a month) for each employee in service
+        const qint64 perEmployee = qint64(43.4 * months);
+        o.employees = int(args.count / perEmployee + args.count / 10 / perEmployee + 20); // leavers too
+        o.progress = [](const QString &line) { benchSay(QStringLiteral("  ") + line); };
+        QString error;
+        GenStats stats;
+        if (!generateCompany(o, &error, &stats)) {
+            benchSay(QStringLiteral("cannot generate the data: ") + error);
+            return false;
+        }
+        benchSay(QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
+                     .arg(stats.employees)
+                     .arg(stats.pieceRecords)
+                     .arg(stats.elapsedMs / 1000.0));
+    }
+    return server.start(args);
+}
+
+// The indexes of wg_ShengChanRec with their columns; true when one begins with the period column.
+bool reportIndexes() {
+    QSqlQuery q(Database::db());
+    q.prepare(SqlDialect::of(Database::db()).tableIndexes());
+    q.addBindValue(QStringLiteral("wg_ShengChanRec"));
+    if (!q.exec()) {
+        benchSay(QStringLiteral("cannot list the indexes: ") + q.lastError().text());
+        return false;
+    }
+    bool periodLeads = false;
+    while (q.next()) {
+        const QString columns = q.value(1).toString();
+        const bool leads = columns.section(QLatin1Char(','), 0, 0)
+                               .compare(QLatin1String("F_DateTime"), Qt::CaseInsensitive) == 0;
+        periodLeads = periodLeads || leads;
+        benchSay(
+            QStringLiteral("  index %1 (%2)%3")
+                .arg(q.value(0).toString(), columns, leads ? QStringLiteral("  <- the period") : QString()));
+    }
+    return periodLeads;
+}
+
+struct Figure {
+    QString what;
+    double window = 0;
+    double bare = 0;
+};
+
+bool report(const Figure &f) {
+    const double ratio = f.bare > 0 ? f.window / f.bare : 0;
+    const bool ok = ratio <= 2;
+    benchSay(QStringLiteral("%1: window %2 ms, bare %3 ms, ratio %4 %5")
+                 .arg(f.what)
+                 .arg(f.window, 0, 'f', 1)
+                 .arg(f.bare, 0, 'f', 1)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("bench_stats"));
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("months"), QStringLiteral("Months of records to generate (default 12)."),
+                 QStringLiteral("M")});
+    const BenchArgs args =
+        parseBenchArgs(p, {1000000, QStringLiteral("Piece-rate records to generate (default 1000000).")});
+    if (args.count <= 0)
+        return 2;
+    bool monthsOk = true;
+    const int months =
+        p.isSet(QStringLiteral("months")) ? p.value(QStringLiteral("months")).toInt(&monthsOk) : 12;
+    if (!monthsOk || months < 1 || months > 120) {
+        benchSay(QStringLiteral("bench_stats: --months needs a whole number from 1 to 120"));
+        return 2;
+    }
+    QTemporaryDir dir;
+    BenchServer server;
+    if (!openCompany(args, months, dir, server))
+        return 1;
+
+    bool ok = true;
+    benchSay(QStringLiteral("indexes of wg_ShengChanRec:"));
+    if (!reportIndexes()) {
+        benchSay(QStringLiteral("no index begins with F_DateTime: the month is read by a full scan"));
+        ok = false;
+    }
+
+    // the month in the middle of the generated period (June 2026 over twelve months)
+    const QDate first = QDate(2026, 1, 1).addMonths((months - 1) / 2);
+    const QDate last = first.addMonths(1).addDays(-1);
+    TfrmSCJJdetailTJ w;
+    w.resize(1016, 711);
+    w.period->setPeriod(first, last, true);
+    w.show();
+    QApplication::processEvents();
+    const SqlPart listSql = stats::StatQuery(stats::pieceDetailDesc()).list(w.filterValues());
+
+    // the statement once, so that neither figure pays for a cold cache
+    int rows = 0;
+    bareQueryMs(listSql, &rows);
+    const double bare = bestBareQueryMs(listSql, &rows);
+    benchSay(QStringLiteral("%1 to %2: %3 records")
+                 .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate))
+                 .arg(rows));
+
+    Figure firstBlock{QStringLiteral("查询 to the first rows shown")};
+    firstBlock.bare = bare;
+    QElapsedTimer t;
+    t.start();
+    if (!w.query()) {
+        benchSay(QStringLiteral("the window's query failed"));
+        return 1;
+    }
+    QApplication::processEvents(); // the first rows painted
+    firstBlock.window = t.nsecsElapsed() / 1e6;
+    const int shownFirst = w.grid()->rowCount();
+    const int counted = w.grid()->totalRowCount();
+
+    Figure all{QStringLiteral("查询 to every row read, footer sums")};
+    all.bare = bare;
+    QElapsedTimer part;
+    part.start();
+    w.grid()->fetchAll();
+    const double fetchMs = part.nsecsElapsed() / 1e6;
+    part.restart();
+    w.grid()->last();
+    const QString amount = w.grid()->footerText(w.grid()->columnOf(QStringLiteral("F_TotalPrice")));
+    const double footerMs = part.nsecsElapsed() / 1e6;
+    part.restart();
+    QApplication::processEvents();
+    const double paintMs = part.nsecsElapsed() / 1e6;
+    all.window = t.nsecsElapsed() / 1e6;
+    const int shownAll = w.grid()->rowCount();
+
+    ok = report(firstBlock) && ok;
+    benchSay(QStringLiteral("  %1 rows in the grid of %2 counted").arg(shownFirst).arg(counted));
+    ok = report(all) && ok;
+    benchSay(QStringLiteral("  of which reading the rest %1 ms, last row and footer %2 ms, repaint %3 ms")
+                 .arg(fetchMs, 0, 'f', 1)
+                 .arg(footerMs, 0, 'f', 1)
+                 .arg(paintMs, 0, 'f', 1));
+    benchSay(QStringLiteral("  %1 rows in the grid, the month's amount %2").arg(shownAll).arg(amount));
+    if (shownAll != rows || counted != rows) {
+        benchSay(QStringLiteral("the window lists %1 rows (counted %2), the statement %3")
+                     .arg(shownAll)
+                     .arg(counted)
+                     .arg(rows));
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
