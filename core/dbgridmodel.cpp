@@ -9,6 +9,7 @@
 #include "money.h"
 #include "pubunit.h"
 #include "sqldialect.h"
+#include "sqlpart.h"
 #include "waitcursor.h"
 
 #include <QCollator>
@@ -183,10 +184,35 @@ void DBGridModel::rebuildFieldIndex() {
         m_fieldIdx.insert(m_fields.at(i).toLower(), i);
 }
 
-bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *error) {
+namespace {
+
+// The statement with the number of rows it may return bound as its last value, or an empty
+// statement when it cannot take a limit (not a plain select, a limit of its own, a comment).
+SqlPart limitedStatement(const QString &sql, const QVariantList &binds, qint64 rows) {
+    static const QRegularExpression select(QStringLiteral("^\\s*select\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression own(QStringLiteral("\\b(limit|offset|fetch|for\\s+update)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QString s = stripTrailing(sql);
+    if (!select.match(s).hasMatch() || own.match(s).hasMatch() || s.contains(QLatin1String("--")) ||
+        s.contains(QLatin1String("/*")))
+        return SqlPart();
+    SqlPart out;
+    out.sql = s + QStringLiteral(" limit ?");
+    out.binds = binds;
+    out.binds << rows;
+    return out;
+}
+
+} // namespace
+
+bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *error, bool limited) {
     QSqlQuery q(Database::db());
     q.setForwardOnly(true);
-    if (!bindAndExec(q, m_sql, m_binds)) {
+    const qint64 last = qint64(skip) + limit;
+    const SqlPart part = limited ? limitedStatement(m_sql, m_binds, last + 1) : SqlPart();
+    // a limited statement the database refuses is run as it stands
+    if (!(!part.sql.isEmpty() && bindAndExec(q, part.sql, part.binds)) && !bindAndExec(q, m_sql, m_binds)) {
         if (error)
             *error = DbError::fromSql(q.lastError(), m_sql);
         return false;
@@ -201,7 +227,6 @@ bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *err
     out->skipped.clear();
     out->rows.clear();
     out->atEnd = false;
-    const qint64 last = qint64(skip) + limit;
     for (qint64 n = 0;; ++n) {
         if (n >= last) {
             // one more row tells whether the result goes on
@@ -302,7 +327,7 @@ bool DBGridModel::setQuery(const QString &sql, const QVariantList &binds) {
     invalidateSums();
     ReadOutcome got;
     DbError error;
-    m_open = readResult(0, firstReadLimit(), &got, &error);
+    m_open = readResult(0, firstReadLimit(), &got, &error, true);
     m_atEnd = !m_open || got.atEnd;
     if (m_open) {
         m_fields = got.fields;

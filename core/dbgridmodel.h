@@ -221,8 +221,10 @@ private:
     void beginReset();
     void endReset();
     // Runs the query and reads rows skip.. (at most limit of them, plus one to learn whether
-    // the result goes on); the statement is finished before it returns.
-    bool readResult(int skip, int limit, ReadOutcome *out, DbError *error);
+    // the result goes on); the statement is finished before it returns. With limited, a select
+    // without a limit of its own asks the database for those rows only (a server otherwise
+    // sends the whole result before the statement can end).
+    bool readResult(int skip, int limit, ReadOutcome *out, DbError *error, bool limited = false);
     static int firstReadLimit();
     // Reads every row after those in the model.
     void readRest();
