@@ -227,6 +227,8 @@ bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *err
     out->skipped.clear();
     out->rows.clear();
     out->atEnd = false;
+    if (m_totalRows > skip) // counted before: room for the rows at once
+        out->rows.reserve(int(qMin<qint64>(m_totalRows - skip, qint64(limit) + 1)));
     for (qint64 n = 0;; ++n) {
         if (n >= last) {
             // one more row tells whether the result goes on
@@ -250,9 +252,9 @@ bool DBGridModel::readResult(int skip, int limit, ReadOutcome *out, DbError *err
             break;
         }
         Row r;
-        r.values.resize(nf);
+        r.values.reserve(nf);
         for (int i = 0; i < nf; ++i)
-            r.values[i] = q.value(i);
+            r.values.append(q.value(i));
         (n < skip ? out->skipped : out->rows).append(std::move(r));
     }
     // the statement ends here: no grid keeps a reader open on the connection between user
