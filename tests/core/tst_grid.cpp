@@ -191,6 +191,51 @@ private slots:
         QVERIFY(TdmData::ExecSqlQuiet("drop table grid_big"));
     }
 
+    // Statements of every shape open with their first block and read on to the same rows as the
+    // statement alone gives: a limit of their own, a union, a closing semicolon or comment.
+    void firstBlockOfEveryShape_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<int>("first"); // rows after opening
+        QTest::addColumn<int>("all");
+        QTest::addColumn<int>("firstN");
+        QTest::addColumn<int>("lastN");
+        QTest::newRow("ordered") << "select * from grid_big where F_n > ? order by F_n" << QVariantList{10}
+                                 << 257 << 590 << 11 << 600;
+        QTest::newRow("own limit") << "select * from grid_big order by F_n limit ?" << QVariantList{300}
+                                   << 257 << 300 << 1 << 300;
+        QTest::newRow("closing comment") << "select * from grid_big order by F_n desc -- newest first"
+                                         << QVariantList{} << 257 << 600 << 600 << 1;
+        QTest::newRow("semicolon, under a block") << "select F_n from grid_big where F_n <= ? order by F_n;"
+                                                  << QVariantList{100} << 100 << 100 << 1 << 100;
+        QTest::newRow("a block and one") << "select F_n from grid_big where F_n <= ? order by F_n"
+                                         << QVariantList{257} << 257 << 257 << 1 << 257;
+        QTest::newRow("union") << "select F_n from grid_big where F_n <= 200 union all "
+                                  "select F_n from grid_big where F_n > 500 order by 1"
+                               << QVariantList{} << 257 << 300 << 1 << 600;
+    }
+    void firstBlockOfEveryShape() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(int, first);
+        QFETCH(int, all);
+        QFETCH(int, firstN);
+        QFETCH(int, lastN);
+        TestDb db;
+        QVERIFY(db.ok());
+        makeBig(600);
+        DBGridModel model;
+        model.addColumn({"F_n", "序号"});
+        QVERIFY(model.setQuery(sql, binds));
+        QCOMPARE(model.rowCount(), first);
+        QCOMPARE(model.totalRowCount(), all);
+        model.fetchAll();
+        QCOMPARE(model.rowCount(), all);
+        QCOMPARE(model.value(0, "F_n").toInt(), firstN);
+        QCOMPARE(model.value(all - 1, "F_n").toInt(), lastN);
+        QVERIFY(db.responder.messages.isEmpty());
+    }
+
     // Rows read after the first block continue it exactly when nobody wrote in between.
     void restContinuesFirstBlock() {
         SQLITE_FILE_ONLY();
