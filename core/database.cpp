@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 QString g_path;
 
@@ -68,6 +68,7 @@ const QList<Migration> &migrations() {
     static const QList<Migration> list = {
         {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
+        {3, {}}, // engine statements alone (SqlDialect::engineMigration)
     };
     return list;
 }
@@ -81,6 +82,13 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
             if (!runScript(db, script, error))
                 return false;
         QSqlQuery q(db);
+        for (const QString &stmt : SqlDialect::of(db).engineMigration(m.version)) {
+            if (!q.exec(stmt)) {
+                if (error)
+                    *error = q.lastError().text() + QLatin1Char('\n') + stmt;
+                return false;
+            }
+        }
         if (!q.exec(SqlDialect::of(db).writeVersion(m.version))) {
             if (error)
                 *error = q.lastError().text();
