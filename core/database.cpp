@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 QString g_path;
 
@@ -68,7 +68,8 @@ const QList<Migration> &migrations() {
     static const QList<Migration> list = {
         {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
-        {3, {}}, // engine statements alone (SqlDialect::engineMigration)
+        {3, {QStringLiteral(":/sql/migrate3.sql")}},
+        {4, {}}, // engine statements alone (SqlDialect::engineMigration)
     };
     return list;
 }

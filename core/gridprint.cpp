@@ -363,12 +363,13 @@ GridPrintOptions gridPrintOptions(const QString &title, int fitMode, const QStri
 }
 
 void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight,
-               const QString &headerLeft, QWidget *parent) {
+               const QString &headerLeft, QWidget *parent, bool landscape) {
     if (!grid)
         return;
     GridPrinter printer(grid, gridPrintOptions(title, fitMode, footerRight, headerLeft));
     QPrinter device(QPrinter::HighResolution);
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                     landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     device.setColorMode(QPrinter::Color);
     device.setDocName(title);

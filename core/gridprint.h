@@ -67,9 +67,10 @@ QString gridFooterText(const QString &footerRight, const QDate &today = QDate::c
 GridPrintOptions gridPrintOptions(const QString &title, int fitMode, const QString &footerRight,
                                   const QString &headerLeft, const QDate &today = QDate::currentDate());
 
-// Shows the print preview of the grid (print, page setup, zoom) on A4 paper with 10 mm margins.
+// Shows the print preview of the grid (print, page setup, zoom) on A4 paper with 10 mm margins,
+// upright or, for wide tables, landscape.
 void PrintGrid(DBGridEh *grid, const QString &title, int fitMode, const QString &footerRight = QString(),
-               const QString &headerLeft = QString(), QWidget *parent = nullptr);
+               const QString &headerLeft = QString(), QWidget *parent = nullptr, bool landscape = false);
 
 // Runs PrintGrid's preview dialog instead of exec() (tests); an empty runner restores exec().
 using GridPreviewRunner = std::function<void(QPrintPreviewDialog *dialog)>;

@@ -104,7 +104,7 @@ QStringList SqlDialect::prepareEmpty() const {
 }
 
 QStringList SqlDialect::engineMigration(int version) const {
-    if (m_engine == PostgreSQL && version == 3)
+    if (m_engine == PostgreSQL && version == 4)
         return {QStringLiteral("alter table wg_salaryREC set (fillfactor = 50)")};
     return {};
 }

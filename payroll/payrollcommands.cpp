@@ -2,7 +2,10 @@
 
 #include "ufrmenterman.h"
 #include "ufrmgoodman.h"
+#include "ufrmgztypeset.h"
+#include "ufrmmonthwagegl.h"
 #include "ufrmscjjcountgl.h"
+#include "ufrmscjscountgl.h"
 #include "ufrmwageitemgl.h"
 #include "ufrmwageputoutgl.h"
 
@@ -18,8 +21,11 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     });
     add(QStringLiteral("308"), [](QWidget *owner) { TFrmGoodMan::execute(owner); });
     add(QStringLiteral("301"), OpenPieceRecords);
+    add(QStringLiteral("105"), TfrmGZtypeSET::execute);
+    add(QStringLiteral("302"), OpenTimeRecords);
     add(QStringLiteral("303"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });
+    add(QStringLiteral("305"), TFrmMonthWageGl::execute);
     add(QStringLiteral("306"), TFrmWagePutOutGl::execute);
     add(QStringLiteral("304"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::allowanceKind(), owner); });

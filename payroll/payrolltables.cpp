@@ -50,13 +50,13 @@ const TableDesc &timeRecordTable() {
                                 {
                                     {QStringLiteral("F_SCdate"), T::Date, QStringLiteral("生产日期")},
                                     {QStringLiteral("F_shengchanCode"), T::Text, QStringLiteral("生产单号")},
-                                    {QStringLiteral("F_EmpCode"), T::Text, QStringLiteral("员工编号")},
+                                    {QStringLiteral("F_EmpCode"), T::Text, QStringLiteral("员工工号")},
                                     {QStringLiteral("F_empName"), T::Text, QStringLiteral("员工姓名")},
                                     {QStringLiteral("F_Dept"), T::Text, QStringLiteral("部门")},
                                     {QStringLiteral("F_GZtype"), T::Text, QStringLiteral("工种")},
                                     {QStringLiteral("F_JSunit"), T::Text, QStringLiteral("计时单位")},
                                     {QStringLiteral("F_JSprice"), T::Money, QStringLiteral("计时单价")},
-                                    {QStringLiteral("F_amount"), T::Money, QStringLiteral("时间")},
+                                    {QStringLiteral("F_amount"), T::Money, QStringLiteral("生产用时")},
                                     {QStringLiteral("F_totalprice"), T::Money, QStringLiteral("计时金额")},
                                     {QStringLiteral("F_memo1"), T::Memo, QStringLiteral("备注")},
                                     {QStringLiteral("F_editdate"), T::Date, QStringLiteral("制单日期")},
@@ -69,9 +69,9 @@ const TableDesc &workTypeTable() {
     static const TableDesc desc(QStringLiteral("T_GZtype"), QStringLiteral("F_ID"),
                                 {
                                     {QStringLiteral("F_code"), T::Text, QStringLiteral("编号")},
-                                    {QStringLiteral("F_name"), T::Text, QStringLiteral("工种名称")},
-                                    {QStringLiteral("F_price"), T::Money, QStringLiteral("单价")},
-                                    {QStringLiteral("F_unit"), T::Text, QStringLiteral("计时单位")},
+                                    {QStringLiteral("F_name"), T::Text, QStringLiteral("工种")},
+                                    {QStringLiteral("F_price"), T::Money, QStringLiteral("计时单价")},
+                                    {QStringLiteral("F_unit"), T::Text, QStringLiteral("时间(单位)")},
                                     {QStringLiteral("F_memo1"), T::Memo, QStringLiteral("备注")},
                                 });
     return desc;

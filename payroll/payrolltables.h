@@ -14,10 +14,13 @@ const TableDesc &processTable();
 // of the piece-rate list.
 const TableDesc &pieceRecordTable();
 
-// wg_ShengChanJSrec, the time-rate records (key F_ID).
+// wg_ShengChanJSrec, the time-rate records (key F_ID). A record keeps copies of the employee's and
+// the work type's values as they were when it was saved. Captions are the titles of the time-rate
+// list.
 const TableDesc &timeRecordTable();
 
-// T_GZtype, the work types of time-rate work with their time unit and price (key F_ID).
+// T_GZtype, the work types of time-rate work with their time unit and price (key F_ID); names are
+// unique. Captions are the titles of the work type list.
 const TableDesc &workTypeTable();
 
 // Sys_wgcols, the wage item definitions (key F_ID): the template set (F_tblName 'sys') and one

@@ -139,52 +139,12 @@ const prodlist::ProdListDesc &listDesc() {
     return desc;
 }
 
-Money amountOf(Money quantity, Money price) {
-    if (!quantity.isValid() || !price.isValid())
-        return Money::invalid();
-    return (quantity.toDecimal() * price.toDecimal()).toMoney();
-}
-
-Money amountLimit() {
-    // amounts below it keep all four decimals exactly on every path to the database
-    return Money::fromYuan(100000000000LL);
-}
-
-Db::Lookup::Status findEmployee(const QString &code, Employee *out) {
-    QVariantList row;
-    const Db::Lookup::Status s =
-        firstRow(QStringLiteral(
-                     "select F_code, F_name, F_dept from t_employee where F_code = ? order by F_ID limit 1"),
-                 {code.trimmed()}, &row);
-    if (s == Db::Lookup::Found)
-        *out = Employee{row.value(0).toString(), row.value(1).toString(), row.value(2).toString()};
-    return s;
-}
-
 Db::Lookup::Status findProcessByCode(const QString &gxCode, Process *out) {
     return findProcess(QStringLiteral("F_gxCode = ?"), gxCode.trimmed(), out);
 }
 
 Db::Lookup::Status findProcessById(qint64 id, Process *out) {
     return findProcess(QStringLiteral("F_ID = ?"), id, out);
-}
-
-QString editText(Money value, int minDecimals) {
-    QString text = value.toString(4);
-    const int dot = text.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return text;
-    const int keep = qBound(0, minDecimals, 4);
-    while (text.size() > dot + 1 + keep && text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-int fixedDecimals(const QString &format) {
-    const int dot = format.indexOf(QLatin1Char('.'));
-    return dot < 0 ? 0 : int(format.mid(dot + 1).count(QLatin1Char('0')));
 }
 
 Check checkForSave(Form *f) {

@@ -17,16 +17,15 @@ namespace piece {
 // template and export name.
 const prodlist::ProdListDesc &listDesc();
 
-// The amount of a record: quantity × unit price, exact, rounded once (half to even) to four
-// places. Invalid when it leaves the range of money.
-Money amountOf(Money quantity, Money price);
-// The largest amount a record may hold (exclusive): 1000 亿.
-Money amountLimit();
+// The amount, its limit, the employee of a record and the number texts are the production
+// records' own (prodlist).
+using prodlist::amountLimit;
+using prodlist::amountOf;
+using prodlist::editText;
+using prodlist::Employee;
+using prodlist::findEmployee;
+using prodlist::fixedDecimals;
 
-// An employee of the register as a record copies it.
-struct Employee {
-    QString code, name, dept;
-};
 // A process of a product as a record copies it.
 struct Process {
     qint64 id = 0;
@@ -34,8 +33,6 @@ struct Process {
     Money price;
 };
 
-// The employee with this code (t_employee.F_Code).
-Db::Lookup::Status findEmployee(const QString &code, Employee *out);
 // The first process (in list order) with this process code, whatever its product.
 Db::Lookup::Status findProcessByCode(const QString &gxCode, Process *out);
 // The process with this key.
@@ -78,10 +75,6 @@ Check checkForSave(Form *form);
 TableRow recordOf(const Form &form, const Check &check, const QDate &editDate);
 // The form showing a stored record; numbers as the editor shows them (editText).
 Form formOf(const TableRow &record, int priceDecimals, int quantityDecimals);
-// A number as an edit box shows it: every stored decimal, at least minDecimals, no separators.
-QString editText(Money value, int minDecimals);
-// The decimals a display format always shows (",0.00##" and ",0.00" give 2, "0.##" gives 0).
-int fixedDecimals(const QString &format);
 
 // Reads a record; false when it is missing or cannot be read (Db::lastError()).
 bool loadRecord(qint64 id, TableRow *record);

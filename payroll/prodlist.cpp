@@ -24,6 +24,50 @@ QString allRowCaption() {
     return QStringLiteral("全  部");
 }
 
+Money amountOf(Money quantity, Money price) {
+    if (!quantity.isValid() || !price.isValid())
+        return Money::invalid();
+    return (quantity.toDecimal() * price.toDecimal()).toMoney();
+}
+
+Money amountLimit() {
+    // amounts below it keep all four decimals exactly on every path to the database
+    return Money::fromYuan(100000000000LL);
+}
+
+Db::Lookup::Status findEmployee(const QString &code, Employee *out) {
+    QList<QVariantList> rows;
+    if (!Db::readAll(
+             QStringLiteral(
+                 "select F_code, F_name, F_dept from t_employee where F_code = ? order by F_ID limit 1"),
+             {code.trimmed()}, &rows)
+             .ok)
+        return Db::Lookup::Failed;
+    if (rows.isEmpty())
+        return Db::Lookup::NoRow;
+    const QVariantList &row = rows.first();
+    *out = Employee{row.value(0).toString(), row.value(1).toString(), row.value(2).toString()};
+    return Db::Lookup::Found;
+}
+
+QString editText(Money value, int minDecimals) {
+    QString text = value.toString(4);
+    const int dot = text.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return text;
+    const int keep = qBound(0, minDecimals, 4);
+    while (text.size() > dot + 1 + keep && text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+int fixedDecimals(const QString &format) {
+    const int dot = format.indexOf(QLatin1Char('.'));
+    return dot < 0 ? 0 : int(format.mid(dot + 1).count(QLatin1Char('0')));
+}
+
 SqlPart ProdListQuery::list(const ProdListFilter &filter) const {
     const ProdListDesc &d = *m_desc;
     SqlPart q;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/dbaccess.h"
+#include "core/money.h"
 #include "core/sqlpart.h"
 
 #include <QDate>
@@ -78,6 +80,24 @@ struct ProdListFilter {
 
 // The caption of the side list's first row.
 QString allRowCaption();
+
+// The amount of a record: quantity (or time) × unit price, exact, rounded once (half to even)
+// to four places. Invalid when it leaves the range of money.
+Money amountOf(Money quantity, Money price);
+// The largest amount a record may hold (exclusive): 1000 亿.
+Money amountLimit();
+
+// An employee of the register as a record copies it.
+struct Employee {
+    QString code, name, dept;
+};
+// The employee with this code (t_employee.F_Code).
+Db::Lookup::Status findEmployee(const QString &code, Employee *out);
+
+// A number as an edit box shows it: every stored decimal, at least minDecimals, no separators.
+QString editText(Money value, int minDecimals);
+// The decimals a display format always shows (",0.00##" and ",0.00" give 2, "0.##" gives 0).
+int fixedDecimals(const QString &format);
 
 // The statements of one described list. The description must outlive the builder.
 class ProdListQuery {

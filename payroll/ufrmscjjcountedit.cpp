@@ -1,6 +1,7 @@
 #include "ufrmscjjcountedit.h"
 
 #include "payrolltables.h"
+#include "prodrecordedit.h"
 #include "udlggxxz.h"
 
 #include "core/datadm.h"
@@ -9,7 +10,6 @@
 #include "core/keltrin.h"
 #include "core/pubunit.h"
 #include "core/session.h"
-#include "personnel/udlgempxz.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,38 +25,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using prodedit::pickerButton;
+using prodedit::readOnlyBox;
+using prodedit::withButton;
+
 namespace {
-
-QLineEdit *readOnlyBox(QWidget *parent, const char *name) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::ClickFocus); // Tab and Enter pass it over
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Window));
-    e->setPalette(p);
-    return e;
-}
-
-QToolButton *pickerButton(QWidget *parent, const char *name, const QString &tip) {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setText(QStringLiteral("..."));
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-// A code box with its picker button on one row.
-QWidget *withButton(QWidget *parent, QLineEdit *edit, QToolButton *button) {
-    auto *w = new QWidget(parent);
-    auto *l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(2);
-    l->addWidget(edit, 1);
-    l->addWidget(button);
-    return w;
-}
 
 QComboBox *choiceBox(QWidget *parent, const char *name) {
     auto *c = new QComboBox(parent);
@@ -99,12 +72,12 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     add(1, QStringLiteral("生产单号："), edtOrderNo);
     ++row;
 
-    edtEmpCode = new QLineEdit(b);
-    edtEmpCode->setObjectName(QStringLiteral("edtEmpCode"));
-    btnEmp = pickerButton(b, "btnEmp", QStringLiteral("选择员工"));
-    edtEmpName = readOnlyBox(b, "edtEmpName");
-    edtDept = readOnlyBox(b, "edtDept");
-    add(0, QStringLiteral("员工工号："), withButton(b, edtEmpCode, btnEmp));
+    m_emp = new EmployeeFields(b);
+    edtEmpCode = m_emp->code;
+    btnEmp = m_emp->button;
+    edtEmpName = m_emp->name;
+    edtDept = m_emp->dept;
+    add(0, QStringLiteral("员工工号："), m_emp->codeRow());
     add(1, QStringLiteral("员工姓名："), edtEmpName);
     ++row;
     add(0, QStringLiteral("部    门："), edtDept);
@@ -153,29 +126,18 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
                        static_cast<QWidget *>(edtGxName), static_cast<QWidget *>(cePrice)})
         w->setMinimumWidth(w->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")));
 
-    keepGroup = new QGroupBox(QStringLiteral("新增时保持不变的项目"), b);
-    keepGroup->setObjectName(QStringLiteral("keepGroup"));
-    chkKeepOrder = new QCheckBox(QStringLiteral("生产单号"), keepGroup);
+    chkKeepOrder = new QCheckBox(QStringLiteral("生产单号"), b);
     chkKeepOrder->setObjectName(QStringLiteral("chkKeepOrder"));
-    chkKeepEmp = new QCheckBox(QStringLiteral("员工姓名"), keepGroup);
+    chkKeepEmp = new QCheckBox(QStringLiteral("员工姓名"), b);
     chkKeepEmp->setObjectName(QStringLiteral("chkKeepEmp"));
-    chkKeepProcess = new QCheckBox(QStringLiteral("产品工序"), keepGroup);
+    chkKeepProcess = new QCheckBox(QStringLiteral("产品工序"), b);
     chkKeepProcess->setObjectName(QStringLiteral("chkKeepProcess"));
-    chkKeepDate = new QCheckBox(QStringLiteral("生产日期"), keepGroup);
+    chkKeepDate = new QCheckBox(QStringLiteral("生产日期"), b);
     chkKeepDate->setObjectName(QStringLiteral("chkKeepDate"));
     chkKeepDate->setChecked(true);
-    auto *keepLayout = new QVBoxLayout(keepGroup);
-    auto *boxes = new QHBoxLayout;
-    for (QCheckBox *c : {chkKeepOrder, chkKeepEmp, chkKeepProcess, chkKeepDate}) {
-        c->setFocusPolicy(Qt::ClickFocus);
-        boxes->addWidget(c);
+    keepGroup = prodedit::keepGroup(b, {chkKeepOrder, chkKeepEmp, chkKeepProcess, chkKeepDate});
+    for (QCheckBox *c : {chkKeepOrder, chkKeepEmp, chkKeepProcess, chkKeepDate})
         connect(c, &QCheckBox::toggled, this, [this] { updateKeptFocus(); });
-    }
-    boxes->addStretch(1);
-    keepLayout->addLayout(boxes);
-    auto *note = new QLabel(QStringLiteral("若当前打勾选中，表示当前项目在新增时不会改变。"), keepGroup);
-    note->setStyleSheet(QStringLiteral("color: #1f4e99"));
-    keepLayout->addWidget(note);
 
     auto *outer = new QVBoxLayout(b);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -183,11 +145,7 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     outer->addWidget(keepGroup);
     outer->addStretch(1);
 
-    // typing another code forgets the employee or process found for the old one
-    connect(edtEmpCode, &QLineEdit::textEdited, this, [this] {
-        edtEmpName->clear();
-        edtDept->clear();
-    });
+    // typing another code forgets the process found for the old one
     connect(edtGxCode, &QLineEdit::textEdited, this, [this] {
         m_processId = 0;
         edtGxName->clear();
@@ -196,7 +154,6 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     });
     connect(cePrice, &QLineEdit::textChanged, this, [this] { updateTotal(); });
     connect(ceAmount, &QLineEdit::textChanged, this, [this] { updateTotal(); });
-    connect(btnEmp, &QToolButton::clicked, this, [this] { pickEmployee(); });
     connect(btnGx, &QToolButton::clicked, this, [this] { pickProcess(); });
     cbbType->installEventFilter(this);
     cbbSpec->installEventFilter(this);
@@ -251,12 +208,6 @@ void TFrmSCJJcountEdit::showForm(const piece::Form &f) {
     updateTotal();
 }
 
-void TFrmSCJJcountEdit::showEmployee(const piece::Employee &e) {
-    edtEmpCode->setText(e.code.trimmed());
-    edtEmpName->setText(e.name.trimmed());
-    edtDept->setText(e.dept.trimmed());
-}
-
 void TFrmSCJJcountEdit::showProcess(const piece::Process &p) {
     m_processId = p.id;
     edtGxCode->setText(p.gxCode.trimmed());
@@ -284,39 +235,11 @@ void TFrmSCJJcountEdit::updateTotal() {
 // --- look-ups ----------------------------------------------------------------------------------
 
 bool TFrmSCJJcountEdit::lookupEmployee() {
-    const QString code = edtEmpCode->text().trimmed();
-    piece::Employee e;
-    Db::Lookup::Status s = code.isEmpty() ? Db::Lookup::NoRow : piece::findEmployee(code, &e);
-    if (s == Db::Lookup::NoRow) {
-        // the selection dialog gives the typed code back when it is cancelled
-        const QString picked = SelectEmployee(this, code).trimmed();
-        if (picked.isEmpty())
-            return false;
-        s = piece::findEmployee(picked, &e);
-    }
-    if (s == Db::Lookup::Failed) {
-        ShowDbError(QStringLiteral("读取员工资料失败，请检查数据连接！"), Db::lastError());
-        return false;
-    }
-    if (s != Db::Lookup::Found)
-        return false;
-    showEmployee(e);
-    return true;
+    return m_emp->lookup();
 }
 
 bool TFrmSCJJcountEdit::pickEmployee() {
-    const QString code = edtEmpCode->text().trimmed();
-    const QString picked = SelectEmployee(this, code).trimmed();
-    if (picked.isEmpty())
-        return false;
-    piece::Employee e;
-    const Db::Lookup::Status s = piece::findEmployee(picked, &e);
-    if (s == Db::Lookup::Failed)
-        ShowDbError(QStringLiteral("读取员工资料失败，请检查数据连接！"), Db::lastError());
-    if (s != Db::Lookup::Found)
-        return false;
-    showEmployee(e);
-    return true;
+    return m_emp->pick();
 }
 
 bool TFrmSCJJcountEdit::lookupProcess() {
@@ -391,9 +314,7 @@ void TFrmSCJJcountEdit::clearForNew() {
     if (!chkKeepOrder->isChecked())
         edtOrderNo->clear();
     if (!chkKeepEmp->isChecked()) {
-        edtEmpCode->clear();
-        edtEmpName->clear();
-        edtDept->clear();
+        m_emp->clear();
     }
     if (!chkKeepProcess->isChecked()) {
         m_processId = 0;
@@ -409,18 +330,16 @@ void TFrmSCJJcountEdit::clearForNew() {
     updateKeptFocus();
 }
 
+QList<prodedit::Kept> TFrmSCJJcountEdit::kept() const {
+    // in the order of the form
+    return {{chkKeepDate, {dtpDate->dateEdit()}},
+            {chkKeepOrder, {edtOrderNo}},
+            {chkKeepEmp, {edtEmpCode}},
+            {chkKeepProcess, {edtGxCode, cbbType, cbbSpec, cePrice}}};
+}
+
 void TFrmSCJJcountEdit::updateKeptFocus() {
-    // a kept field is passed over by Tab and Enter in add mode
-    const bool add = isAddMode();
-    const auto policy = [add](QCheckBox *box) {
-        return add && box->isChecked() ? Qt::ClickFocus : Qt::StrongFocus;
-    };
-    dtpDate->dateEdit()->setFocusPolicy(policy(chkKeepDate));
-    edtOrderNo->setFocusPolicy(policy(chkKeepOrder));
-    edtEmpCode->setFocusPolicy(policy(chkKeepEmp));
-    for (QWidget *w : {static_cast<QWidget *>(edtGxCode), static_cast<QWidget *>(cbbType),
-                       static_cast<QWidget *>(cbbSpec), static_cast<QWidget *>(cePrice)})
-        w->setFocusPolicy(policy(chkKeepProcess));
+    prodedit::applyKeptFocus(isAddMode(), kept());
 }
 
 void TFrmSCJJcountEdit::focusFirstField() {
@@ -428,18 +347,8 @@ void TFrmSCJJcountEdit::focusFirstField() {
         dtpDate->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // the first field the keep boxes leave to be typed
-    const QList<QPair<QCheckBox *, QWidget *>> order = {{chkKeepDate, dtpDate},
-                                                        {chkKeepOrder, edtOrderNo},
-                                                        {chkKeepEmp, edtEmpCode},
-                                                        {chkKeepProcess, edtGxCode}};
-    for (const auto &o : order) {
-        if (!o.first->isChecked()) {
-            o.second->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-    }
-    ceAmount->setFocus(Qt::OtherFocusReason);
+    QWidget *first = prodedit::firstUnkept(kept(), ceAmount);
+    (first == dtpDate->dateEdit() ? static_cast<QWidget *>(dtpDate) : first)->setFocus(Qt::OtherFocusReason);
 }
 
 bool TFrmSCJJcountEdit::validate() {

@@ -1,10 +1,12 @@
 #pragma once
 #include "piecerecords.h"
+#include "prodrecordedit.h"
 
 #include "core/ueditdialog.h"
 
 #include <QStringList>
 
+class EmployeeFields;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -75,14 +77,15 @@ protected:
 
 private:
     void showForm(const piece::Form &f);
-    void showEmployee(const piece::Employee &e);
     void showProcess(const piece::Process &p);
     // Shows the names, department and process fields that saving's checks filled in.
     void showCompleted(const piece::Form &f);
     void updateTotal();
     void updateKeptFocus();
+    QList<prodedit::Kept> kept() const;
     QStringList state() const;
 
+    EmployeeFields *m_emp = nullptr;
     qint64 m_processId = 0;
     TableRow m_asRead;
     piece::Form m_saving; // the checked form save() writes

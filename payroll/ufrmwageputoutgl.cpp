@@ -1,6 +1,7 @@
 #include "ufrmwageputoutgl.h"
 
 #include "denominations.h"
+#include "udlgopenwage.h"
 #include "wageputout.h"
 
 #include "core/datadm.h"
@@ -10,6 +11,7 @@
 #include "core/keltrin.h"
 #include "core/session.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +39,14 @@ TFrmWagePutOutGl::TFrmWagePutOutGl(QWidget *parent)
     for (Command c : {New, Edit, First, Prior, Next, Last, Design})
         setCommandVisible(c, false);
     setCommandText(Delete, QStringLiteral("删人员"));
+    QAction *open = addCommand(QStringLiteral("打开"), QStringLiteral("document-open"), Delete);
+    connect(open, &QAction::triggered, this, [this] {
+        if (TdmData::LookupInt(QStringLiteral("select count(*) from wg_Month")) <= 0)
+            return;
+        const QString key = ChooseWageTable(this);
+        if (!key.isEmpty())
+            openTable(key);
+    });
 
     grid()->addColumn({QStringLiteral("F_Name"), QStringLiteral("员工姓名"), 80});
     grid()->addColumn({QStringLiteral("F_Code"), QStringLiteral("员工编号"), 80});

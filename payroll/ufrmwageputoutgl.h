@@ -6,8 +6,9 @@ class QLabel;
 
 // "工资发放分钱管理": every employee's net pay of a monthly wage table with the notes and coins
 // that pay it and their totals, over a scratch copy of the table's rows (the wage table itself is
-// never changed). "部    门：" narrows the rows (their counts are worked out again); "删人员"
-// drops a row from the scratch copy only; "打印" prints the grid under the title, "输出" exports it.
+// never changed). "打开" chooses another wage table; "部    门：" narrows the rows (their counts are worked
+// out again); "删人员" drops a row from the scratch copy only; "打印" prints the grid under the title, "输出"
+// exports it.
 class TFrmWagePutOutGl : public TListWindow {
     Q_OBJECT
 public:

@@ -45,11 +45,6 @@ Money money(const QString &text) {
     return *Money::parse(text);
 }
 
-void pressEnter(QWidget *w) {
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Return);
-}
-
 } // namespace
 
 // Saving piece-rate records: the checks and completion of a form, the amount, and the editor in

@@ -11,3 +11,8 @@ void retype(QLineEdit *e, const QString &text) {
     e->clear();
     typeText(e, text);
 }
+
+void pressEnter(QWidget *w) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+}

@@ -7,6 +7,9 @@
 // Types text into w key by key, as a user would (characters beyond ASCII too).
 void typeText(QWidget *w, const QString &text);
 
+// Gives w the focus and presses Enter on it.
+void pressEnter(QWidget *w);
+
 // Empties e, then types text into it.
 void retype(QLineEdit *e, const QString &text);
 

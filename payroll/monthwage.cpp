@@ -1,0 +1,286 @@
+#include "monthwage.h"
+
+#include "formula.h"
+#include "payrolltables.h"
+#include "wageitems.h"
+
+#include "core/database.h"
+#include "core/dbaccess.h"
+#include "core/deptrestriction.h"
+#include "core/tabledesc.h"
+#include "core/transaction.h"
+
+namespace monthwage {
+
+namespace {
+
+bool fail(DbError *error, const DbError &e) {
+    if (error)
+        *error = e;
+    return false;
+}
+
+bool isNumericItem(const QString &field) {
+    return wageSlot(field) >= 0;
+}
+
+} // namespace
+
+QString summaryTitle(const QString &key) {
+    return key.left(4) + QStringLiteral("年") + key.mid(4, 2) + QStringLiteral("月份工资汇总表");
+}
+
+SqlPart monthRowsQuery(const QString &key, const QString &dept) {
+    SqlPart q;
+    q.add(QStringLiteral("select * from wg_salaryREC where (F_Month = ?) "), {key});
+    q.add(deptRestriction(QStringLiteral("F_Dept")));
+    if (!dept.trimmed().isEmpty())
+        q.andEquals(QStringLiteral("F_Dept"), dept.trimmed());
+    q.add(QStringLiteral("order by F_Code, F_ID"));
+    return q;
+}
+
+SqlPart monthDeptsQuery(const QString &key) {
+    SqlPart q;
+    q.add(QStringLiteral("select distinct F_Dept from wg_salaryREC where F_Month = ? "), {key});
+    q.add(deptRestriction(QStringLiteral("F_Dept")));
+    q.add(QStringLiteral("order by F_Dept"));
+    return q;
+}
+
+QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_code, F_name, F_Width, F_visible, F_ReadOnly, F_Alignment from Sys_wgcols "
+                       "where F_tblName = ? and F_flag = 1 order by F_order, F_ID"),
+        {key}, &rows);
+    if (!r) {
+        fail(error, r.error);
+        return {};
+    }
+    if (rows.isEmpty())
+        return {};
+    QList<GridColumn> columns;
+    const char *const fixed[3][2] = {{"F_Code", "员工编码"}, {"F_Name", "员工姓名"}, {"F_Dept", "所属部门"}};
+    for (const auto &f : fixed) {
+        GridColumn c(QLatin1String(f[0]), QString::fromUtf8(f[1]), 60);
+        c.readOnly = true;
+        c.visible = columns.size() < 2;
+        columns << c;
+    }
+    columns[0].footerType = FooterKind::StaticText;
+    columns[0].footerValue = QStringLiteral("合 计");
+    for (const QVariantList &row : std::as_const(rows)) {
+        // an item without a name is titled with its column name rather than left blank
+        const QString name = row.value(1).toString().trimmed();
+        GridColumn c(row.value(0).toString(), name.isEmpty() ? row.value(0).toString() : name,
+                     row.value(2).toInt());
+        if (c.width <= 0)
+            c.width = 80;
+        c.visible = row.value(3).toInt() != 0;
+        c.readOnly = row.value(4).toInt() != 0;
+        c.alignment = qBound(0, row.value(5).toInt(), 2);
+        const QString lower = c.field.toLower();
+        if (lower.contains(QLatin1String("gz")) && !lower.contains(QLatin1String("gzt"))) {
+            c.displayFormat = moneyFormat;
+            c.footerType = FooterKind::Sum;
+        }
+        columns << c;
+    }
+    return columns;
+}
+
+bool saveWageLayout(const QString &key, const QList<GridColumn> &columns, DbError *error) {
+    Transaction t(Database::db());
+    if (!t.active())
+        return fail(error, t.error());
+    for (int i = 0; i < columns.size(); ++i) {
+        const GridColumn &c = columns.at(i);
+        const Db::Result r = Db::exec(QStringLiteral("update Sys_wgcols set F_Width = ?, F_ReadOnly = ?, "
+                                                     "F_visible = ?, F_order = ? "
+                                                     "where F_tblName = ? and F_code = ?"),
+                                      {c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i, key, c.field});
+        if (!r)
+            return fail(error, r.error);
+    }
+    if (!t.commit())
+        return fail(error, t.error());
+    return true;
+}
+
+QMap<QString, Money> instantValues(const QString &field, const std::function<Money(const QString &)> &value) {
+    QMap<QString, Money> out;
+    const int slot = wageSlot(field);
+    if (slot < 0)
+        return out;
+    const QString code = wageSlotCode(slot);
+    auto product = [&](const char *a, const char *b) {
+        return (value(QLatin1String(a)).toDecimal() * value(QLatin1String(b)).toDecimal()).toMoney();
+    };
+    if (code == QLatin1String("f_gz100") || code == QLatin1String("f_gz101"))
+        out.insert(QStringLiteral("f_gz206"), product("f_gz100", "f_gz101"));
+    else if (code == QLatin1String("f_gz102") || code == QLatin1String("f_gz103"))
+        out.insert(QStringLiteral("f_gz207"), product("f_gz102", "f_gz103"));
+    const bool payable = code >= QLatin1String("f_gz200") && code <= QLatin1String("f_gz219");
+    const bool deduction = code >= QLatin1String("f_gz300") && code <= QLatin1String("f_gz319");
+    if (out.isEmpty() && !payable && !deduction)
+        return out;
+    // pay after deductions with the products just worked out
+    auto current = [&](const QString &c) { return out.contains(c) ? out.value(c) : value(c); };
+    Money net;
+    for (int i = 0; i < 20; ++i) {
+        net += current(QStringLiteral("f_gz2%1").arg(i, 2, 10, QLatin1Char('0')));
+        net -= current(QStringLiteral("f_gz3%1").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    out.insert(QStringLiteral("f_gz116"), net);
+    return out;
+}
+
+bool writeWageRow(const GridRowChange &change, RowRefusal *refusal) {
+    QVariantMap now = change.asRead;
+    for (auto it = change.newValues.cbegin(); it != change.newValues.cend(); ++it) {
+        QVariant v = it.value();
+        if (isNumericItem(it.key())) {
+            const std::optional<Money> m = v.isNull() || v.toString().trimmed().isEmpty()
+                                               ? std::optional<Money>(Money())
+                                               : Money::fromVariant(v);
+            if (!m || !m->isValid()) {
+                if (refusal)
+                    refusal->text = QStringLiteral("“%1”不是有效的金额，该行未保存。").arg(v.toString());
+                return false;
+            }
+            v = m->toSqlValue();
+        }
+        now.insert(it.key(), v);
+    }
+    const TableDesc &desc = wageRowTable();
+    return updateRowIfUnchanged(rowFromValues(desc, now), rowFromValues(desc, change.asRead)) ==
+           UpdateOutcome::Updated;
+}
+
+QList<QPair<QString, QString>> batchItems(DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select F_Name, F_code from Sys_wgcols where F_tblName = ? "
+                                   "and F_flag = 1 and F_i in (1, 2, 3) "
+                                   "order by F_caluOrder, F_ID"),
+                    {QStringLiteral("sys")}, &rows);
+    QList<QPair<QString, QString>> items;
+    if (!r) {
+        fail(error, r.error);
+        return items;
+    }
+    for (const QVariantList &row : std::as_const(rows))
+        if (!row.value(0).toString().trimmed().isEmpty())
+            items << qMakePair(row.value(0).toString(), row.value(1).toString().toLower());
+    return items;
+}
+
+BatchOutcome batchChange(const QString &key, const QString &code, const QString &expression) {
+    BatchOutcome out;
+    const int target = wageSlot(code);
+    if (target < 0) {
+        out.message = QStringLiteral("“%1”不是数值型工资项目，不能成批修改。").arg(code);
+        return out;
+    }
+    Transaction t(Database::db());
+    // a recalculation of another workstation comes wholly before or after the change
+    if (!t.active() || !t.lockTable(QStringLiteral("wg_salaryREC"))) {
+        out.error = t.error();
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
+    DbError error;
+    QList<WageItem> items = readWageItems(key, &error);
+    if (error.kind == DbError::None && items.isEmpty())
+        items = readWageItems(QStringLiteral("sys"), &error);
+    if (error.kind != DbError::None) {
+        out.error = error;
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
+    if (!monthExists(key)) {
+        out.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
+        return out;
+    }
+    const Formula formula = Formula::compile(expression, items);
+    if (!formula.isValid()) {
+        QString label = wageSlotCode(target);
+        for (const WageItem &item : std::as_const(items))
+            if (item.code == label)
+                label = item.label();
+        out.message = QStringLiteral("%1的修改公式%2，工资数据未作修改。").arg(label, formula.fault().text);
+        return out;
+    }
+
+    QStringList columns;
+    for (int slot = 0; slot < kWageSlots; ++slot)
+        columns << wageSlotCode(slot);
+    QList<QVariantList> rows;
+    Db::Result r =
+        Db::readAll(QStringLiteral("select F_ID, %1 from wg_salaryREC where F_Month = ? order by F_ID")
+                        .arg(columns.join(QLatin1Char(','))),
+                    {key}, &rows);
+    if (!r) {
+        out.error = r.error;
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
+    const QString update =
+        QStringLiteral("update wg_salaryREC set %1 = ? where F_ID = ?").arg(wageSlotCode(target));
+    for (const QVariantList &stored : std::as_const(rows)) {
+        WageRow row;
+        for (int slot = 0; slot < kWageSlots; ++slot)
+            row[size_t(slot)] = Money::fromVariant(stored.value(slot + 1)).value_or(Money());
+        Money value;
+        if (formula.evaluate(row, &value) != FormulaError::None) {
+            ++out.failedRows;
+            continue;
+        }
+        if (value == row[size_t(target)])
+            continue;
+        r = Db::exec(update, {value.toSqlValue(), stored.value(0)});
+        if (!r) {
+            out.error = r.error;
+            out.message = QStringLiteral("操作失败，请检查数据连接...");
+            return out;
+        }
+        ++out.rows;
+    }
+    if (!t.commit()) {
+        out.error = t.error();
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+bool deleteMonth(const QString &key, DbError *error) {
+    Transaction t(Database::db());
+    if (!t.active())
+        return fail(error, t.error());
+    for (const QString &sql : {QStringLiteral("delete from wg_salaryREC where F_Month = ?"),
+                               QStringLiteral("delete from wg_Month where F_TableName = ?"),
+                               QStringLiteral("delete from Sys_wgcols where F_tblName = ?")}) {
+        const Db::Result r = Db::exec(sql, {key});
+        if (!r)
+            return fail(error, r.error);
+    }
+    if (!t.commit())
+        return fail(error, t.error());
+    return true;
+}
+
+bool deleteWageRow(qint64 id, DbError *error) {
+    const Db::Result r = Db::exec(QStringLiteral("delete from wg_salaryREC where F_ID = ?"), {id});
+    if (!r)
+        return fail(error, r.error);
+    return true;
+}
+
+bool monthExists(const QString &key) {
+    return Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {key}).found();
+}
+
+} // namespace monthwage

@@ -1,0 +1,83 @@
+#pragma once
+#include "core/dberror.h"
+#include "core/dbgridmodel.h"
+#include "core/money.h"
+#include "core/sqlpart.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What the monthly wage window does with a month's table besides creating and recalculating it
+// (wagemonth.h): the rows it shows, its columns from the month's own item set, the cells the
+// grid works out at once, the writing of an edited row, the batch change of one item, the
+// removal of a row and of the whole table. Plain functions the window and the tests call; none
+// shows a message.
+namespace monthwage {
+
+// "<yyyy>年<MM>月份工资汇总表": the title above the month's grid.
+QString summaryTitle(const QString &key);
+
+// The month's wage rows the operator's department restriction lets him see, of dept when it is
+// not blank, ordered by employee code.
+SqlPart monthRowsQuery(const QString &key, const QString &dept);
+// The non-empty departments of the month's rows, each once.
+SqlPart monthDeptsQuery(const QString &key);
+
+// The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then one column per
+// item of the month's own item set that is in use, in display order, with its title, width,
+// visibility, read-only flag and alignment; "合 计" under the first column and money sums under
+// every numeric item. An empty list (and *error empty) when the month has no item set.
+QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error = nullptr);
+
+// Stores the grid's column layout in the month's own item rows (never the template's): width,
+// read-only and visible flags, and the position as display order. One transaction.
+bool saveWageLayout(const QString &key, const QList<GridColumn> &columns, DbError *error = nullptr);
+
+// The cells the grid works out at once when field changed, with the row's current values:
+// f_gz206 = f_gz100 × f_gz101 and f_gz207 = f_gz102 × f_gz103 (rounded to four places),
+// f_gz116 = sum of f_gz200..219 − sum of f_gz300..319. Keys are lower-case field names; a
+// change of f_gz100..103 yields the product and the new f_gz116. Empty for other fields.
+QMap<QString, Money> instantValues(const QString &field, const std::function<Money(const QString &)> &value);
+
+// An edited wage row refused before it reached the database.
+struct RowRefusal {
+    QString text; // plain Chinese naming the item; empty when the row was written or the database refused
+};
+
+// Writes the changed fields of a wage row as the grid hands them over. Numeric items must be
+// amounts (rounded once to four places); the row is written only when it is still as it was
+// read (another workstation's change or a recalculation meanwhile refuses it: Db::lastError()
+// kind Stale or Vanished).
+bool writeWageRow(const GridRowChange &change, RowRefusal *refusal);
+
+// The outcome of a batch change.
+struct BatchOutcome {
+    bool ok = false;
+    QString message;    // why nothing was written: a faulty expression named, a bad item, no table
+    DbError error;      // a database failure (rolled back)
+    int rows = 0;       // rows written
+    int failedRows = 0; // rows on which the expression could not run (kept)
+};
+
+// Sets item code of every row of the month (whatever department the window shows) to
+// expression, an item formula over the row's numeric items evaluated with exact money
+// arithmetic. A faulty expression or a code that is no numeric item writes nothing. One
+// transaction that locks the rows against a concurrent recalculation.
+BatchOutcome batchChange(const QString &key, const QString &code, const QString &expression);
+
+// The items offered to the batch change: the template's in-use neutral, payable and deduction
+// items in calculation order, as (name, code) pairs.
+QList<QPair<QString, QString>> batchItems(DbError *error = nullptr);
+
+// Deletes the month's wage rows, its wg_Month row and its item set together.
+bool deleteMonth(const QString &key, DbError *error = nullptr);
+
+// Deletes one wage row by its key.
+bool deleteWageRow(qint64 id, DbError *error = nullptr);
+
+// True when the month has a table.
+bool monthExists(const QString &key);
+
+} // namespace monthwage

@@ -1,0 +1,483 @@
+#include "piecefixtures.h"
+
+#include "core/datadm.h"
+#include "core/dbgrid.h"
+#include "core/gridlayout.h"
+#include "core/report.h"
+#include "core/session.h"
+#include "payroll/monthwage.h"
+#include "payroll/udlgeditwages.h"
+#include "payroll/ufrmmonthwagegl.h"
+#include "payroll/wagemonth.h"
+#include "personnel/udlgempxz.h"
+#include "support/modal.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <memory>
+
+using namespace piecefix;
+
+namespace {
+
+const QString kKey = QStringLiteral("202403");
+
+void person(const QString &code, const QString &name, const QString &dept, const QString &wage) {
+    QVERIFY(insert("t_employee", {{"F_code", code},
+                                  {"F_name", name},
+                                  {"F_dept", dept},
+                                  {"F_gongZI", Money::parse(wage)->toSqlValue()},
+                                  {"F_gongziCode", "622" + code},
+                                  {"F_useFlag", 0}}) > 0);
+}
+
+void makeMonth() {
+    wagemonth::NewMonth nm;
+    nm.key = kKey;
+    nm.from = QDate(2024, 3, 1);
+    nm.to = QDate(2024, 3, 31);
+    nm.source = wagemonth::Source::Register;
+    nm.creator = QStringLiteral("管理员");
+    QVERIFY(wagemonth::createMonth(nm).ok());
+}
+
+// A stored item of an employee's row as four-place text.
+QString stored(const QString &code, const QString &column) {
+    const Db::Lookup l =
+        Db::lookup(QStringLiteral("select %1 from wg_salaryREC where F_Month = ? and F_Code = ?").arg(column),
+                   {kKey, code});
+    return l.found() ? Money::fromVariant(l.value).value_or(Money::invalid()).toString(4)
+                     : QStringLiteral("<none>");
+}
+
+// An item of a grid row as four-place text.
+QString cell(DBGridEh *g, int row, const QString &field) {
+    return Money::fromVariant(g->value(row, field)).value_or(Money::invalid()).toString(4);
+}
+
+int rowOf(DBGridEh *g, const QString &code) {
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (g->value(r, "F_Code").toString() == code)
+            return r;
+    return -1;
+}
+
+int count(const QString &sql) {
+    return TdmData::LookupInt(sql);
+}
+
+} // namespace
+
+// The monthly wage window "月工资核算管理" and its batch change dialog.
+class TestMonthWindow : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDb> db;
+
+private slots:
+    void init() {
+        db = std::make_unique<TestDb>();
+        QVERIFY(db->ok());
+        person("E1", "张三", "一车间", "3000");
+        person("E2", "李四", "二车间", "2500.5");
+        makeMonth();
+    }
+    void cleanup() { db.reset(); }
+
+    // The month's title, its rows, its departments and the columns of its own item set: the
+    // three fixed columns, the items in use in display order with their names, the read-only
+    // ones aqua, "合 计" and money sums in the footer.
+    void showsTheMonth() {
+        QVERIFY(
+            Db::exec(
+                "update Sys_wgcols set F_name = '应发|应发工资' where F_tblName = ? and F_code = 'f_gz116'",
+                {kKey})
+                .ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        w.show();
+        QCOMPARE(w.lblTitle->text(), QString("2024年03月份工资汇总表"));
+        DBGridEh *g = w.grid();
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(g->value(0, "F_Code").toString(), QString("E1"));
+        QCOMPARE(g->value(1, "F_Bank").toString(), QString("622E2"));
+        DBGridModel *m = g->gridModel();
+        QCOMPARE(m->column(0).caption, QString("员工编码"));
+        QCOMPARE(m->column(1).caption, QString("员工姓名"));
+        QCOMPARE(m->column(2).field, QString("F_Dept"));
+        QVERIFY(!m->column(2).visible);
+        QCOMPARE(GetColumnCaption(g, "f_gz200"), QString("基本工资"));
+        QCOMPARE(m->column(m->columnOf("f_gz116")).groupTitle(), QString("应发"));
+        QVERIFY(m->column(m->columnOf("f_gz205")).readOnly); // 计件工资 comes from the records
+        QVERIFY(!m->column(m->columnOf("f_gz200")).readOnly);
+        QCOMPARE(m->columnOf("f_gz206"), -1); // 考勤工资 is not in use
+        QCOMPARE(g->footerText(0), QString("合 计"));
+        QVERIFY(w.cbbDept->findText("一车间") >= 0 && w.cbbDept->findText("二车间") >= 0);
+
+        // the department narrows the rows
+        w.cbbDept->setCurrentIndex(w.cbbDept->findText("二车间"));
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(g->value(0, "F_Code").toString(), QString("E2"));
+
+        const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!dir.isEmpty()) {
+            w.cbbDept->setCurrentIndex(0);
+            w.grab().save(dir + "/TFrmMonthWageGl.png");
+        }
+    }
+
+    // Typing into the grid works out 考勤工资, 加班工资 and 应发工资 at once with exact money,
+    // before the row is written; leaving the row writes them.
+    void instantRecomputation_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("gz206");
+        QTest::addColumn<QString>("gz207");
+        QTest::addColumn<QString>("gz116");
+        QTest::addColumn<QString>("footer");
+        // base wages 0 (not yet recalculated), 伙食费 f_gz300 = 0
+        QTest::newRow("overtime hours") << "f_gz102"
+                                        << "8"
+                                        << "0.0000"
+                                        << "200.0000"
+                                        << "200.0000"
+                                        << "200.00";
+        QTest::newRow("days") << "f_gz100"
+                              << "21.5"
+                              << "3225.0000"
+                              << "200.0000"
+                              << "3425.0000"
+                              << "3,425.00";
+        QTest::newRow("base wage") << "f_gz200"
+                                   << "1000.10"
+                                   << "0.0000"
+                                   << "200.0000"
+                                   << "1200.1000"
+                                   << "1,200.10";
+        QTest::newRow("deduction") << "f_gz300"
+                                   << "50.05"
+                                   << "0.0000"
+                                   << "200.0000"
+                                   << "149.9500"
+                                   << "149.95";
+    }
+    void instantRecomputation() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, gz206);
+        QFETCH(QString, gz207);
+        QFETCH(QString, gz116);
+        QFETCH(QString, footer);
+        QVERIFY(Db::exec("update wg_salaryREC set F_gz101 = 150, F_gz103 = 25 where F_Code = 'E1'").ok);
+        QVERIFY(
+            Db::exec(
+                "update Sys_wgcols set F_flag = 1 where F_tblName = ? and F_code in ('f_gz100', 'f_gz206')",
+                {kKey})
+                .ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        DBGridEh *g = w.grid();
+        const int row = rowOf(g, "E1");
+        if (field != "f_gz102")
+            QVERIFY(g->setValue(row, "f_gz102", "8"));
+        QVERIFY(g->setValue(row, field, value));
+        QCOMPARE(cell(g, row, "f_gz206"), gz206);
+        QCOMPARE(cell(g, row, "f_gz207"), gz207);
+        QCOMPARE(cell(g, row, "f_gz116"), gz116);
+        QCOMPARE(stored("E1", "F_gz116"), QString("0.0000")); // not written yet
+        QVERIFY(g->post());
+        QCOMPARE(stored("E1", "F_gz206"), gz206);
+        QCOMPARE(stored("E1", "F_gz207"), gz207);
+        QCOMPARE(stored("E1", "F_gz116"), gz116);
+        QCOMPARE(stored("E2", "F_gz116"), QString("0.0000"));
+        QCOMPARE(g->footerText(g->columnOf("f_gz116")), footer);
+    }
+
+    // The products are rounded once to four places, half to even.
+    void productRounding() {
+        const QMap<QString, Money> v = monthwage::instantValues("F_GZ101", [](const QString &f) {
+            if (f == "f_gz100")
+                return *Money::parse("0.0125");
+            if (f == "f_gz101")
+                return *Money::parse("0.5");
+            return Money();
+        });
+        QCOMPARE(v.value("f_gz206").toString(4), QString("0.0062")); // 0.00625
+        QCOMPARE(v.value("f_gz116").toString(4), QString("0.0062"));
+        QVERIFY(monthwage::instantValues("f_gz115", [](const QString &) { return Money(); }).isEmpty());
+        QVERIFY(monthwage::instantValues("f_gzt01", [](const QString &) { return Money(); }).isEmpty());
+    }
+
+    // An edit of a row that a recalculation changed meanwhile is refused with the other-user
+    // message and does not overwrite the new values; a value that is no amount is refused.
+    void staleEditRefused() {
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        DBGridEh *g = w.grid();
+        QVERIFY(wagemonth::recalculate(kKey).ok); // another workstation's recalculation
+        QCOMPARE(stored("E1", "F_gz200"), QString("3000.0000"));
+        const int row = rowOf(g, "E1");
+        QVERIFY(g->setValue(row, "f_gz201", "100"));
+        QVERIFY(!g->post());
+        QVERIFY(db->responder.saw("保存失败！"));
+        QVERIFY(db->responder.messages.last().details.contains("已被其他用户修改"));
+        QCOMPARE(stored("E1", "F_gz201"), QString("0.0000"));
+        QCOMPARE(stored("E1", "F_gz200"), QString("3000.0000"));
+        QCOMPARE(stored("E1", "F_gz116"), QString("3000.0000"));
+    }
+
+    // 批量修改数据: the expression runs on every row with exact money; a faulty one is refused
+    // with a message naming the fault and nothing is written; blank input does nothing.
+    void batchChange_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("e1");
+        QTest::addColumn<QString>("e2");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same amount") << "f_gz201"
+                                     << "100.25"
+                                     << "100.2500"
+                                     << "100.2500"
+                                     << "";
+        QTest::newRow("raise 3%") << "f_gz201"
+                                  << "f_gz200 * 1.03"
+                                  << "3090.0000"
+                                  << "2575.5150"
+                                  << "";
+        QTest::newRow("half, half to even") << "f_gz201"
+                                            << "f_gz200 / 3"
+                                            << "1000.0000"
+                                            << "833.5000"
+                                            << "";
+        QTest::newRow("unknown column") << "f_gz201"
+                                        << "Gz20 + 75"
+                                        << "7.0000"
+                                        << "7.0000"
+                                        << "“Gz20”";
+        QTest::newRow("syntax") << "f_gz201"
+                                << "f_gz200 *"
+                                << "7.0000"
+                                << "7.0000"
+                                << "缺少运算数";
+        QTest::newRow("text item") << "f_gz201"
+                                   << "f_gzt01 + 1"
+                                   << "7.0000"
+                                   << "7.0000"
+                                   << "f_gzt01";
+        QTest::newRow("blank") << "f_gz201"
+                               << "  "
+                               << "7.0000"
+                               << "7.0000"
+                               << "";
+    }
+    void batchChange() {
+        QFETCH(QString, code);
+        QFETCH(QString, expression);
+        QFETCH(QString, e1);
+        QFETCH(QString, e2);
+        QFETCH(QString, message);
+        QVERIFY(Db::exec("update wg_salaryREC set F_gz201 = 7").ok);
+        QVERIFY(wagemonth::recalculate(kKey).ok); // base wages 3000 and 2500.5
+        TDlgEditWages dlg(kKey);
+        dlg.cbbItem->setCurrentIndex(dlg.cbbItem->findText("职务津贴"));
+        QCOMPARE(dlg.edtCode->text(), code);
+        dlg.edtValue->setText(expression);
+        const bool written = dlg.apply();
+        QCOMPARE(written, e1 != "7.0000");
+        QCOMPARE(stored("E1", "F_gz201"), e1);
+        QCOMPARE(stored("E2", "F_gz201"), e2);
+        if (message.isEmpty())
+            QVERIFY2(db->responder.texts().isEmpty(), qPrintable(db->responder.texts().join('|')));
+        else
+            QVERIFY2(db->responder.texts().join('|').contains(message),
+                     qPrintable(db->responder.texts().join('|')));
+        QCOMPARE(dlg.result(), written ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // The batch change refuses a month without a table and an item that is no numeric item.
+    void batchRefusals() {
+        monthwage::BatchOutcome out = monthwage::batchChange("202404", "f_gz201", "1");
+        QVERIFY(!out.ok);
+        QVERIFY(out.message.contains("工资表不存在"));
+        out = monthwage::batchChange(kKey, "f_gzt01", "1");
+        QVERIFY(!out.ok);
+        QCOMPARE(count("select count(*) from wg_salaryREC where F_gzt01 <> ''"), 0);
+    }
+
+    // 增人员 lists active employees without a row in the month; a pick appends the row with every
+    // numeric item 0 and the wage card number as bank account, and the window shows it.
+    void addsEmployees() {
+        person("E3", "王五", "一车间", "1800");
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QStringList listed;
+        whenModal<TDLGempXZ>([&](TDLGempXZ *dlg) {
+            for (int r = 0; r < dlg->DBGridEh1->rowCount(); ++r)
+                listed << dlg->DBGridEh1->value(r, "F_Code").toString();
+            dlg->DBGridEh1->setCurrentRow(0);
+            QVERIFY(dlg->addCurrentToMonth());
+            dlg->accept();
+        });
+        w.addEmployees();
+        QCOMPARE(listed, QStringList{"E3"});
+        QCOMPARE(w.grid()->rowCount(), 3);
+        QCOMPARE(stored("E3", "F_gz200"), QString("0.0000"));
+        QCOMPARE(TdmData::LookupStr("select F_Bank from wg_salaryREC where F_Code = 'E3'"), QString("622E3"));
+        QVERIFY(w.cbbDept->findText("一车间") >= 0);
+    }
+
+    // An operator restricted to one department sees only its rows and departments.
+    void departmentRestriction() {
+        session().CurDeptFlag = 1;
+        session().CurDeptScope = "二车间";
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QStringList codes;
+        for (int r = 0; r < w.grid()->rowCount(); ++r)
+            codes << w.grid()->value(r, "F_Code").toString();
+        session().CurDeptFlag = 0;
+        session().CurDeptScope.clear();
+        QCOMPARE(codes, QStringList{"E2"});
+        QCOMPARE(w.cbbDept->findText("一车间"), -1);
+    }
+
+    // Without the rights to edit, add and delete, the grid is read-only and the commands that
+    // write are disabled and refused.
+    void permissionsHold() {
+        session().CurOperCode = "001";
+        session().setAllPermissions(false);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QVERIFY(!w.grid()->isEditable());
+        QVERIFY(!w.btnRecalc->isEnabled());
+        QVERIFY(!w.btnBatch->isEnabled());
+        QVERIFY(!w.actDeleteTable->isEnabled());
+        QVERIFY(!w.actAddEmployees->isEnabled());
+        QVERIFY(!w.action(TListWindow::New)->isEnabled());
+        w.recalculate();
+        w.deleteTable();
+        QCOMPARE(db->responder.texts(), QStringList({"您没有修改记录的权限！", "您没有删除记录的权限！"}));
+        QCOMPARE(stored("E1", "F_gz200"), QString("0.0000"));
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
+    }
+
+    // 删人员 removes one row after the question; 删除 removes the table, its items and rows
+    // after the question and leaves the production records alone; "No" changes nothing.
+    void deleteRowAndTable() {
+        record("2024-03-05", "E1", "张三", "P1", "01", "10", "2");
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        DBGridEh *g = w.grid();
+        g->setCurrentRow(rowOf(g, "E2"));
+        db->responder.answers.enqueue(2);
+        w.triggerCommand(TListWindow::Delete);
+        QCOMPARE(count("select count(*) from wg_salaryREC"), 2);
+        db->responder.answers.enqueue(1);
+        w.triggerCommand(TListWindow::Delete);
+        QCOMPARE(db->responder.texts().last(), QString("真的要删除员工李四的工资记录吗？"));
+        QCOMPARE(count("select count(*) from wg_salaryREC"), 1);
+        QCOMPARE(g->rowCount(), 1);
+
+        db->responder.answers.enqueue(2);
+        w.deleteTable();
+        QCOMPARE(db->responder.texts().last(), QString("真的要删除2024年03月的工资表吗？"));
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
+        db->responder.answers.enqueue(1);
+        w.deleteTable();
+        QCOMPARE(count("select count(*) from wg_Month"), 0);
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = '202403'"), 0);
+        QCOMPARE(count("select count(*) from wg_salaryREC"), 0);
+        QCOMPARE(count("select count(*) from wg_ShengChanRec"), 1);
+        QVERIFY(count("select count(*) from Sys_wgcols where F_tblName = 'sys'") >= 70);
+        QCOMPARE(g->rowCount(), 0);
+        QVERIFY(w.monthKey().isEmpty());
+    }
+
+    // 保存当前显示 stores the month's layout in its own item rows, never in the template's, and the
+    // next opening shows it.
+    void savesTheMonthLayout() {
+        {
+            TFrmMonthWageGl w;
+            w.SelectMonth(kKey);
+            DBGridModel *m = w.grid()->gridModel();
+            const int c = m->columnOf("f_gz201");
+            w.grid()->setColumnVisible(c, false);
+            m->setColumnWidth(m->columnOf("f_gz200"), 123);
+            w.grid()->moveGridColumn(m->columnOf("f_gz200"), 3);
+            db->responder.answers.enqueue(1);
+            w.grid()->askSaveLayout();
+        }
+        QCOMPARE(count("select F_width from Sys_wgcols where F_tblName = '202403' and F_code = 'f_gz200'"),
+                 123);
+        QCOMPARE(count("select F_order from Sys_wgcols where F_tblName = '202403' and F_code = 'f_gz200'"),
+                 3);
+        QCOMPARE(count("select F_visible from Sys_wgcols where F_tblName = '202403' and F_code = 'f_gz201'"),
+                 0);
+        QCOMPARE(count("select F_width from Sys_wgcols where F_tblName = 'sys' and F_code = 'f_gz200'"), 70);
+        QCOMPARE(count("select F_visible from Sys_wgcols where F_tblName = 'sys' and F_code = 'f_gz201'"), 1);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        DBGridModel *m = w.grid()->gridModel();
+        QCOMPARE(m->columnOf("f_gz200"), 3);
+        QCOMPARE(m->column(3).width, 123);
+        QVERIFY(!m->column(m->columnOf("f_gz201")).visible);
+    }
+
+    // 刷新重新计算 fills the grid; a formula that cannot run is named in one warning and the
+    // other items are written.
+    void recalculateWarnsOfRefusedFormula() {
+        QVERIFY(Db::exec("update Sys_wgcols set F_expression = 'f_gz200 / f_gz202', F_flag = 1 "
+                         "where F_tblName = 'sys' and F_code = 'f_gz111'")
+                    .ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        w.recalculate();
+        DBGridEh *g = w.grid();
+        QCOMPARE(cell(g, rowOf(g, "E2"), "f_gz200"), QString("2500.5000"));
+        QCOMPARE(cell(g, rowOf(g, "E2"), "f_gz116"), QString("2500.5000"));
+        QCOMPARE(db->responder.texts().size(), 1);
+        QVERIFY(db->responder.texts().first().contains("f_gz111"));
+        QVERIFY(db->responder.texts().first().contains("除数为零"));
+    }
+
+    // The payslips: one per employee with every shown item under its name in this month's table
+    // and the amount in capitals; the variables answer the month's names.
+    void payslips() {
+        QVERIFY(
+            Db::exec("update Sys_wgcols set F_name = '岗位津贴' where F_tblName = ? and F_code = 'f_gz201'",
+                     {kKey})
+                .ok);
+        QVERIFY(Db::exec("update wg_salaryREC set F_gz201 = 88.5 where F_Code = 'E1'").ok);
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QCOMPARE(w.payslipValue("sGZ201").toString(), QString("岗位津贴"));
+        QCOMPARE(w.payslipValue("sGZ116").toString(), QString("应发工资"));
+        QCOMPARE(w.payslipValue("sGZ206").toString(), QString()); // not in use: no column
+        QCOMPARE(w.payslipValue("MemCaption").toString(), QString("2024年03月份工资汇总表"));
+        QVERIFY(!w.payslipValue("memoDate").isValid());
+
+        setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));
+        const QString path = reportTemplatePath("frMonthWageGL1");
+        QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+        QString error;
+        const QString html = renderReport(
+            path, w.payslipData(), [&w](const QString &name) { return w.payslipValue(name); }, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        for (const char *text : {"2024年03月份工资汇总表", "张三", "李四", "岗位津贴", "3,088.50", "2,500.50",
+                                 "叁千零佰捌拾捌元伍角零分", "贰千伍佰零拾零元伍角零分", "沿此线剪开"})
+            QVERIFY2(html.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(html.count(QStringLiteral("沿此线剪开")), 1);
+    }
+};
+
+REGISTER_TEST(TestMonthWindow)
+#include "tst_monthwindow.moc"
