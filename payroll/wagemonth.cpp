@@ -252,28 +252,28 @@ Sources sources(const QString &begin, const QString &end, const QList<int> &book
     return s;
 }
 
-// Writes the recalculated items of changed rows, many rows per statement: each value goes in as
-// the exact decimal text of its amount.
+// Writes the recalculated items of changed rows, many rows per statement. A row's amounts go in
+// as one bound text, each amount's exact decimal text in a field of its own width, which the
+// statement cuts apart: binding costs by the value, and a row of ten values would cost ten.
 class RowWriter {
 public:
     explicit RowWriter(const QList<int> &items) : m_slots(items) {
-        QStringList columns, sets, marks{QStringLiteral("?")};
-        for (int slot : items) {
-            columns << QStringLiteral("c%1").arg(slot);
-            sets << QStringLiteral("%1 = cast(v.c%2 as numeric)").arg(wageSlotCode(slot)).arg(slot);
-            marks << QStringLiteral("?");
-        }
-        m_columns = columns.join(QLatin1Char(','));
+        QStringList sets;
+        for (int i = 0; i < items.size(); ++i)
+            sets << QStringLiteral("%1 = cast(trim(substr(v.amounts, %2, %3)) as numeric)")
+                        .arg(wageSlotCode(items.at(i)))
+                        .arg(i * kWidth + 1)
+                        .arg(kWidth);
         m_sets = sets.join(QStringLiteral(", "));
-        m_rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        m_rowsPerStatement =
-            qBound(1, Database::dialect().valuesPerStatement() / int(marks.size()), kMaxRowsPerStatement);
+        m_rowsPerStatement = qBound(1, Database::dialect().valuesPerStatement() / 2, kMaxRowsPerStatement);
     }
     // Queues a row; false with *error when a full batch cannot be written.
     bool add(const QVariant &id, const WageRow &row, DbError *error) {
-        m_binds << id;
+        QString amounts;
+        amounts.reserve(int(m_slots.size()) * kWidth);
         for (int slot : m_slots)
-            m_binds << row[size_t(slot)].toSqlValue();
+            amounts += row[size_t(slot)].toString(4).leftJustified(kWidth, QLatin1Char(' '));
+        m_binds << id << amounts;
         return ++m_rows < m_rowsPerStatement || flush(error);
     }
     // Writes the rows queued; false with *error when that fails.
@@ -311,15 +311,17 @@ private:
     QString statement(int rows) const {
         QStringList values;
         for (int i = 0; i < rows; ++i)
-            values << m_rowMarks;
-        return QStringLiteral("with v(id, %1) as (values %2) update wg_salaryREC set %3 from v "
+            values << QStringLiteral("(?,?)");
+        return QStringLiteral("with v(id, amounts) as (values %1) update wg_salaryREC set %2 from v "
                               "where wg_salaryREC.F_ID = cast(v.id as bigint)")
-            .arg(m_columns, values.join(QLatin1Char(',')), m_sets);
+            .arg(values.join(QLatin1Char(',')), m_sets);
     }
 
+    // the widest amount, "-922337203685477.5807", and room to spare
+    static constexpr int kWidth = 24;
     static constexpr int kMaxRowsPerStatement = 500;
     const QList<int> m_slots;
-    QString m_columns, m_sets, m_rowMarks;
+    QString m_sets;
     int m_rowsPerStatement = 1;
     QVariantList m_binds;
     int m_rows = 0;
@@ -400,34 +402,41 @@ Recalculated recalculate(const QString &key) {
     terms << src.terms;
     QVariantList binds = src.binds;
     binds << key;
-    QList<QVariantList> rows;
-    done = Db::readAll(QStringLiteral("select %1 from wg_salaryREC r%2 where r.F_Month = ? order by r.F_ID")
-                           .arg(terms.join(QLatin1Char(',')), src.sql),
-                       binds, &rows);
-    if (!done)
-        return recalcFailed(done.error);
-    result.rows = int(rows.size());
+    // read forward only, each row's values taken once; the rows changed are written after the
+    // read has ended
+    const QString sql = QStringLiteral("select %1 from wg_salaryREC r%2 where r.F_Month = ? order by r.F_ID")
+                            .arg(terms.join(QLatin1Char(',')), src.sql);
+    QSqlQuery q(Database::db());
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        Db::bindAll(q, binds);
+        q.exec();
+    }
+    if (q.lastError().type() != QSqlError::NoError) {
+        error = DbError::fromSql(q.lastError(), sql);
+        Db::setLastError(error);
+        return recalcFailed(error);
+    }
 
     // the steps in their order on each row; a row is written once, when one of its items changed
     const int sumsAt = 1 + int(readSlots.size());
-    auto sumOf = [&](const QVariantList &stored, int sum) {
-        return Money::fromVariant(stored.value(sumsAt + sum));
-    };
+    auto sumOf = [&](int sum) { return Money::fromVariant(q.value(sumsAt + sum)); };
     QVector<int> failures(entries.size(), 0);
     QVector<FormulaError> firstError(entries.size(), FormulaError::None);
-    RowWriter writer(writtenSlots);
-    for (const QVariantList &stored : std::as_const(rows)) {
+    QList<QPair<QVariant, WageRow>> changedRows;
+    while (q.next()) {
+        ++result.rows;
         WageRow row;
         for (int i = 0; i < readSlots.size(); ++i)
-            row[size_t(readSlots.at(i))] = Money::fromVariant(stored.value(i + 1)).value_or(Money());
+            row[size_t(readSlots.at(i))] = Money::fromVariant(q.value(i + 1)).value_or(Money());
         const WageRow before = row;
         // base wages: only a base wage of exactly 0 takes the archive's wage
         if (row[size_t(base)] == Money())
-            if (const std::optional<Money> sum = sumOf(stored, BaseSum))
+            if (const std::optional<Money> sum = sumOf(BaseSum))
                 row[size_t(base)] = *sum;
-        if (const std::optional<Money> sum = sumOf(stored, PieceSum))
+        if (const std::optional<Money> sum = sumOf(PieceSum))
             row[size_t(piece)] = *sum;
-        if (const std::optional<Money> sum = sumOf(stored, TimeSum))
+        if (const std::optional<Money> sum = sumOf(TimeSum))
             row[size_t(time)] = *sum;
         // the formulas in calculation order, each result rounded once before the next reads it
         for (int i = 0; i < entries.size(); ++i) {
@@ -443,14 +452,25 @@ Recalculated recalculate(const QString &key) {
         }
         // deductions and allowances after the formulas: these read the previous ones
         for (int i = 0; i < bookedSlots.size(); ++i)
-            if (const std::optional<Money> sum = sumOf(stored, FirstBookedSum + i))
+            if (const std::optional<Money> sum = sumOf(FirstBookedSum + i))
                 row[size_t(bookedSlots.at(i))] = *sum;
         bool changed = false;
         for (int slot : std::as_const(writtenSlots))
             changed = changed || row[size_t(slot)] != before[size_t(slot)];
-        if (changed && !writer.add(stored.value(0), row, &error))
-            return recalcFailed(error);
+        if (changed)
+            changedRows.append({q.value(0), row});
     }
+    if (q.lastError().type() != QSqlError::NoError) {
+        error = DbError::fromSql(q.lastError(), sql);
+        Db::setLastError(error);
+        return recalcFailed(error);
+    }
+    q.finish();
+
+    RowWriter writer(writtenSlots);
+    for (const auto &changed : std::as_const(changedRows))
+        if (!writer.add(changed.first, changed.second, &error))
+            return recalcFailed(error);
     if (!writer.flush(&error))
         return recalcFailed(error);
     for (int i = 0; i < entries.size(); ++i) {

@@ -388,7 +388,7 @@ private slots:
     // formula results, a row without records keeps its item, and a second recalculation
     // changes nothing.
     void manyRowsEachGetTheirOwn() {
-        const int employees = 450;
+        const int employees = 520;
         auto code = [](int i) { return QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')); };
         QStringList expected;
         for (int i = 1; i <= employees; ++i) {
