@@ -26,34 +26,6 @@ namespace {
 const QString kKey = QStringLiteral("202601");
 constexpr int kRuns = 3;
 
-bool openCompany(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server) {
-    benchSay(QStringLiteral("bench_wagegrid: %1, %2 employees").arg(engineText(args)).arg(args.count));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.employees = args.count;
-        o.months = 1;
-        o.recordsPerDay = 1;
-        o.start = QDate(2026, 1, 1);
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees in %2 s")
-                     .arg(stats.employees)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
-}
-
 // The month of every employee in service, recalculated, with all its items in use and shown.
 bool makeMonth() {
     wagemonth::NewMonth nm;
@@ -95,7 +67,7 @@ int main(int argc, char **argv) {
         return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openCompany(args, dir, server))
+    if (!openMonthCompany(QStringLiteral("bench_wagegrid"), args, dir, server))
         return 1;
     session().CurOperCode = QStringLiteral("000");
     if (!makeMonth())
