@@ -70,6 +70,8 @@ TRiJieWindow::TRiJieWindow(const StatDesc &desc, RiJieBuilder::Kind kind, QWidge
     dtpMonth = dateEdit("dtpMonth", QStringLiteral("yyyy年MM月"), today);
     months->addWidget(dtpMonth);
     pMonth->hide();
+    for (QWidget *panel : {pDate, pMonth})
+        panel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
 
     row->addWidget(rbDate);
     row->addWidget(rbMonth);
@@ -148,8 +150,12 @@ TfrmGZrijieTotalTJ::TfrmGZrijieTotalTJ(QWidget *parent)
     right->addWidget(DBGridEh2);
     right->addWidget(DBGridEh3);
     splitter()->addWidget(right);
-    splitter()->setStretchFactor(splitter()->indexOf(grid()), 2);
-    splitter()->setStretchFactor(splitter()->indexOf(right), 5);
+    // the employee grid wide enough for its four columns, the records taking the rest
+    QList<int> sizes(splitter()->count(), 0);
+    sizes[splitter()->indexOf(grid())] = 340;
+    sizes[splitter()->indexOf(right)] = 676;
+    splitter()->setSizes(sizes);
+    splitter()->setStretchFactor(splitter()->indexOf(right), 1);
     connect(grid(), &DBGridEh::currentRowChanged, this, [this] { showRecords(); });
     connect(this, &TListWindow::listRefreshed, this, [this] { showRecords(); });
 

@@ -242,8 +242,10 @@ private slots:
         QCOMPARE(w.reportValue("memoDept").toString(), QString("车间B"));
 
         const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty()) {
+            QCoreApplication::processEvents(); // the panel laid out after the switch to 月份
             w.grab().save(dir + "/TfrmGZrijieDetailTJ.png");
+        }
 
         setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));
         QString error;
