@@ -1,6 +1,7 @@
 #pragma once
 #include "statdesc.h"
 
+#include "core/dbgridmodel.h"
 #include "core/ulistwindow.h"
 
 class QAction;
@@ -56,6 +57,9 @@ protected:
     void applyDescColumns();
     // The number formats of the description's columns applied to the grid and its footers.
     void applyNumberFormats();
+    // Grid columns for described columns: number formats, sum footers on quantity and money
+    // columns, "合计" in the first column's footer.
+    static QList<GridColumn> gridColumns(const QList<stats::Column> &columns);
     // Closes the result (a window whose filters changed its meaning).
     void closeResult();
     // The layout of the filter panel: rows of label and control, for windows that add controls.
