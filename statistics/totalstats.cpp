@@ -1,0 +1,184 @@
+#include "totalstats.h"
+
+#include "core/database.h"
+#include "core/dbaccess.h"
+#include "core/money.h"
+#include "core/transaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace stats {
+
+namespace {
+
+// The date of every total row that is not a total by day; no grid shows it.
+const QString kTotalDate = QStringLiteral("'2008-08-14'");
+
+DbError failure(const Db::Result &r) {
+    return r.error;
+}
+
+} // namespace
+
+QString TotalMode::text() const {
+    QString t = caption;
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+SqlPart TotalsBuilder::copy(const FilterValues &values) const {
+    SqlPart q;
+    q.add(m_desc->copySql);
+    q.add(StatQuery(m_desc->stat).conditions(values));
+    if (!m_desc->stat.orderBy.isEmpty())
+        q.add(m_desc->stat.orderBy);
+    return q;
+}
+
+SqlPart TotalsBuilder::totals(int mode) const {
+    if (mode <= 0 || mode >= m_desc->modes.size())
+        return {};
+    const QStringList &keys = m_desc->modes.at(mode).groupBy;
+    QStringList others = keys;
+    others.removeAll(QStringLiteral("F_datetime"));
+    const bool byDay = others.size() != keys.size();
+    const QString list = others.join(QStringLiteral(", "));
+    const QString by = keys.join(QStringLiteral(", "));
+    SqlPart q;
+    q.add(QStringLiteral(
+              "insert into tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, "
+              "F_flag) select %2, %1, sum(F_Amount), 0, sum(F_totalprice), '', 1 "
+              "from tempShengchanRec where F_flag = 0 group by %3 order by %3")
+              .arg(list, byDay ? QStringLiteral("F_datetime") : kTotalDate, by));
+    return q;
+}
+
+DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
+    Transaction t(Database::db());
+    if (!t.active())
+        return t.error();
+    Db::Result r = Db::exec(QStringLiteral("delete from tempShengchanRec"));
+    if (!r)
+        return failure(r);
+    const SqlPart c = copy(values);
+    r = Db::exec(c.sql, c.binds);
+    if (!r)
+        return failure(r);
+    if (mode > 0) {
+        const SqlPart s = totals(mode);
+        r = Db::exec(s.sql, s.binds);
+        if (!r)
+            return failure(r);
+        r = Db::exec(QStringLiteral("delete from tempShengchanRec where F_flag = 0"));
+        if (!r)
+            return failure(r);
+        const DbError e = setAveragePrices();
+        if (e.isError())
+            return e;
+    }
+    if (!t.commit())
+        return t.error();
+    return {};
+}
+
+DbError TotalsBuilder::setAveragePrices() const {
+    // The sums of the total rows land in the table as the engine adds them; each row's sums
+    // are written back rounded to four places beside its average price, computed exactly.
+    QList<QVariantList> rows;
+    const QString read = QStringLiteral("select F_ID, F_Amount, F_totalprice from tempShengchanRec");
+    const Db::Result r = Db::readAll(read, {}, &rows);
+    if (!r)
+        return r.error;
+    const QString write = QStringLiteral(
+        "update tempShengchanRec set F_Amount = ?, F_Price = ?, F_totalprice = ? where F_ID = ?");
+    QSqlQuery q(Database::db());
+    if (!q.prepare(write))
+        return DbError::fromSql(q.lastError(), write);
+    for (const QVariantList &row : std::as_const(rows)) {
+        const Money amount = Money::fromVariant(row.value(1)).value_or(Money::invalid());
+        const Money total = Money::fromVariant(row.value(2)).value_or(Money::invalid());
+        Money price = total;
+        if (!amount.isZero()) {
+            const std::optional<Decimal> quotient = total.dividedBy(amount.toDecimal());
+            price = quotient ? quotient->toMoney() : Money::invalid();
+        }
+        if (!amount.isValid() || !total.isValid() || !price.isValid())
+            return DbError::make(DbError::Other, QStringLiteral("汇总数值超出范围"), write);
+        Db::bindAll(q, {amount.toSqlValue(), price.toSqlValue(), total.toSqlValue(), row.value(0)});
+        if (!q.exec())
+            return DbError::fromSql(q.lastError(), write);
+    }
+    return {};
+}
+
+const TotalsDesc &pieceTotalsDesc() {
+    static const TotalsDesc d = [] {
+        using M = SqlPart::Match;
+        TotalsDesc t;
+        StatDesc &s = t.stat;
+        s.caption = QStringLiteral("生产计件汇总统计列表");
+        s.objectName = QStringLiteral("TFrmSCJJtotalTJ");
+        s.layoutKey = QStringLiteral("scjjtotaltj");
+        s.deptColumn = QStringLiteral("sc.F_Dept");
+        s.periodColumn = QStringLiteral("sc.F_DateTime");
+        Filter goods = comboFilter(QStringLiteral("cbbGoodName"), QStringLiteral("产品名称"),
+                                   QStringLiteral("wp.F_goodName"), M::Contains,
+                                   QStringLiteral("select distinct F_GoodName from wg_WorkingProduct "
+                                                  "where F_GoodName <> ''"));
+        goods.listOnFocus = false;
+        s.filters = {
+            employeeFilter(QStringLiteral("sc.F_EmpCode"), QStringLiteral("sc.F_EmpName")),
+            deptFilter(QStringLiteral("sc.F_Dept")),
+            textFilter(QStringLiteral("edtSCcode"), QStringLiteral("生产单号"),
+                       QStringLiteral("sc.F_ShengChanCode"), M::StartsWith),
+            comboFilter(QStringLiteral("cbbGxName"), QStringLiteral("工序名称"), QStringLiteral("wp.F_Name"),
+                        M::Exactly,
+                        QStringLiteral("select distinct F_Name from wg_WorkingProduct where F_Name <> ''")),
+            goods,
+        };
+        s.orderBy = QStringLiteral("order by sc.F_DateTime, sc.F_EmpCode, sc.F_ID");
+        s.columns = {{QStringLiteral("F_DateTime"), QStringLiteral("生产日期"), 78},
+                     {QStringLiteral("F_EmpCode"), QStringLiteral("员工编号"), 62},
+                     {QStringLiteral("F_EmpName"), QStringLiteral("员工姓名"), 62},
+                     {QStringLiteral("F_Dept"), QStringLiteral("部门"), 80},
+                     {QStringLiteral("F_gxcode"), QStringLiteral("工序编号"), 62},
+                     {QStringLiteral("F_Name"), QStringLiteral("工序名称"), 100},
+                     {QStringLiteral("F_goodName"), QStringLiteral("商品名称"), 100},
+                     {QStringLiteral("F_Amount"), QStringLiteral("数量"), 72, NumberKind::Amount},
+                     {QStringLiteral("F_Price"), QStringLiteral("平均单价"), 72, NumberKind::Price},
+                     {QStringLiteral("F_totalprice"), QStringLiteral("计件金额"), 90, NumberKind::Total}};
+        s.reportTemplate = QStringLiteral("frSCJJtotalTJ");
+        s.variables = {QStringLiteral("memoCaption")};
+        s.exportTitle = QStringLiteral("生产计件汇总统计列表");
+        s.credit = QStringLiteral("制作：澜禾软件  ");
+        t.copySql = QStringLiteral(
+            "insert into tempShengchanRec (F_datetime, F_empCode, F_empName, F_dept, F_goodName, F_gxcode, "
+            "F_Name, F_Amount, F_Price, F_totalprice, F_mem, F_flag) "
+            "select substr(sc.F_DateTime, 1, 10), sc.F_EmpCode, sc.F_EmpName, sc.F_Dept, "
+            "coalesce(wp.F_goodName, ''), coalesce(wp.F_gxCode, ''), coalesce(wp.F_Name, ''), "
+            "sc.F_Amount, sc.F_Price, sc.F_TotalPrice, sc.F_Mem, 0 "
+            "from wg_ShengChanRec as sc left join wg_WorkingProduct as wp on sc.F_gxID = wp.F_ID where "
+            "(1=1) ");
+        const QStringList process{QStringLiteral("F_gxcode"), QStringLiteral("F_Name")};
+        const QStringList product = QStringList{QStringLiteral("F_goodName")} + process;
+        const QStringList employee =
+            QStringList{QStringLiteral("F_empCode"), QStringLiteral("F_empName"), QStringLiteral("F_dept")} +
+            product;
+        const QStringList people{QStringLiteral("F_DateTime"), QStringLiteral("F_EmpCode"),
+                                 QStringLiteral("F_EmpName"), QStringLiteral("F_Dept")};
+        t.modes = {
+            {QStringLiteral("生产明细"), {}, {}},
+            {QStringLiteral("生产日期"), QStringList{QStringLiteral("F_datetime")} + employee, {}},
+            {QStringLiteral("员工编码"), employee, {QStringLiteral("F_DateTime")}},
+            {QStringLiteral("产品名称"), product, people},
+            {QStringLiteral("工序编码"), process, people + QStringList{QStringLiteral("F_goodName")}},
+        };
+        t.printTitle = QStringLiteral("生产计件汇总统计列表");
+        t.exportTitle = QStringLiteral("生产计件汇总统计列");
+        return t;
+    }();
+    return d;
+}
+
+} // namespace stats
