@@ -84,6 +84,8 @@ void TStatTotalWindow::openList() {
 void TStatTotalWindow::modeChanged() {
     closeResult();
     applyModeColumns();
+    // the commands stay as the last query left them; 设置 follows the mode
+    setResultCommandsEnabled(action(Print)->isEnabled());
 }
 
 void TStatTotalWindow::applyModeColumns() {

@@ -34,6 +34,8 @@ protected:
     void printList() override;
     void designReport() override;
     void exportList() override;
+    // The template is designed in the detail mode only.
+    bool designAvailable() const override { return mode() == 0; }
 
 private:
     void modeChanged();

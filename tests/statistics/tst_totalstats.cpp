@@ -2,6 +2,7 @@
 
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
+#include "core/gridprint.h"
 #include "core/money.h"
 #include "core/periodpicker.h"
 #include "core/report.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -461,15 +463,26 @@ private slots:
         db->responder.clear();
         w.grid()->saveLayoutAction()->trigger();
         QVERIFY(db->responder.texts().isEmpty());
+        QVERIFY(!w.action(TListWindow::Design)->isEnabled());
+        QVERIFY(w.action(TListWindow::Print)->isEnabled());
         QVERIFY(w.query());
+        QVERIFY(!w.action(TListWindow::Design)->isEnabled());
         QCOMPARE(w.grid()->rowCount(), 4);
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_totalprice")), QString("14.80"));
         QCOMPARE(w.printTitle(), QString("生产计件汇总统计列表(按工序编码)"));
         QCOMPARE(w.exportTitle(), QString("生产计件汇总统计列(按工序编码)表"));
         QCOMPARE(w.reportValue("memoCaption").toString(), QString("工序编码"));
         saveShot(w, "TFrmSCJJtotalTJ");
+        // 打印 outside the detail mode prints the grid
+        QString printed;
+        setGridPreviewRunner([&printed](QPrintPreviewDialog *dlg) { printed = dlg->windowTitle(); });
+        w.action(TListWindow::Print)->trigger();
+        setGridPreviewRunner({});
+        QCOMPARE(printed, QString("打印预览"));
 
         // back to every column
+        w.setMode(0);
+        QVERIFY(w.action(TListWindow::Design)->isEnabled());
         w.setMode(1);
         QVERIFY(w.grid()->columnOf("F_DateTime") >= 0 && w.grid()->columnOf("F_goodName") >= 0);
         QCOMPARE(w.grid()->column(0).field.toLower(), QString("f_datetime"));
