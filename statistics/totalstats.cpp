@@ -82,19 +82,56 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     return {};
 }
 
-DbError TotalsBuilder::setAveragePrices() const {
-    // The sums of the total rows land in the table as the engine adds them; each row's sums
-    // are written back rounded to four places beside its average price, computed exactly.
-    QList<QVariantList> rows;
-    const QString read = QStringLiteral("select F_ID, F_Amount, F_totalprice from tempShengchanRec");
-    const Db::Result r = Db::readAll(read, {}, &rows);
+namespace {
+
+// Amounts and quantities below this many yuan (or units) are averaged set-wise: their
+// ten-thousandths times 10 000 stay within 64-bit integers.
+const QString kSetWiseLimit = QStringLiteral("90000000000");
+
+// The average price in ten-thousandths as an integer expression over the row's amount A and
+// quantity Q in ten-thousandths: A × 10 000 ÷ Q, rounded half to even; A when Q is 0. Integer
+// division and remainder truncate toward zero on both engines.
+QString averageUnits(const QString &a, const QString &q) {
+    const QString n = QStringLiteral("(%1 * 10000)").arg(a);
+    const QString quot = QStringLiteral("(%1 / %2)").arg(n, q);
+    const QString twiceRest = QStringLiteral("(2 * abs(%1 % %2))").arg(n, q);
+    return QStringLiteral(
+               "case when %2 = 0 then %1 else %3 + case when %4 > abs(%2) or (%4 = abs(%2) and %3 % 2 <> 0) "
+               "then case when (%5 < 0) = (%2 < 0) then 1 else -1 end else 0 end end")
+        .arg(a, q, quot, twiceRest, n);
+}
+
+} // namespace
+
+DbError setAveragePrices() {
+    // sums as the engine added them, in whole ten-thousandths (a binary sum is within far less
+    // than half of one)
+    const QString a = QStringLiteral("cast(round(F_totalprice * 10000) as bigint)");
+    const QString q = QStringLiteral("cast(round(F_Amount * 10000) as bigint)");
+    const QString setWise =
+        QStringLiteral("update tempShengchanRec set F_Amount = %1 / 10000.0, F_totalprice = %2 / 10000.0, "
+                       "F_Price = (%3) / 10000.0 where abs(F_totalprice) < %4 and abs(F_Amount) < %4")
+            .arg(q, a, averageUnits(a, q), kSetWiseLimit);
+    const Db::Result r = Db::exec(setWise);
     if (!r)
         return r.error;
+
+    QList<QVariantList> rows;
+    const QString read =
+        QStringLiteral(
+            "select F_ID, F_Amount, F_totalprice from tempShengchanRec where abs(F_totalprice) >= %1 "
+            "or abs(F_Amount) >= %1")
+            .arg(kSetWiseLimit);
+    const Db::Result big = Db::readAll(read, {}, &rows);
+    if (!big)
+        return big.error;
+    if (rows.isEmpty())
+        return {};
     const QString write = QStringLiteral(
         "update tempShengchanRec set F_Amount = ?, F_Price = ?, F_totalprice = ? where F_ID = ?");
-    QSqlQuery q(Database::db());
-    if (!q.prepare(write))
-        return DbError::fromSql(q.lastError(), write);
+    QSqlQuery w(Database::db());
+    if (!w.prepare(write))
+        return DbError::fromSql(w.lastError(), write);
     for (const QVariantList &row : std::as_const(rows)) {
         const Money amount = Money::fromVariant(row.value(1)).value_or(Money::invalid());
         const Money total = Money::fromVariant(row.value(2)).value_or(Money::invalid());
@@ -105,9 +142,9 @@ DbError TotalsBuilder::setAveragePrices() const {
         }
         if (!amount.isValid() || !total.isValid() || !price.isValid())
             return DbError::make(DbError::Other, QStringLiteral("汇总数值超出范围"), write);
-        Db::bindAll(q, {amount.toSqlValue(), price.toSqlValue(), total.toSqlValue(), row.value(0)});
-        if (!q.exec())
-            return DbError::fromSql(q.lastError(), write);
+        Db::bindAll(w, {amount.toSqlValue(), price.toSqlValue(), total.toSqlValue(), row.value(0)});
+        if (!w.exec())
+            return DbError::fromSql(w.lastError(), write);
     }
     return {};
 }

@@ -46,9 +46,14 @@ public:
     DbError build(int mode, const FilterValues &values) const;
 
 private:
-    DbError setAveragePrices() const;
     const TotalsDesc *m_desc;
 };
+
+// Gives every row of tempShengchanRec its sums rounded to four places and its average unit
+// price: amount ÷ quantity, the amount when the quantity is 0, rounded once, half to even, to
+// four places. Set-wise in whole ten-thousandths, exact on both engines; the rare row whose
+// amount or quantity reaches 9 000 000 万 is computed one by one.
+DbError setAveragePrices();
 
 // 生产计件汇总统计列表 (command 402): piece-rate records totalled by day, employee, product or
 // process, product and process from the current process definition.

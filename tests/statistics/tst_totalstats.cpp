@@ -116,8 +116,8 @@ QString money(const QVariant &v) {
 QStringList scratchRows(const QStringList &keys) {
     QList<QVariantList> rows;
     const Db::Result r =
-        Db::readAll(QStringLiteral("select %1, F_Amount, F_Price, F_totalprice from tempShengchanRec")
-                        .arg(keys.join(',')),
+        Db::readAll(QStringLiteral("select %1 from tempShengchanRec")
+                        .arg((keys + QStringList{"F_Amount", "F_Price", "F_totalprice"}).join(',')),
                     {}, &rows);
     if (!r)
         return {"<failed: " + r.error.databaseText + ">"};
@@ -284,6 +284,59 @@ private slots:
         const DbError e = stats::TotalsBuilder(stats::pieceTotalsDesc()).build(mode, v);
         QVERIFY2(!e.isError(), qPrintable(e.databaseText));
         QCOMPARE(scratchRows(kPieceKeys), sorted(rows));
+    }
+
+    // The average unit price of a total row: rounded once, half to even, on both sides of 0;
+    // a quantity of 0 gives the amount; amounts too large for the set-wise way come out the same.
+    void averagePrice_data() {
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("third") << "3"
+                               << "1"
+                               << "0.3333";
+        QTest::newRow("two thirds") << "3"
+                                    << "2"
+                                    << "0.6667";
+        QTest::newRow("tie down to even") << "8"
+                                          << "0.0004"
+                                          << "0.0000";
+        QTest::newRow("tie up to even") << "8"
+                                        << "0.0012"
+                                        << "0.0002";
+        QTest::newRow("negative quantity, tie") << "-8"
+                                                << "0.0012"
+                                                << "-0.0002";
+        QTest::newRow("negative amount, tie") << "8"
+                                              << "-0.0028"
+                                              << "-0.0004";
+        QTest::newRow("negative, not a tie") << "-3"
+                                             << "2"
+                                             << "-0.6667";
+        QTest::newRow("small quantity") << "0.0003"
+                                        << "0.0001"
+                                        << "0.3333";
+        QTest::newRow("quantity 0") << "0"
+                                    << "1.3"
+                                    << "1.3000";
+        QTest::newRow("large amount") << "7"
+                                      << "100000000000"
+                                      << "14285714285.7143";
+        QTest::newRow("large quantity") << "200000000000"
+                                        << "1"
+                                        << "0.0000";
+    }
+    void averagePrice() {
+        QFETCH(QString, qty);
+        QFETCH(QString, amount);
+        QFETCH(QString, price);
+        QVERIFY(insert("tempShengchanRec", {{"F_Amount", Money::parse(qty)->toSqlValue()},
+                                            {"F_totalprice", Money::parse(amount)->toSqlValue()},
+                                            {"F_flag", 1}}) > 0);
+        const DbError e = stats::setAveragePrices();
+        QVERIFY2(!e.isError(), qPrintable(e.databaseText));
+        QCOMPARE(scratchRows({}), QStringList{Money::parse(qty)->toString(4) + "|" + price + "|" +
+                                              Money::parse(amount)->toString(4)});
     }
 
     // The five modes of the time-rate totals: hours and days never share a row; a group of
