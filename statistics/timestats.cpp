@@ -76,13 +76,19 @@ const TotalsDesc &timeTotalsDesc() {
         s.variables = {QStringLiteral("memoCaption")};
         s.exportTitle = QStringLiteral("生产计时汇总统计列表");
         s.credit = QStringLiteral("制作：澜禾软件  ");
-        t.copySql = QStringLiteral(
-            "insert into tempShengchanRec (F_datetime, F_shengchanCode, F_empCode, F_empName, F_dept, "
-            "F_GZtype, "
-            "F_JSunit, F_Amount, F_Price, F_totalprice, F_mem, F_flag) "
-            "select substr(F_SCdate, 1, 10), F_shengchanCode, F_EmpCode, F_empName, F_Dept, F_GZtype, "
-            "F_JSunit, "
-            "F_amount, F_JSprice, F_totalprice, F_memo1, 0 from wg_ShengChanJSrec where (1=1) ");
+        t.copyFill = {{QStringLiteral("F_datetime"), QStringLiteral("substr(F_SCdate, 1, 10)")},
+                      {QStringLiteral("F_shengchanCode"), QStringLiteral("F_shengchanCode")},
+                      {QStringLiteral("F_empCode"), QStringLiteral("F_EmpCode")},
+                      {QStringLiteral("F_empName"), QStringLiteral("F_empName")},
+                      {QStringLiteral("F_dept"), QStringLiteral("F_Dept")},
+                      {QStringLiteral("F_GZtype"), QStringLiteral("F_GZtype")},
+                      {QStringLiteral("F_JSunit"), QStringLiteral("F_JSunit")},
+                      {QStringLiteral("F_Amount"), QStringLiteral("F_amount")},
+                      {QStringLiteral("F_Price"), QStringLiteral("F_JSprice")},
+                      {QStringLiteral("F_totalprice"), QStringLiteral("F_totalprice")},
+                      {QStringLiteral("F_mem"), QStringLiteral("F_memo1")},
+                      {QStringLiteral("F_flag"), QStringLiteral("0")}};
+        t.copyFrom = QStringLiteral("from wg_ShengChanJSrec where (1=1) ");
         const QStringList kind{QStringLiteral("F_GZtype"), QStringLiteral("F_JSunit")};
         const QStringList order = QStringList{QStringLiteral("F_shengchanCode")} + kind;
         const QStringList employee =

@@ -21,6 +21,20 @@ DbError failure(const Db::Result &r) {
 
 } // namespace
 
+QStringList TotalsDesc::copyColumns() const {
+    QStringList out;
+    for (const Fill &f : copyFill)
+        out << f.column;
+    return out;
+}
+
+QString TotalsDesc::copySelect() const {
+    QStringList list;
+    for (const Fill &f : copyFill)
+        list << f.expr + QStringLiteral(" as ") + f.column;
+    return QStringLiteral("select ") + list.join(QStringLiteral(", ")) + QLatin1Char(' ') + copyFrom;
+}
+
 QString TotalMode::text() const {
     QString t = caption;
     t.remove(QLatin1Char(' '));
@@ -29,14 +43,16 @@ QString TotalMode::text() const {
 
 SqlPart TotalsBuilder::copy(const FilterValues &values) const {
     SqlPart q;
-    q.add(m_desc->copySql);
+    q.add(QStringLiteral("insert into tempShengchanRec (%1) ")
+              .arg(m_desc->copyColumns().join(QStringLiteral(", "))));
+    q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
     if (!m_desc->stat.orderBy.isEmpty())
         q.add(m_desc->stat.orderBy);
     return q;
 }
 
-SqlPart TotalsBuilder::totals(int mode) const {
+SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const QStringList &keys = m_desc->modes.at(mode).groupBy;
@@ -48,9 +64,11 @@ SqlPart TotalsBuilder::totals(int mode) const {
     SqlPart q;
     q.add(QStringLiteral(
               "insert into tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, "
-              "F_flag) select %2, %1, sum(F_Amount), 0, sum(F_totalprice), '', 1 "
-              "from tempShengchanRec where F_flag = 0 group by %3 order by %3")
-              .arg(list, byDay ? QStringLiteral("F_datetime") : kTotalDate, by));
+              "F_flag) select %2, %1, sum(F_Amount), 0, sum(F_totalprice), '', 1 from (")
+              .arg(list, byDay ? QStringLiteral("F_datetime") : kTotalDate));
+    q.add(m_desc->copySelect());
+    q.add(StatQuery(m_desc->stat).conditions(values));
+    q.add(QStringLiteral(") src group by %1 order by %1").arg(by));
     return q;
 }
 
@@ -61,18 +79,11 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     Db::Result r = Db::exec(QStringLiteral("delete from tempShengchanRec"));
     if (!r)
         return failure(r);
-    const SqlPart c = copy(values);
-    r = Db::exec(c.sql, c.binds);
+    const SqlPart fill = mode > 0 ? totals(mode, values) : copy(values);
+    r = Db::exec(fill.sql, fill.binds);
     if (!r)
         return failure(r);
     if (mode > 0) {
-        const SqlPart s = totals(mode);
-        r = Db::exec(s.sql, s.binds);
-        if (!r)
-            return failure(r);
-        r = Db::exec(QStringLiteral("delete from tempShengchanRec where F_flag = 0"));
-        if (!r)
-            return failure(r);
         const DbError e = setAveragePrices();
         if (e.isError())
             return e;
@@ -189,14 +200,21 @@ const TotalsDesc &pieceTotalsDesc() {
         s.variables = {QStringLiteral("memoCaption")};
         s.exportTitle = QStringLiteral("生产计件汇总统计列表");
         s.credit = QStringLiteral("制作：澜禾软件  ");
-        t.copySql = QStringLiteral(
-            "insert into tempShengchanRec (F_datetime, F_empCode, F_empName, F_dept, F_goodName, F_gxcode, "
-            "F_Name, F_Amount, F_Price, F_totalprice, F_mem, F_flag) "
-            "select substr(sc.F_DateTime, 1, 10), sc.F_EmpCode, sc.F_EmpName, sc.F_Dept, "
-            "coalesce(wp.F_goodName, ''), coalesce(wp.F_gxCode, ''), coalesce(wp.F_Name, ''), "
-            "sc.F_Amount, sc.F_Price, sc.F_TotalPrice, sc.F_Mem, 0 "
-            "from wg_ShengChanRec as sc left join wg_WorkingProduct as wp on sc.F_gxID = wp.F_ID where "
-            "(1=1) ");
+        t.copyFill = {{QStringLiteral("F_datetime"), QStringLiteral("substr(sc.F_DateTime, 1, 10)")},
+                      {QStringLiteral("F_empCode"), QStringLiteral("sc.F_EmpCode")},
+                      {QStringLiteral("F_empName"), QStringLiteral("sc.F_EmpName")},
+                      {QStringLiteral("F_dept"), QStringLiteral("sc.F_Dept")},
+                      // product and process as the process list now defines them
+                      {QStringLiteral("F_goodName"), QStringLiteral("coalesce(wp.F_goodName, '')")},
+                      {QStringLiteral("F_gxcode"), QStringLiteral("coalesce(wp.F_gxCode, '')")},
+                      {QStringLiteral("F_Name"), QStringLiteral("coalesce(wp.F_Name, '')")},
+                      {QStringLiteral("F_Amount"), QStringLiteral("sc.F_Amount")},
+                      {QStringLiteral("F_Price"), QStringLiteral("sc.F_Price")},
+                      {QStringLiteral("F_totalprice"), QStringLiteral("sc.F_TotalPrice")},
+                      {QStringLiteral("F_mem"), QStringLiteral("sc.F_Mem")},
+                      {QStringLiteral("F_flag"), QStringLiteral("0")}};
+        t.copyFrom = QStringLiteral("from wg_ShengChanRec as sc left join wg_WorkingProduct as wp on "
+                                    "sc.F_gxID = wp.F_ID where (1=1) ");
         const QStringList process{QStringLiteral("F_gxcode"), QStringLiteral("F_Name")};
         const QStringList product = QStringList{QStringLiteral("F_goodName")} + process;
         const QStringList employee =

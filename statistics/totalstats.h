@@ -21,9 +21,17 @@ struct TotalMode {
 // Everything that tells one totals window from the other.
 struct TotalsDesc {
     StatDesc stat; // the window; its filters name the source columns with their table prefixes
-    // "insert into tempShengchanRec(...) select ... where (1=1) ": the department restriction,
-    // the period and the filters follow
-    QString copySql;
+    // The matching records as rows of the scratch table: each scratch column with the
+    // expression of the records that fills it, and the source ("from … where (1=1) ") that the
+    // department restriction, the period and the filters follow.
+    struct Fill {
+        QString column, expr;
+    };
+    QList<Fill> copyFill;
+    QString copyFrom;
+    // "select <expr> as <column>, … <copyFrom>".
+    QString copySelect() const;
+    QStringList copyColumns() const;
     QList<TotalMode> modes; // mode 0 first
     QString printTitle;     // the grid print's title before "(按<mode>)"
     QString exportTitle;    // the export title before "(按<mode>)表"
@@ -34,12 +42,13 @@ class TotalsBuilder {
 public:
     explicit TotalsBuilder(const TotalsDesc &desc) : m_desc(&desc) {}
 
-    // The copy of the matching records (F_flag 0), every value bound.
+    // The copy of the matching records into the scratch table (F_flag 0), every value bound.
     SqlPart copy(const FilterValues &values) const;
-    // The insert of one total row per group of the mode (F_flag 1; quantities and amounts
-    // summed, price 0 until the average is set); empty for mode 0.
-    SqlPart totals(int mode) const;
-    // Empties tempShengchanRec and fills it for the mode: the copied records in mode 0, the
+    // The insert of one total row per group of the mode over the matching records (F_flag 1;
+    // quantities and amounts summed, price 0 until the average is set); empty for mode 0. The
+    // groups are summed straight from the records, never from a copy of them.
+    SqlPart totals(int mode, const FilterValues &values) const;
+    // Empties tempShengchanRec and fills it for the mode: the matching records in mode 0, the
     // total rows with their average unit price (amount ÷ quantity, the amount when the
     // quantity sums to 0, rounded once, half to even, to four places) in the others. One
     // transaction: on failure the table keeps what it held before and the error is returned.
