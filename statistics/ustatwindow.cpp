@@ -248,7 +248,8 @@ void TStatWindow::closeResult() {
 
 void TStatWindow::setResultCommandsEnabled(bool on) {
     for (Command c : {Print, Design, Export})
-        action(c)->setEnabled(on && (c != Design || session().may(Permission::Design)));
+        action(c)->setEnabled(on &&
+                              (c != Design || (designAvailable() && session().may(Permission::Design))));
 }
 
 QVariant TStatWindow::reportValue(const QString &name) const {
