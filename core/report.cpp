@@ -3,6 +3,7 @@
 #include "dbaccess.h"
 #include "longtask.h"
 #include "permission.h"
+#include "reporttable.h"
 #include "waitcursor.h"
 
 #include "dbgridmodel.h"
@@ -769,6 +770,17 @@ QPaintDevice *layoutDevice() {
     return &device;
 }
 
+// A piece of report HTML laid out as ReportPages lays reports out, on pages of the size given.
+std::unique_ptr<QTextDocument> newReportDocument(const QString &html, double width, double pageHeight) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(layoutDevice());
+    doc->setUseDesignMetrics(true);
+    doc->setDocumentMargin(0);
+    doc->setPageSize(QSizeF(width, pageHeight));
+    setReportDocument(doc.get(), html);
+    return doc;
+}
+
 bool samePage(const QPageLayout &a, const QPageLayout &b) {
     return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation() &&
            a.margins(QPageLayout::Millimeter) == b.margins(QPageLayout::Millimeter);
@@ -781,19 +793,32 @@ ReportPages::~ReportPages() = default;
 
 bool ReportPages::layout(const QString &html, const QPageLayout &page, LongTask *task) {
     m_doc.reset();
+    m_table.reset();
     m_pages = 0;
     m_html.clear();
     if (task && !task->keepGoing())
         return false;
     const QSizeF body = page.paintRectPixels(kLayoutDpi).size();
     const double footer = kFooterMm / 25.4 * kLayoutDpi;
-    auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(layoutDevice());
-    doc->setUseDesignMetrics(true);
-    doc->setDocumentMargin(0);
     m_pageHeight = qMax(1.0, body.height() - footer);
-    doc->setPageSize(QSizeF(body.width(), m_pageHeight));
-    setReportDocument(doc.get(), html);
+    auto table = std::make_unique<ReportTableLayout>();
+    switch (table->layout(html, body.width(), m_pageHeight, &newReportDocument, task)) {
+    case ReportTableLayout::Result::Cancelled:
+        return false;
+    case ReportTableLayout::Result::Done:
+        m_table = std::move(table);
+        m_pages = m_table->pageCount();
+        m_html = html;
+        m_page = page;
+        m_width = body.width();
+        return true;
+    case ReportTableLayout::Result::NotSuited:
+        break;
+    }
+    table.reset();
+    if (task && !task->keepGoing())
+        return false;
+    auto doc = newReportDocument(html, body.width(), m_pageHeight);
     if (task && !task->keepGoing())
         return false;
     m_pages = doc->pageCount();
@@ -804,11 +829,12 @@ bool ReportPages::layout(const QString &html, const QPageLayout &page, LongTask 
     m_doc = std::move(doc);
     m_html = html;
     m_page = page;
+    m_width = body.width();
     return true;
 }
 
 bool ReportPages::isLaidOut(const QString &html, const QPageLayout &page) const {
-    return m_doc && samePage(m_page, page) && m_html == html;
+    return (m_doc || m_table) && samePage(m_page, page) && m_html == html;
 }
 
 int ReportPages::pageCount() const {
@@ -816,6 +842,8 @@ int ReportPages::pageCount() const {
 }
 
 QString ReportPages::pageText(int page) const {
+    if (m_table)
+        return m_table->pageText(page);
     if (!m_doc || page < 1 || page > m_pages)
         return QString();
     QStringList lines;
@@ -835,24 +863,32 @@ QString ReportPages::pageText(int page) const {
 }
 
 void ReportPages::paintPage(QPainter *painter, int page, int dpi) const {
-    if (!m_doc || page < 1 || page > m_pages)
+    if ((!m_doc && !m_table) || page < 1 || page > m_pages)
         return;
     const double scale = double(dpi) / kLayoutDpi;
-    const double width = m_doc->pageSize().width();
-    const QRectF view(0, (page - 1) * m_pageHeight, width, m_pageHeight);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    ctx.clip = view;
-    painter->save();
-    painter->scale(scale, scale);
-    painter->translate(0, -view.top());
-    painter->setClipRect(view);
-    m_doc->documentLayout()->draw(painter, ctx);
-    painter->restore();
+    const double width = m_width;
+    if (m_table) {
+        painter->save();
+        painter->scale(scale, scale);
+        painter->setClipRect(QRectF(0, 0, width, m_pageHeight));
+        m_table->paintPage(painter, page);
+        painter->restore();
+    } else {
+        const QRectF view(0, (page - 1) * m_pageHeight, width, m_pageHeight);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        ctx.clip = view;
+        painter->save();
+        painter->scale(scale, scale);
+        painter->translate(0, -view.top());
+        painter->setClipRect(view);
+        m_doc->documentLayout()->draw(painter, ctx);
+        painter->restore();
+    }
 
     painter->save();
     painter->scale(scale, scale);
-    QFont footerFont(m_doc->defaultFont(), layoutDevice());
+    QFont footerFont(reportFont(), layoutDevice());
     footerFont.setPointSizeF(9);
     painter->setFont(footerFont);
     painter->setPen(Qt::black);
