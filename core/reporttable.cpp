@@ -52,10 +52,14 @@ struct RowKind {
 };
 
 // A row on a page: its index (header rows are negative: -1 - index) and its top.
+// A row on a page, or the part of a row of several lines that falls on the page.
 struct PlacedRow {
     int row;
     double top;
-    double height = -1; // drawn taller than the row's own height when >= 0
+    double height = -1;   // drawn taller (or, split, shorter) than the row's own height when >= 0
+    int lineFrom = 0;     // a part of a split row: its first line
+    int lineCount = -1;   // and its number of lines; -1: the whole row
+    bool openTop = false; // continues a row from the page before: no border on top
 };
 
 // What one page holds: a piece of the text before or after the table, and a piece of the table.
@@ -324,10 +328,13 @@ struct ReportTableLayout::Data {
     QList<int> kindOfHead; // header rows
     QList<RowKind> kinds;
     QList<double> rowHeight;  // body rows
+    QList<int> rowLines;      // body rows: lines of the cell with the most
     QList<double> headHeight; // header rows
     QList<double> colLeft, colRight;
     QPaintDevice *device = nullptr; // the layout's resolution
-    double border = 1;              // the table's border and each cell's
+    double border = 1;              // each cell's border
+    double tableBorder = 1;         // the table's own
+    bool drawBorders = true;
     double padding = 0;
     double pageHeight = 0;
     double tableTop = 0;             // where the table starts in the sample document
@@ -345,11 +352,18 @@ struct ReportTableLayout::Data {
         return kinds.at(row < 0 ? kindOfHead.at(-1 - row) : kindOfRow.at(row));
     }
     double heightAt(int row) const { return row < 0 ? headHeight.at(-1 - row) : rowHeight.at(row); }
+    // The height of a line of a body row: the tallest of its cells'.
+    double lineHeightOf(int row) const {
+        double lh = 0;
+        for (const CellStyle &c : kindAt(row).cells)
+            lh = qMax(lh, c.lineHeight);
+        return lh;
+    }
     double cellContentWidth(const CellStyle &c) const {
         return colRight.at(c.column + c.span - 1) - colLeft.at(c.column) - 2 * (border + padding);
     }
     void drawSlice(QPainter *painter, double from, double to, double at) const;
-    void drawRow(QPainter *painter, int row, double top, double height) const;
+    void drawRow(QPainter *painter, const PlacedRow &placed) const;
 };
 
 ReportTableLayout::ReportTableLayout() : d(std::make_unique<Data>()) {}
@@ -529,10 +543,16 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
     if (t->rows() != headRows + sampleRows.size())
         return Result::NotSuited;
     const QTextTableFormat tf = t->format();
-    if (tf.borderCollapse() || tf.cellSpacing() != 0 || tf.border() <= 0 ||
-        tf.borderStyle() != QTextFrameFormat::BorderStyle_Outset || tf.headerRowCount() != headRows)
+    // separate borders (sunken cells in a raised table) or collapsed ones thinner than a pixel,
+    // which rich text does not draw
+    const bool collapse = tf.borderCollapse();
+    if (tf.cellSpacing() != 0 || tf.border() <= 0 || (collapse && tf.border() >= 1) ||
+        (!collapse && tf.borderStyle() != QTextFrameFormat::BorderStyle_Outset) ||
+        tf.headerRowCount() != headRows)
         return Result::NotSuited;
-    D.border = qMax(1.0, std::round(tf.border()));
+    D.tableBorder = qMax(1.0, std::round(tf.border()));
+    D.border = collapse ? 0 : D.tableBorder;
+    D.drawBorders = !collapse;
     D.padding = tf.cellPadding();
     const int columns = t->columns();
     D.colLeft = QList<double>(columns, -1);
@@ -612,13 +632,15 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
             return Result::NotSuited;
     }
     // the table's own border and the first cell's lie above the first line
-    D.tableTop = firstContentTop - D.padding - 2 * D.border;
+    D.tableTop = firstContentTop - D.padding - D.border - D.tableBorder;
     if (D.tableTop > pageHeight)
         return Result::NotSuited;
 
     // the heights of the rows
+    int maxLines = 1;
     auto height = [&](const ParsedRow &row, const RowKind &kind, WidthCache &widths) {
         double content = 0;
+        maxLines = 1;
         for (int c = 0; c < kind.cells.size(); ++c) {
             const CellStyle &style = kind.cells.at(c);
             const QString &text = row.cells.at(c);
@@ -627,6 +649,7 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
             if (text.contains(QLatin1Char('\n')) || widths.width(style.font, text) > w)
                 lines = lineCount(text, style, w, D.device);
             content = qMax(content, lines * style.lineHeight);
+            maxLines = qMax(maxLines, lines);
         }
         return content + 2 * (D.padding + D.border);
     };
@@ -637,17 +660,18 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
         D.rowHeight.reserve(D.table.body.size());
         for (int i = 0; i < D.table.body.size(); ++i) {
             D.rowHeight << height(D.table.body.at(i), D.kinds.at(D.kindOfRow.at(i)), widths);
+            D.rowLines << maxLines;
             if (task && i % 2000 == 0 && !task->keepGoing())
                 return Result::Cancelled;
         }
     }
     // the text after the table: from the sample table's end to the end of the document
-    double sampleBottom = D.tableTop + D.border;
+    double sampleBottom = D.tableTop + D.tableBorder;
     for (double h : std::as_const(D.headHeight))
         sampleBottom += h;
     for (const int i : std::as_const(sampleRows))
         sampleBottom += D.rowHeight.at(i);
-    sampleBottom += D.border;
+    sampleBottom += D.tableBorder;
     D.postFrom = sampleBottom;
     D.postTo = qMax(sampleBottom, lay->documentSize().height());
     if (D.postTo - D.postFrom > pageHeight)
@@ -662,22 +686,22 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
     auto startTable = [&](double top) {
         page.hasTable = true;
         page.tableTop = top;
-        double y = top + D.border;
+        double y = top + D.tableBorder;
         for (int h = 0; h < D.headHeight.size(); ++h) {
-            page.rows << PlacedRow{-1 - h, y, -1};
+            page.rows << PlacedRow{-1 - h, y};
             y += D.headHeight.at(h);
         }
         return y;
     };
     double y = startTable(D.tableTop);
     int bodyOnPage = 0;
-    auto newPage = [&] {
+    auto newPage = [&](bool stretch) {
         // the last row reaches down to the foot of the page, as rich text draws a table that
         // goes on on the next page
-        if (!page.rows.isEmpty() && page.rows.last().row >= 0)
-            page.rows.last().height = pageHeight - D.border - page.rows.last().top;
-        y = pageHeight - D.border;
-        page.tableBottom = y + D.border;
+        if (stretch && !page.rows.isEmpty() && page.rows.last().row >= 0)
+            page.rows.last().height = pageHeight - D.tableBorder - page.rows.last().top;
+        y = pageHeight - D.tableBorder;
+        page.tableBottom = y + D.tableBorder;
         D.pages << page;
         page = Page();
         y = startTable(0);
@@ -686,17 +710,44 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
     for (int i = 0; i < D.rowHeight.size(); ++i) {
         const ParsedRow &row = D.table.body.at(i);
         const double h = D.rowHeight.at(i);
-        if (bodyOnPage > 0 && (row.breakBefore || y + h + D.border > pageHeight))
-            newPage();
-        page.rows << PlacedRow{i, y, -1};
-        y += h;
+        const int lines = D.rowLines.at(i);
+        const double lh = D.lineHeightOf(i);
+        if (bodyOnPage > 0 && row.breakBefore)
+            newPage(false);
+        // a row goes to the next page when its first line does not fit; one of several lines
+        // that does not fit whole is split between its lines, as rich text splits it
+        if (bodyOnPage > 0 && y + h + D.tableBorder > pageHeight &&
+            (lines <= 1 || y + h - (lines - 1) * lh + D.tableBorder > pageHeight))
+            newPage(true);
+        if (lines <= 1 || y + h + D.tableBorder <= pageHeight) {
+            page.rows << PlacedRow{i, y};
+            y += h;
+        } else {
+            const double edge = D.border + D.padding; // from the cell's border to its text
+            int from = 0;
+            bool open = false;
+            for (;;) {
+                const int fit =
+                    qMax(1, int(std::floor((pageHeight - D.tableBorder - edge - (y + edge)) / lh + 1e-6)));
+                if (from + fit >= lines) {
+                    const double part = 2 * edge + (lines - from) * lh;
+                    page.rows << PlacedRow{i, y, part, from, lines - from, open};
+                    y += part;
+                    break;
+                }
+                page.rows << PlacedRow{i, y, -1, from, fit, open};
+                from += fit;
+                open = true;
+                newPage(true);
+            }
+        }
         ++bodyOnPage;
         if (row.breakAfter && i + 1 < D.rowHeight.size())
-            newPage();
+            newPage(false);
         if (task && i % 2000 == 0 && !task->keepGoing())
             return Result::Cancelled;
     }
-    page.tableBottom = y + D.border;
+    page.tableBottom = y + D.tableBorder;
     y = page.tableBottom;
     if (y + (D.postTo - D.postFrom) > pageHeight && D.postTo - D.postFrom > 1) {
         D.pages << page;
@@ -733,7 +784,8 @@ QString ReportTableLayout::pageText(int page) const {
     if (p.hasSlice)
         sliceText(p.sliceFrom, p.sliceTo);
     for (const PlacedRow &r : p.rows)
-        lines << d->rowAt(r.row).cells.join(QLatin1Char('\t'));
+        if (!r.openTop)
+            lines << d->rowAt(r.row).cells.join(QLatin1Char('\t'));
     if (p.post >= 0)
         sliceText(d->postFrom, d->postTo);
     return lines.join(QLatin1Char('\n'));
@@ -753,10 +805,12 @@ void ReportTableLayout::Data::drawSlice(QPainter *painter, double from, double t
     painter->restore();
 }
 
-void ReportTableLayout::Data::drawRow(QPainter *painter, int row, double top, double height) const {
+void ReportTableLayout::Data::drawRow(QPainter *painter, const PlacedRow &placed) const {
+    const int row = placed.row;
+    const double top = placed.top;
     const ParsedRow &parsed = rowAt(row);
     const RowKind &kind = kindAt(row);
-    const double h = height >= 0 ? height : heightAt(row);
+    const double h = placed.height >= 0 ? placed.height : heightAt(row);
     static const QColor light(0xc0, 0xc0, 0xc0);
     static const QColor dark(0x80, 0x80, 0x80);
     for (int c = 0; c < kind.cells.size(); ++c) {
@@ -766,11 +820,13 @@ void ReportTableLayout::Data::drawRow(QPainter *painter, int row, double top, do
         if (style.background.style() != Qt::NoBrush)
             painter->fillRect(QRectF(x0 + border, top + border, x1 - x0 - 2 * border, h - 2 * border),
                               style.background);
-        // the cell's border, sunken
-        painter->fillRect(QRectF(x0, top, x1 - x0, border), dark);
-        painter->fillRect(QRectF(x0, top, border, h), dark);
-        painter->fillRect(QRectF(x0, top + h - border, x1 - x0, border), light);
-        painter->fillRect(QRectF(x1 - border, top, border, h), light);
+        if (drawBorders) { // the cell's border, sunken
+            if (!placed.openTop)
+                painter->fillRect(QRectF(x0, top, x1 - x0, border), dark);
+            painter->fillRect(QRectF(x0, top, border, h), dark);
+            painter->fillRect(QRectF(x0, top + h - border, x1 - x0, border), light);
+            painter->fillRect(QRectF(x1 - border, top, border, h), light);
+        }
 
         const QString &text = parsed.cells.at(c);
         if (text.isEmpty())
@@ -792,6 +848,15 @@ void ReportTableLayout::Data::drawRow(QPainter *painter, int row, double top, do
             ly += style.lineHeight;
         }
         layout.endLayout();
+        if (placed.lineCount >= 0) { // the lines of a split row that fall on this page
+            const double lh = lineHeightOf(row);
+            const int end = qMin(layout.lineCount(), placed.lineFrom + placed.lineCount);
+            for (int j = placed.lineFrom; j < end; ++j) {
+                const QTextLine line = layout.lineAt(j);
+                line.draw(painter, QPointF(left, contentTop + (j - placed.lineFrom) * lh - line.y()));
+            }
+            continue;
+        }
         if (style.valign == 1)
             contentTop += (room - ly) / 2;
         else if (style.valign == 2)
@@ -809,18 +874,20 @@ void ReportTableLayout::paintPage(QPainter *painter, int page) const {
     if (p.hasTable) {
         painter->save();
         for (const PlacedRow &r : p.rows)
-            d->drawRow(painter, r.row, r.top, r.height);
+            d->drawRow(painter, r);
         // the table's own border, raised
-        static const QColor light(0xc0, 0xc0, 0xc0);
-        static const QColor dark(0x80, 0x80, 0x80);
-        const double x0 = d->colLeft.first() - d->border;
-        const double x1 = d->colRight.last() + d->border;
-        const double h = p.tableBottom - p.tableTop;
-        const double b = d->border;
-        painter->fillRect(QRectF(x0, p.tableTop, x1 - x0, b), light);
-        painter->fillRect(QRectF(x0, p.tableTop, b, h), light);
-        painter->fillRect(QRectF(x0, p.tableBottom - b, x1 - x0, b), dark);
-        painter->fillRect(QRectF(x1 - b, p.tableTop, b, h), dark);
+        if (d->drawBorders) {
+            static const QColor light(0xc0, 0xc0, 0xc0);
+            static const QColor dark(0x80, 0x80, 0x80);
+            const double x0 = d->colLeft.first() - d->tableBorder;
+            const double x1 = d->colRight.last() + d->tableBorder;
+            const double h = p.tableBottom - p.tableTop;
+            const double b = d->tableBorder;
+            painter->fillRect(QRectF(x0, p.tableTop, x1 - x0, b), light);
+            painter->fillRect(QRectF(x0, p.tableTop, b, h), light);
+            painter->fillRect(QRectF(x0, p.tableBottom - b, x1 - x0, b), dark);
+            painter->fillRect(QRectF(x1 - b, p.tableTop, b, h), dark);
+        }
         painter->restore();
     }
     if (p.post >= 0)

@@ -48,7 +48,7 @@ private slots:
         QTest::newRow("plain rows") << 300 << 0 << 0 << 9
                                     << QList<int>{1, 36, 72, 108, 144, 180, 216, 252, 288};
         QTest::newRow("wrapped memos")
-            << 300 << 5 << 0 << 11 << QList<int>{1, 29, 57, 85, 113, 141, 170, 198, 226, 255, 283};
+            << 300 << 5 << 0 << 11 << QList<int>{1, 29, 57, 86, 113, 141, 170, 198, 226, 255, 283};
         QTest::newRow("page break after every 25th row")
             << 250 << 0 << 25 << 10 << QList<int>{1, 26, 51, 76, 101, 126, 151, 176, 201, 226};
     }
