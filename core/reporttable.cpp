@@ -873,6 +873,8 @@ void ReportTableLayout::paintPage(QPainter *painter, int page) const {
         d->drawSlice(painter, p.sliceFrom, p.sliceTo, p.sliceAt);
     if (p.hasTable) {
         painter->save();
+        // borders fall between device pixels when scaled: rich text draws them smoothed
+        painter->setRenderHint(QPainter::Antialiasing, true);
         for (const PlacedRow &r : p.rows)
             d->drawRow(painter, r);
         // the table's own border, raised
