@@ -71,11 +71,22 @@ int main(int argc, char **argv) {
     setReportFolder(qr);
     const QString templatePath = reportTemplatePath(QStringLiteral("frHrmMan1"));
     QString error;
+    QElapsedTimer phase;
+    phase.start();
     const QString html = renderReport(templatePath, data, {}, &error);
     if (!error.isEmpty()) {
         say(error);
         return 1;
     }
+    const double renderMs = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    int laidPages = 0;
+    {
+        ReportPages pages;
+        pages.layout(html, reportPageLayout(html));
+        laidPages = pages.pageCount();
+    }
+    const double layoutMs = phase.nsecsElapsed() / 1e6;
 
     // baseline: the same HTML laid out on A4 pages by a bare QTextDocument
     QElapsedTimer t;
@@ -129,6 +140,11 @@ int main(int argc, char **argv) {
             .arg(bareMs, 0, 'f', 0)
             .arg(barePages)
             .arg(windowMs / qMax(bareMs, 1.0), 0, 'f', 2));
+    say(QStringLiteral(
+            "of which, measured apart: the template filled in %1 ms, its %2 pages laid out in %3 ms")
+            .arg(renderMs, 0, 'f', 0)
+            .arg(laidPages)
+            .arg(layoutMs, 0, 'f', 0));
     say(QStringLiteral("longest time without processing events: %1 ms (%2)")
             .arg(longestGap)
             .arg(live ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
