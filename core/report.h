@@ -153,7 +153,8 @@ public:
     // True when html is laid out on a page of this size, orientation and margins.
     bool isLaidOut(const QString &html, const QPageLayout &page) const;
     int pageCount() const;
-    // The text of a page (from 1), blocks separated by line breaks.
+    // The text of a page (from 1), blocks separated by line breaks; the rows of a long table
+    // (ReportTableLayout) each on a line of their own, their cells separated by tabs.
     QString pageText(int page) const;
     // Paints a page (from 1) with its page number onto the painter of a device of dpi dots per
     // inch; the painter's origin is the top left corner of the page's printable area.

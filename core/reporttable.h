@@ -12,7 +12,8 @@ class QTextDocument;
 // fonts, the alignment and the heights; every row is then measured with the font metrics of its
 // cells and paginated here, and a page draws only its own rows. The pages look as QTextDocument
 // lays them out: borders, padding, alignment and backgrounds of the cells, the <thead> rows at
-// the top of every page the table runs over, page-break-before/after on rows honoured.
+// the top of every page the table runs over, a row of several lines split between its lines where
+// it meets the foot of a page, page-break-before/after on rows honoured.
 class ReportTableLayout {
 public:
     // Tables with fewer body rows are left to QTextDocument.
@@ -38,7 +39,7 @@ public:
 
     int pageCount() const;
     // The text of a page (from 1): blocks and table rows separated by line breaks, the cells of a
-    // row by tabs.
+    // row by tabs. A row split between two pages is listed on the page it starts on.
     QString pageText(int page) const;
     // Paints a page (from 1) in layout pixels, the origin at the top left of the page's text.
     void paintPage(QPainter *painter, int page) const;
