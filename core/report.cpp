@@ -128,6 +128,8 @@ struct RenderState {
     ReportValues values;
     QString error;
     std::map<std::string, mu::data> variables;
+    LongTask *task = nullptr; // lets the windows repaint now and then while a long report fills
+    int lookups = 0;
 };
 
 // Name lookup for the template: row fields, data sets and functions without regard to case,
@@ -140,6 +142,8 @@ public:
     void pop() override { m_items.erase(m_items.begin()); }
 
     const mu::data *get(const std::string &name) const override {
+        if (m_state->task && ++m_state->lookups % 1024 == 0)
+            m_state->task->step(0);
         if (name == ".")
             return m_items.front();
         const QString qname = QString::fromStdString(name);
@@ -209,7 +213,8 @@ QString linkKey(const QVariant &value) {
 
 // The rows of set at the positions given, each with its fields, its pictures as data URIs, its
 // place in the list and the rows of the data sets linked to it as their master.
-mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector<int> &positions, int depth) {
+mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector<int> &positions, int depth,
+                 LongTask *task) {
     std::vector<std::string> cols;
     cols.reserve(set.columns.size());
     for (const QString &c : set.columns)
@@ -237,6 +242,8 @@ mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector
     mu::data list{mu::data::type::list};
     const int count = positions.size();
     for (int i = 0; i < count; ++i) {
+        if (task && i % 256 == 0)
+            task->step(0);
         const QVariantList &values = set.rows.at(positions.at(i));
         mu::data row{mu::data::type::object};
         for (size_t c = 0; c < cols.size(); ++c) {
@@ -250,9 +257,9 @@ mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector
         row.set("_first", mu::data(i == 0));
         row.set("_last", mu::data(i == count - 1));
         for (const Nested &n : std::as_const(nested))
-            row.set(
-                key(n.detail->name),
-                rowList(data, *n.detail, n.rowsByKey.value(linkKey(values.value(n.masterField))), depth + 1));
+            row.set(key(n.detail->name),
+                    rowList(data, *n.detail, n.rowsByKey.value(linkKey(values.value(n.masterField))),
+                            depth + 1, nullptr));
         list.push_back(row);
     }
     return list;
@@ -264,7 +271,7 @@ mu::data buildRoot(const ReportData &data, RenderState *state) {
         QVector<int> all(set.rows.size());
         for (int r = 0; r < all.size(); ++r)
             all[r] = r;
-        root[key(set.name)] = rowList(data, set, all, 0);
+        root[key(set.name)] = rowList(data, set, all, 0, state->task);
     }
 
     root["moneymintobig"] = textFunction([](const QString &s) {
@@ -634,8 +641,10 @@ bool readReportTemplate(const QString &path, QString *text, QString *error) {
     return true;
 }
 
-QString renderReportText(const QString &templateText, const ReportData &data, const ReportValues &values,
-                         QString *error) {
+namespace {
+
+QString renderText(const QString &templateText, const ReportData &data, const ReportValues &values,
+                   QString *error, LongTask *task) {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -651,6 +660,7 @@ QString renderReportText(const QString &templateText, const ReportData &data, co
     RenderState state;
     state.data = &data;
     state.values = values;
+    state.task = task;
     const mu::data root = buildRoot(data, &state);
     ReportContext ctx(&root, &state);
     const std::string out = tmpl.render(ctx);
@@ -661,13 +671,13 @@ QString renderReportText(const QString &templateText, const ReportData &data, co
     return QString::fromStdString(out);
 }
 
-QString renderReport(const QString &templatePath, const ReportData &data, const ReportValues &values,
-                     QString *error) {
+QString renderFile(const QString &templatePath, const ReportData &data, const ReportValues &values,
+                   QString *error, LongTask *task) {
     QString text;
     if (!readReportTemplate(templatePath, &text, error))
         return QString();
     QString why;
-    const QString html = renderReportText(text, data, values, &why);
+    const QString html = renderText(text, data, values, &why, task);
     if (!why.isEmpty()) {
         if (error)
             *error = QStringLiteral("报表模板有错误：%1\n%2").arg(native(templatePath), why);
@@ -676,6 +686,18 @@ QString renderReport(const QString &templatePath, const ReportData &data, const 
     if (error)
         error->clear();
     return html;
+}
+
+} // namespace
+
+QString renderReportText(const QString &templateText, const ReportData &data, const ReportValues &values,
+                         QString *error) {
+    return renderText(templateText, data, values, error, nullptr);
+}
+
+QString renderReport(const QString &templatePath, const ReportData &data, const ReportValues &values,
+                     QString *error) {
+    return renderFile(templatePath, data, values, error, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1002,7 +1024,7 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
     auto pages = std::make_shared<ReportPages>();
     {
         LongTask task(QStringLiteral("正在生成报表..."), parent);
-        html = renderReport(path, data, values, &error);
+        html = renderFile(path, data, values, &error, &task);
         if (error.isEmpty()) {
             if (!task.keepGoing())
                 return;

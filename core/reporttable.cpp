@@ -495,7 +495,7 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
                         bestWord = {word, i};
                 }
             }
-            if (task && i % 2000 == 0 && !task->keepGoing())
+            if (task && i % 256 == 0 && !task->step(0))
                 return Result::Cancelled;
         }
         for (const auto &v : std::as_const(widest))
@@ -661,7 +661,7 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
         for (int i = 0; i < D.table.body.size(); ++i) {
             D.rowHeight << height(D.table.body.at(i), D.kinds.at(D.kindOfRow.at(i)), widths);
             D.rowLines << maxLines;
-            if (task && i % 2000 == 0 && !task->keepGoing())
+            if (task && i % 256 == 0 && !task->step(0))
                 return Result::Cancelled;
         }
     }
@@ -744,7 +744,7 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
         ++bodyOnPage;
         if (row.breakAfter && i + 1 < D.rowHeight.size())
             newPage(false);
-        if (task && i % 2000 == 0 && !task->keepGoing())
+        if (task && i % 256 == 0 && !task->step(0))
             return Result::Cancelled;
     }
     page.tableBottom = y + D.tableBorder;
