@@ -14,7 +14,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <map>
 
 namespace {
 
@@ -399,30 +399,36 @@ class WidthCache {
 public:
     explicit WidthCache(QPaintDevice *device) : m_device(device) {}
     double width(const QFont &font, const QString &text) {
-        if (!(font == m_font)) {
-            m_font = font;
-            m_metrics.emplace(font, m_device);
-            m_widths.clear();
+        if (!m_current || !(font == m_current->font)) {
+            const QString key = font.key();
+            auto it = m_fonts.find(key);
+            if (it == m_fonts.end())
+                it = m_fonts.emplace(key, PerFont{font, QFontMetricsF(font, m_device), {}}).first;
+            m_current = &it->second;
         }
-        auto it = m_widths.constFind(text);
-        if (it != m_widths.constEnd())
+        auto it = m_current->widths.constFind(text);
+        if (it != m_current->widths.constEnd())
             return *it;
         double w = 0;
         if (text.contains(QLatin1Char('\n'))) {
             for (const QString &line : text.split(QLatin1Char('\n')))
-                w = qMax(w, m_metrics->horizontalAdvance(line));
+                w = qMax(w, m_current->metrics.horizontalAdvance(line));
         } else {
-            w = m_metrics->horizontalAdvance(text);
+            w = m_current->metrics.horizontalAdvance(text);
         }
-        m_widths.insert(text, w);
+        m_current->widths.insert(text, w);
         return w;
     }
 
 private:
+    struct PerFont {
+        QFont font;
+        QFontMetricsF metrics;
+        QHash<QString, double> widths;
+    };
     QPaintDevice *m_device;
-    QFont m_font;
-    std::optional<QFontMetricsF> m_metrics;
-    QHash<QString, double> m_widths;
+    std::map<QString, PerFont> m_fonts;
+    PerFont *m_current = nullptr;
 };
 
 } // namespace
@@ -467,12 +473,12 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
 
     // the widest text of every cell of every kind of row joins the sample, so that the sample
     // gets the columns the whole table would get
+    auto probe = makeDocument(QString(), width, pageHeight);
+    if (!probe)
+        return Result::NotSuited;
+    WidthCache widths(probe->documentLayout()->paintDevice());
     {
-        auto probe = makeDocument(QString(), width, pageHeight);
-        if (!probe)
-            return Result::NotSuited;
         const QFont font = probe->defaultFont();
-        WidthCache widths(probe->documentLayout()->paintDevice());
         QHash<QPair<int, int>, QPair<double, int>> widest; // (kind, cell) -> (width, row)
         QHash<QPair<int, int>, QPair<double, int>> longestWord;
         for (int i = 0; i < D.table.body.size(); ++i) {
@@ -654,7 +660,6 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
         return content + 2 * (D.padding + D.border);
     };
     {
-        WidthCache widths(D.device);
         for (int i = 0; i < D.table.header.size(); ++i)
             D.headHeight << height(D.table.header.at(i), D.kinds.at(D.kindOfHead.at(i)), widths);
         D.rowHeight.reserve(D.table.body.size());
