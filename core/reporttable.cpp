@@ -18,11 +18,6 @@
 
 namespace {
 
-// One cell of a row as the HTML gives it: its text, line breaks as '\n'.
-struct CellText {
-    QString text;
-};
-
 // A <tr> of the long table: where its HTML stands, the kind of row it is (rows of one kind have
 // the same tags and attributes and differ only in their texts) and its cells.
 struct ParsedRow {
@@ -322,7 +317,7 @@ bool findLongTable(const QString &html, int minRows, ParsedTable *out, int *tabl
 
 struct ReportTableLayout::Data {
     std::unique_ptr<QTextDocument> doc; // the text around the table with one row of each kind
-    QTextTable *sampleTable = nullptr;
+    QTextTable *sampleTable = nullptr;  // the long table in doc, with one row of each kind
     ParsedTable table;
     QList<int> kindOfRow;  // body rows
     QList<int> kindOfHead; // header rows
@@ -545,6 +540,7 @@ ReportTableLayout::Result ReportTableLayout::layout(const QString &html, double 
     if (tablesBefore >= tables.size())
         return Result::NotSuited;
     QTextTable *t = tables.at(tablesBefore);
+    D.sampleTable = t;
     const int headRows = int(D.table.header.size());
     if (t->rows() != headRows + sampleRows.size())
         return Result::NotSuited;
@@ -776,8 +772,8 @@ QString ReportTableLayout::pageText(int page) const {
     QAbstractTextDocumentLayout *lay = d->doc->documentLayout();
     auto sliceText = [&](double from, double to) {
         for (QTextBlock b = d->doc->begin(); b.isValid(); b = b.next()) {
-            if (QTextFrame *f = d->doc->frameAt(b.position()); f && qobject_cast<QTextTable *>(f))
-                continue;
+            if (d->doc->frameAt(b.position()) == d->sampleTable)
+                continue; // the sample rows: the page's own rows are listed instead
             if (b.textList() == nullptr && b.text().trimmed().isEmpty())
                 continue;
             const QRectF r = lay->blockBoundingRect(b);
