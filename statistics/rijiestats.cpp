@@ -1,5 +1,8 @@
 #include "rijiestats.h"
 
+#include "piecestats.h"
+#include "timestats.h"
+
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
@@ -97,34 +100,29 @@ const StatDesc &rijieTotalDesc() {
     return d;
 }
 
+namespace {
+
+// The columns of a detail window without those of the employee, whom the record grids of the
+// daily settlement show one at a time.
+QList<Column> withoutEmployee(const QList<Column> &columns) {
+    QList<Column> out;
+    for (const Column &c : columns)
+        if (c.field.compare(QLatin1String("F_EmpCode"), Qt::CaseInsensitive) != 0 &&
+            c.field.compare(QLatin1String("F_EmpName"), Qt::CaseInsensitive) != 0 &&
+            c.field.compare(QLatin1String("F_Dept"), Qt::CaseInsensitive) != 0)
+            out << c;
+    return out;
+}
+
+} // namespace
+
 const QList<Column> &rijiePieceColumns() {
-    static const QList<Column> c = {
-        {QStringLiteral("F_DateTime"), QStringLiteral("生产日期"), 78},
-        {QStringLiteral("F_ShengChanCode"), QStringLiteral("生产单号"), 80},
-        {QStringLiteral("F_gxCode"), QStringLiteral("工序编号"), 62},
-        {QStringLiteral("F_Name"), QStringLiteral("工序名称"), 80},
-        {QStringLiteral("F_goodName"), QStringLiteral("产品名称"), 80},
-        {QStringLiteral("F_type"), QStringLiteral("产品类型"), 62},
-        {QStringLiteral("F_spec"), QStringLiteral("产品规格"), 62},
-        {QStringLiteral("F_unit"), QStringLiteral("单位"), 40},
-        {QStringLiteral("F_Amount"), QStringLiteral("数量"), 60, NumberKind::Amount},
-        {QStringLiteral("F_Price"), QStringLiteral("计件单价"), 62, NumberKind::Price},
-        {QStringLiteral("F_TotalPrice"), QStringLiteral("计件金额"), 72, NumberKind::Total},
-        {QStringLiteral("F_EditDate"), QStringLiteral("制单日期"), 78},
-        {QStringLiteral("F_Mem"), QStringLiteral("备注信息"), 120}};
+    static const QList<Column> c = withoutEmployee(pieceDetailDesc().columns);
     return c;
 }
 
 const QList<Column> &rijieTimeColumns() {
-    static const QList<Column> c = {
-        {QStringLiteral("F_SCdate"), QStringLiteral("生产日期"), 78},
-        {QStringLiteral("F_shengchanCode"), QStringLiteral("生产单号"), 80},
-        {QStringLiteral("F_GZtype"), QStringLiteral("工种"), 70},
-        {QStringLiteral("F_JSunit"), QStringLiteral("计时单位"), 60},
-        {QStringLiteral("F_JSprice"), QStringLiteral("计时单价"), 62, NumberKind::Price},
-        {QStringLiteral("F_amount"), QStringLiteral("生产用时"), 62, NumberKind::Amount},
-        {QStringLiteral("F_totalprice"), QStringLiteral("计时金额"), 72, NumberKind::Total},
-        {QStringLiteral("F_memo1"), QStringLiteral("备注"), 120}};
+    static const QList<Column> c = withoutEmployee(timeDetailDesc().columns);
     return c;
 }
 
