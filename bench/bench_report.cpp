@@ -6,6 +6,8 @@
 //
 //     bench_report [--db <path>] [--employees N]   (default: a generated company, 20000 employees)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
+//         [--png-dir <dir>]   also writes the first two, a middle and the last page as PNG files
+//                             (page-<n>.png, 150 dpi) to compare the pages of two builds
 #include "bench/generator.h"
 #include "bench/gridbench.h"
 #include "core/database.h"
@@ -20,6 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -33,8 +38,14 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const BenchArgs args = parseBenchArgs(
-        {20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees")});
+    QCommandLineParser parser;
+    const QCommandLineOption pngDir(QStringLiteral("png-dir"),
+                                    QStringLiteral("Write a few pages as PNG files into <dir>."),
+                                    QStringLiteral("dir"));
+    parser.addOption(pngDir);
+    const BenchArgs args =
+        parseBenchArgs(parser, {20000, QStringLiteral("Employees to generate (default 20000)."),
+                                QStringLiteral("employees")});
     if (args.count <= 0)
         return 2;
     QTemporaryDir dir;
@@ -60,11 +71,22 @@ int main(int argc, char **argv) {
     setReportFolder(qr);
     const QString templatePath = reportTemplatePath(QStringLiteral("frHrmMan1"));
     QString error;
+    QElapsedTimer phase;
+    phase.start();
     const QString html = renderReport(templatePath, data, {}, &error);
     if (!error.isEmpty()) {
         say(error);
         return 1;
     }
+    const double renderMs = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    int laidPages = 0;
+    {
+        ReportPages pages;
+        pages.layout(html, reportPageLayout(html));
+        laidPages = pages.pageCount();
+    }
+    const double layoutMs = phase.nsecsElapsed() / 1e6;
 
     // baseline: the same HTML laid out on A4 pages by a bare QTextDocument
     QElapsedTimer t;
@@ -118,8 +140,34 @@ int main(int argc, char **argv) {
             .arg(bareMs, 0, 'f', 0)
             .arg(barePages)
             .arg(windowMs / qMax(bareMs, 1.0), 0, 'f', 2));
+    say(QStringLiteral(
+            "of which, measured apart: the template filled in %1 ms, its %2 pages laid out in %3 ms")
+            .arg(renderMs, 0, 'f', 0)
+            .arg(laidPages)
+            .arg(layoutMs, 0, 'f', 0));
     say(QStringLiteral("longest time without processing events: %1 ms (%2)")
             .arg(longestGap)
             .arg(live ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
+    if (parser.isSet(pngDir)) {
+        ReportPages pages;
+        const QPageLayout page = reportPageLayout(html);
+        pages.layout(html, page);
+        const int last = pages.pageCount();
+        constexpr int dpi = 150;
+        for (const int n : {1, 2, (last + 1) / 2, last}) {
+            QImage image(page.fullRectPixels(dpi).size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+                QPainter painter(&image);
+                painter.translate(page.paintRectPixels(dpi).topLeft());
+                pages.paintPage(&painter, n, dpi);
+            }
+            image.save(QDir(parser.value(pngDir)).filePath(QStringLiteral("page-%1.png").arg(n)));
+        }
+        say(QStringLiteral("pages 1, 2, %1 and %2 written to %3")
+                .arg((last + 1) / 2)
+                .arg(last)
+                .arg(parser.value(pngDir)));
+    }
     return fast && live && previewPages > 0 ? 0 : 1;
 }

@@ -35,39 +35,6 @@ bool report(const QString &what, double ms, double bare, const QString &detail) 
     return ok;
 }
 
-bool openCompany(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server) {
-    benchSay(QStringLiteral("bench_wagecalc: %1, %2 employees").arg(engineText(args)).arg(args.count));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.employees = args.count;
-        o.months = 1;
-        o.recordsPerDay = 1;
-        o.start = QDate(2026, 1, 1);
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees, %2 piece-rate, %3 time-rate, %4 deduction and %5 "
-                                "allowance records in %6 s")
-                     .arg(stats.employees)
-                     .arg(stats.pieceRecords)
-                     .arg(stats.timeRecords)
-                     .arg(stats.deductions)
-                     .arg(stats.allowances)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -79,7 +46,7 @@ int main(int argc, char **argv) {
         return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openCompany(args, dir, server))
+    if (!openMonthCompany(QStringLiteral("bench_wagecalc"), args, dir, server))
         return 1;
 
     const SqlPart pieceRows{QStringLiteral("select F_EmpCode, F_EmpName, F_bank, F_Dept from wg_ShengChanRec "

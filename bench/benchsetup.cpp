@@ -1,13 +1,16 @@
 #include "benchsetup.h"
 
 #include "core/dbcopy.h"
+#include "generator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -245,4 +248,38 @@ double bareQueryMs(const SqlPart &q, int *rows) {
 double bestBareQueryMs(const SqlPart &q, int *rows) {
     const double first = bareQueryMs(q, rows);
     return qMin(first, bareQueryMs(q, rows));
+}
+
+bool openMonthCompany(const QString &benchName, const BenchArgs &args, QTemporaryDir &dir,
+                      BenchServer &server) {
+    benchSay(QStringLiteral("%1: %2, %3 employees").arg(benchName, engineText(args)).arg(args.count));
+    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
+        const auto st = Database::open(args.db);
+        if (!st.ok()) {
+            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
+            return false;
+        }
+    } else {
+        GenOptions o;
+        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
+        o.employees = args.count;
+        o.months = 1;
+        o.recordsPerDay = 1;
+        o.start = QDate(2026, 1, 1);
+        QString error;
+        GenStats stats;
+        if (!generateCompany(o, &error, &stats)) {
+            benchSay(QStringLiteral("cannot generate the data: ") + error);
+            return false;
+        }
+        benchSay(QStringLiteral("generated %1 employees, %2 piece-rate, %3 time-rate, %4 deduction and %5 "
+                                "allowance records in %6 s")
+                     .arg(stats.employees)
+                     .arg(stats.pieceRecords)
+                     .arg(stats.timeRecords)
+                     .arg(stats.deductions)
+                     .arg(stats.allowances)
+                     .arg(stats.elapsedMs / 1000.0));
+    }
+    return server.start(args);
 }

@@ -74,3 +74,11 @@ private:
     Database::ServerSettings m_settings;
     bool m_own = false; // made by start(), dropped at the end
 };
+
+class QTemporaryDir;
+
+// The company of a payroll benchmark: the database of args.db when it exists, else a generated
+// company of args.count employees with one month of records (January 2026) in dir (or at
+// args.db); then the server of args when one is asked for. The name heads the first line said.
+bool openMonthCompany(const QString &benchName, const BenchArgs &args, QTemporaryDir &dir,
+                      BenchServer &server);

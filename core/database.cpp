@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 
 QString g_path;
 
@@ -69,6 +69,7 @@ const QList<Migration> &migrations() {
         {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
         {3, {QStringLiteral(":/sql/migrate3.sql")}},
+        {4, {}}, // engine statements alone (SqlDialect::engineMigration)
     };
     return list;
 }
@@ -82,6 +83,13 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
             if (!runScript(db, script, error))
                 return false;
         QSqlQuery q(db);
+        for (const QString &stmt : SqlDialect::of(db).engineMigration(m.version)) {
+            if (!q.exec(stmt)) {
+                if (error)
+                    *error = q.lastError().text() + QLatin1Char('\n') + stmt;
+                return false;
+            }
+        }
         if (!q.exec(SqlDialect::of(db).writeVersion(m.version))) {
             if (error)
                 *error = q.lastError().text();

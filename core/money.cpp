@@ -450,18 +450,75 @@ std::optional<Money> Money::parse(const QString &input) {
     return m;
 }
 
+namespace {
+
+// A float that is a whole number of ten-thousandths, as a four-place amount is read back,
+// without the detour through its text; false for any other float. Below a billion the product
+// is within a thousandth of its true value, so a product this close to a whole number belongs
+// to a value whose shortest text rounds to that number.
+bool unitsOfFloat(double d, qint64 *units) {
+    if (!(std::fabs(d) < 1e9))
+        return false;
+    const double x = d * 10000.0;
+    const double r = std::nearbyint(x);
+    if (std::fabs(x - r) >= 1e-6)
+        return false;
+    *units = qint64(r);
+    return true;
+}
+
+// Plain decimal text with at most four places ("-123.45", as a server sends a numeric(19,4))
+// read straight into units; false for any other text, which the general reader takes.
+bool unitsOfPlainText(QStringView text, qint64 *units) {
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text.front() == QLatin1Char('-');
+    if (negative)
+        ++i;
+    qint64 whole = 0;
+    int digits = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++digits)
+        whole = whole * 10 + (text[i].unicode() - '0');
+    if (digits == 0 || digits > 14)
+        return false;
+    qint64 fraction = 0;
+    int places = 0;
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        for (++i; i < text.size() && text[i].isDigit() && text[i].unicode() < 128; ++i, ++places)
+            fraction = fraction * 10 + (text[i].unicode() - '0');
+        if (places == 0 || places > 4)
+            return false;
+    }
+    if (i != text.size())
+        return false;
+    static constexpr qint64 kScale[] = {10000, 1000, 100, 10, 1};
+    const qint64 u = whole * 10000 + fraction * kScale[places];
+    *units = negative ? -u : u;
+    return true;
+}
+
+} // namespace
+
 std::optional<Money> Money::fromVariant(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
     QString text;
+    qint64 units = 0;
     switch (value.typeId()) {
     case QMetaType::Double: {
         const double d = value.toDouble();
         if (!std::isfinite(d))
             return std::nullopt;
+        if (unitsOfFloat(d, &units))
+            return fromUnits(units);
         text = QString::number(d, 'f', QLocale::FloatingPointShortest);
         break;
     }
+    case QMetaType::QString:
+        text = value.toString();
+        if (unitsOfPlainText(text, &units))
+            return fromUnits(units);
+        text = text.trimmed();
+        break;
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:

@@ -3,6 +3,7 @@
 #include "dbaccess.h"
 #include "longtask.h"
 #include "permission.h"
+#include "reporttable.h"
 #include "waitcursor.h"
 
 #include "dbgridmodel.h"
@@ -127,6 +128,8 @@ struct RenderState {
     ReportValues values;
     QString error;
     std::map<std::string, mu::data> variables;
+    LongTask *task = nullptr; // lets the windows repaint now and then while a long report fills
+    int lookups = 0;
 };
 
 // Name lookup for the template: row fields, data sets and functions without regard to case,
@@ -139,6 +142,8 @@ public:
     void pop() override { m_items.erase(m_items.begin()); }
 
     const mu::data *get(const std::string &name) const override {
+        if (m_state->task && ++m_state->lookups % 1024 == 0)
+            m_state->task->step(0);
         if (name == ".")
             return m_items.front();
         const QString qname = QString::fromStdString(name);
@@ -208,7 +213,8 @@ QString linkKey(const QVariant &value) {
 
 // The rows of set at the positions given, each with its fields, its pictures as data URIs, its
 // place in the list and the rows of the data sets linked to it as their master.
-mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector<int> &positions, int depth) {
+mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector<int> &positions, int depth,
+                 LongTask *task) {
     std::vector<std::string> cols;
     cols.reserve(set.columns.size());
     for (const QString &c : set.columns)
@@ -236,6 +242,8 @@ mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector
     mu::data list{mu::data::type::list};
     const int count = positions.size();
     for (int i = 0; i < count; ++i) {
+        if (task && i % 256 == 0)
+            task->step(0);
         const QVariantList &values = set.rows.at(positions.at(i));
         mu::data row{mu::data::type::object};
         for (size_t c = 0; c < cols.size(); ++c) {
@@ -249,9 +257,9 @@ mu::data rowList(const ReportData &data, const ReportDataSet &set, const QVector
         row.set("_first", mu::data(i == 0));
         row.set("_last", mu::data(i == count - 1));
         for (const Nested &n : std::as_const(nested))
-            row.set(
-                key(n.detail->name),
-                rowList(data, *n.detail, n.rowsByKey.value(linkKey(values.value(n.masterField))), depth + 1));
+            row.set(key(n.detail->name),
+                    rowList(data, *n.detail, n.rowsByKey.value(linkKey(values.value(n.masterField))),
+                            depth + 1, nullptr));
         list.push_back(row);
     }
     return list;
@@ -263,7 +271,7 @@ mu::data buildRoot(const ReportData &data, RenderState *state) {
         QVector<int> all(set.rows.size());
         for (int r = 0; r < all.size(); ++r)
             all[r] = r;
-        root[key(set.name)] = rowList(data, set, all, 0);
+        root[key(set.name)] = rowList(data, set, all, 0, state->task);
     }
 
     root["moneymintobig"] = textFunction([](const QString &s) {
@@ -633,8 +641,10 @@ bool readReportTemplate(const QString &path, QString *text, QString *error) {
     return true;
 }
 
-QString renderReportText(const QString &templateText, const ReportData &data, const ReportValues &values,
-                         QString *error) {
+namespace {
+
+QString renderText(const QString &templateText, const ReportData &data, const ReportValues &values,
+                   QString *error, LongTask *task) {
     auto fail = [error](const QString &why) {
         if (error)
             *error = why;
@@ -650,6 +660,7 @@ QString renderReportText(const QString &templateText, const ReportData &data, co
     RenderState state;
     state.data = &data;
     state.values = values;
+    state.task = task;
     const mu::data root = buildRoot(data, &state);
     ReportContext ctx(&root, &state);
     const std::string out = tmpl.render(ctx);
@@ -660,13 +671,13 @@ QString renderReportText(const QString &templateText, const ReportData &data, co
     return QString::fromStdString(out);
 }
 
-QString renderReport(const QString &templatePath, const ReportData &data, const ReportValues &values,
-                     QString *error) {
+QString renderFile(const QString &templatePath, const ReportData &data, const ReportValues &values,
+                   QString *error, LongTask *task) {
     QString text;
     if (!readReportTemplate(templatePath, &text, error))
         return QString();
     QString why;
-    const QString html = renderReportText(text, data, values, &why);
+    const QString html = renderText(text, data, values, &why, task);
     if (!why.isEmpty()) {
         if (error)
             *error = QStringLiteral("报表模板有错误：%1\n%2").arg(native(templatePath), why);
@@ -675,6 +686,18 @@ QString renderReport(const QString &templatePath, const ReportData &data, const 
     if (error)
         error->clear();
     return html;
+}
+
+} // namespace
+
+QString renderReportText(const QString &templateText, const ReportData &data, const ReportValues &values,
+                         QString *error) {
+    return renderText(templateText, data, values, error, nullptr);
+}
+
+QString renderReport(const QString &templatePath, const ReportData &data, const ReportValues &values,
+                     QString *error) {
+    return renderFile(templatePath, data, values, error, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -769,6 +792,17 @@ QPaintDevice *layoutDevice() {
     return &device;
 }
 
+// A piece of report HTML laid out as ReportPages lays reports out, on pages of the size given.
+std::unique_ptr<QTextDocument> newReportDocument(const QString &html, double width, double pageHeight) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(layoutDevice());
+    doc->setUseDesignMetrics(true);
+    doc->setDocumentMargin(0);
+    doc->setPageSize(QSizeF(width, pageHeight));
+    setReportDocument(doc.get(), html);
+    return doc;
+}
+
 bool samePage(const QPageLayout &a, const QPageLayout &b) {
     return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation() &&
            a.margins(QPageLayout::Millimeter) == b.margins(QPageLayout::Millimeter);
@@ -781,19 +815,32 @@ ReportPages::~ReportPages() = default;
 
 bool ReportPages::layout(const QString &html, const QPageLayout &page, LongTask *task) {
     m_doc.reset();
+    m_table.reset();
     m_pages = 0;
     m_html.clear();
     if (task && !task->keepGoing())
         return false;
     const QSizeF body = page.paintRectPixels(kLayoutDpi).size();
     const double footer = kFooterMm / 25.4 * kLayoutDpi;
-    auto doc = std::make_unique<QTextDocument>();
-    doc->documentLayout()->setPaintDevice(layoutDevice());
-    doc->setUseDesignMetrics(true);
-    doc->setDocumentMargin(0);
     m_pageHeight = qMax(1.0, body.height() - footer);
-    doc->setPageSize(QSizeF(body.width(), m_pageHeight));
-    setReportDocument(doc.get(), html);
+    auto table = std::make_unique<ReportTableLayout>();
+    switch (table->layout(html, body.width(), m_pageHeight, &newReportDocument, task)) {
+    case ReportTableLayout::Result::Cancelled:
+        return false;
+    case ReportTableLayout::Result::Done:
+        m_table = std::move(table);
+        m_pages = m_table->pageCount();
+        m_html = html;
+        m_page = page;
+        m_width = body.width();
+        return true;
+    case ReportTableLayout::Result::NotSuited:
+        break;
+    }
+    table.reset();
+    if (task && !task->keepGoing())
+        return false;
+    auto doc = newReportDocument(html, body.width(), m_pageHeight);
     if (task && !task->keepGoing())
         return false;
     m_pages = doc->pageCount();
@@ -804,11 +851,12 @@ bool ReportPages::layout(const QString &html, const QPageLayout &page, LongTask 
     m_doc = std::move(doc);
     m_html = html;
     m_page = page;
+    m_width = body.width();
     return true;
 }
 
 bool ReportPages::isLaidOut(const QString &html, const QPageLayout &page) const {
-    return m_doc && samePage(m_page, page) && m_html == html;
+    return (m_doc || m_table) && samePage(m_page, page) && m_html == html;
 }
 
 int ReportPages::pageCount() const {
@@ -816,6 +864,8 @@ int ReportPages::pageCount() const {
 }
 
 QString ReportPages::pageText(int page) const {
+    if (m_table)
+        return m_table->pageText(page);
     if (!m_doc || page < 1 || page > m_pages)
         return QString();
     QStringList lines;
@@ -835,24 +885,32 @@ QString ReportPages::pageText(int page) const {
 }
 
 void ReportPages::paintPage(QPainter *painter, int page, int dpi) const {
-    if (!m_doc || page < 1 || page > m_pages)
+    if ((!m_doc && !m_table) || page < 1 || page > m_pages)
         return;
     const double scale = double(dpi) / kLayoutDpi;
-    const double width = m_doc->pageSize().width();
-    const QRectF view(0, (page - 1) * m_pageHeight, width, m_pageHeight);
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, Qt::black);
-    ctx.clip = view;
-    painter->save();
-    painter->scale(scale, scale);
-    painter->translate(0, -view.top());
-    painter->setClipRect(view);
-    m_doc->documentLayout()->draw(painter, ctx);
-    painter->restore();
+    const double width = m_width;
+    if (m_table) {
+        painter->save();
+        painter->scale(scale, scale);
+        painter->setClipRect(QRectF(0, 0, width, m_pageHeight));
+        m_table->paintPage(painter, page);
+        painter->restore();
+    } else {
+        const QRectF view(0, (page - 1) * m_pageHeight, width, m_pageHeight);
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.palette.setColor(QPalette::Text, Qt::black);
+        ctx.clip = view;
+        painter->save();
+        painter->scale(scale, scale);
+        painter->translate(0, -view.top());
+        painter->setClipRect(view);
+        m_doc->documentLayout()->draw(painter, ctx);
+        painter->restore();
+    }
 
     painter->save();
     painter->scale(scale, scale);
-    QFont footerFont(m_doc->defaultFont(), layoutDevice());
+    QFont footerFont(reportFont(), layoutDevice());
     footerFont.setPointSizeF(9);
     painter->setFont(footerFont);
     painter->setPen(Qt::black);
@@ -966,7 +1024,7 @@ void PrintReport(const QString &templateName, const ReportData &data, const Repo
     auto pages = std::make_shared<ReportPages>();
     {
         LongTask task(QStringLiteral("正在生成报表..."), parent);
-        html = renderReport(path, data, values, &error);
+        html = renderFile(path, data, values, &error, &task);
         if (error.isEmpty()) {
             if (!task.keepGoing())
                 return;

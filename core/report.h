@@ -16,6 +16,7 @@ class QPagedPaintDevice;
 class QSqlQuery;
 class QTextDocument;
 class QWidget;
+class ReportTableLayout;
 class TableDesc; // a table's description (tabledesc.h)
 
 // Report layer: a template "Qr/<name>.fr3" beside the program is a mustache template that
@@ -135,9 +136,11 @@ QFont reportFont();
 void setReportDocument(QTextDocument *doc, const QString &html);
 
 // Report HTML laid out on the pages of one page layout. The layout is made once at screen
-// resolution (96 dots per inch) and painted scaled onto any device (preview, printer, PDF), so a
-// report of hundreds of pages is laid out in seconds and printing or zooming does not lay it out
-// again. Each page keeps room at its foot for "第 n 页 共 m 页".
+// resolution (96 dots per inch) and painted scaled onto any device (preview, printer, PDF), so
+// printing or zooming does not lay it out again. A report whose bulk is one long table of plain
+// cells (a list of thousands of rows) has its rows paginated and drawn by ReportTableLayout
+// (reporttable.h), which gives the same pages in a fraction of the time. Each page keeps room at
+// its foot for "第 n 页 共 m 页".
 class ReportPages {
 public:
     ReportPages();
@@ -150,7 +153,8 @@ public:
     // True when html is laid out on a page of this size, orientation and margins.
     bool isLaidOut(const QString &html, const QPageLayout &page) const;
     int pageCount() const;
-    // The text of a page (from 1), blocks separated by line breaks.
+    // The text of a page (from 1), blocks separated by line breaks; the rows of a long table
+    // (ReportTableLayout) each on a line of their own, their cells separated by tabs.
     QString pageText(int page) const;
     // Paints a page (from 1) with its page number onto the painter of a device of dpi dots per
     // inch; the painter's origin is the top left corner of the page's printable area.
@@ -158,9 +162,11 @@ public:
 
 private:
     std::unique_ptr<QTextDocument> m_doc;
+    std::unique_ptr<ReportTableLayout> m_table; // a report whose bulk is one long table
     QString m_html;
     QPageLayout m_page;
     double m_pageHeight = 0; // layout pixels of one page's text, without the page-number foot
+    double m_width = 0;      // layout pixels of a line of the page
     int m_pages = 0;
 };
 

@@ -103,6 +103,18 @@ QStringList SqlDialect::prepareEmpty() const {
             QStringLiteral("insert into SchemaVersion (F_version) values (0)")};
 }
 
+QStringList SqlDialect::engineMigration(int version) const {
+    if (m_engine == PostgreSQL && version == 4)
+        return {QStringLiteral("alter table wg_salaryREC set (fillfactor = 50)")};
+    return {};
+}
+
+int SqlDialect::valuesPerStatement() const {
+    // SQLite: the driver finds each value's place by a search over all of them; a server pays
+    // more for each further statement than for its values
+    return m_engine == PostgreSQL ? 4000 : 300;
+}
+
 QString SqlDialect::returningKey(const QString &keyColumn) const {
     return m_engine == PostgreSQL ? QStringLiteral(" returning ") + keyColumn : QString();
 }

@@ -67,6 +67,13 @@ public:
     QString tableIndexes() const;
     // Statements that prepare an empty database for the schema (extensions), empty when none.
     QStringList prepareEmpty() const;
+    // Statements of this engine alone that schema version brings after its scripts, empty when
+    // none: on a server, the wage rows keep room in their pages so that a recalculation's rewrite
+    // of a row stays in its page and leaves the indexes alone.
+    QStringList engineMigration(int version) const;
+    // How many bound values one statement that writes many rows takes at most before binding
+    // them costs more than running a further statement.
+    int valuesPerStatement() const;
     // The clause that makes an insert hand back its new key (empty where the driver tells it).
     QString returningKey(const QString &keyColumn) const;
     // Column type of a binary floating-point number (never for money).

@@ -3,6 +3,7 @@
 #include "formula.h"
 #include "payrolltables.h"
 #include "wageitems.h"
+#include "wagerowwriter.h"
 
 #include "core/database.h"
 #include "core/dbaccess.h"
@@ -226,8 +227,7 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         out.message = QStringLiteral("操作失败，请检查数据连接...");
         return out;
     }
-    const QString update =
-        QStringLiteral("update wg_salaryREC set %1 = ? where F_ID = ?").arg(wageSlotCode(target));
+    wagemonth::RowWriter writer({target});
     for (const QVariantList &stored : std::as_const(rows)) {
         WageRow row;
         for (int slot = 0; slot < kWageSlots; ++slot)
@@ -239,13 +239,18 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         }
         if (value == row[size_t(target)])
             continue;
-        r = Db::exec(update, {value.toSqlValue(), stored.value(0)});
-        if (!r) {
-            out.error = r.error;
+        row[size_t(target)] = value;
+        if (!writer.add(stored.value(0), row, &error)) {
+            out.error = error;
             out.message = QStringLiteral("操作失败，请检查数据连接...");
             return out;
         }
         ++out.rows;
+    }
+    if (!writer.flush(&error)) {
+        out.error = error;
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
     }
     if (!t.commit()) {
         out.error = t.error();

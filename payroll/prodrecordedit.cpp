@@ -1,4 +1,9 @@
 #include "prodrecordedit.h"
+#include "core/datetickedit.h"
+#include "core/ueditdialog.h"
+#include <QDate>
+#include <QGridLayout>
+#include <QPushButton>
 
 #include "core/dberror.h"
 #include "personnel/udlgempxz.h"
@@ -136,3 +141,40 @@ bool EmployeeFields::pick() {
         return false;
     return fill(picked);
 }
+
+namespace prodedit {
+
+RecordForm::RecordForm(TEditDialog *dialog, const QString &objectName) : m_body(dialog->body()) {
+    dialog->setObjectName(objectName);
+    dialog->okButton()->setText(QStringLiteral("保存(&S)"));
+    dialog->cancelButton()->setText(QStringLiteral("取消(&C)"));
+    dialog->continuousBox()->setText(QStringLiteral("连续增加"));
+    grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+
+    date = new TDateTickEdit(m_body);
+    date->setObjectName(QStringLiteral("dtpDate"));
+    date->setDate(QDate::currentDate());
+    date->tickBox()->hide(); // a record always has its production date
+    orderNo = new QLineEdit(m_body);
+    orderNo->setObjectName(QStringLiteral("edtOrderNo"));
+    add(0, QStringLiteral("生产日期："), date);
+    add(1, QStringLiteral("生产单号："), orderNo);
+    nextRow();
+
+    emp = new EmployeeFields(m_body);
+    add(0, QStringLiteral("员工工号："), emp->codeRow());
+    add(1, QStringLiteral("员工姓名："), emp->name);
+    nextRow();
+    add(0, QStringLiteral("部    门："), emp->dept);
+    nextRow();
+}
+
+void RecordForm::add(int col, const QString &label, QWidget *w, int span) {
+    auto *l = new QLabel(label, m_body);
+    l->setBuddy(w);
+    grid->addWidget(l, m_row, col * 2);
+    grid->addWidget(w, m_row, col * 2 + 1, 1, span * 2 - 1);
+}
+
+} // namespace prodedit

@@ -65,3 +65,32 @@ private:
     QWidget *m_codeRow = nullptr;
     QWidget *m_dialog = nullptr;
 };
+
+class QGridLayout;
+class TDateTickEdit;
+class TEditDialog;
+
+namespace prodedit {
+
+// The form of a production record's editor: labelled fields two to a row on a grid, beginning
+// with what every record has: 生产日期 (dtpDate, always a date) and 生产单号 (edtOrderNo), the
+// employee (员工工号 with its picker, 员工姓名) and 部    门. Also names the dialog and gives its
+// buttons their captions 保存(&S), 取消(&C) and 连续增加.
+class RecordForm {
+public:
+    RecordForm(TEditDialog *dialog, const QString &objectName);
+    // Adds a labelled field in column col (0 or 1) of the current row, spanning span columns.
+    void add(int col, const QString &label, QWidget *w, int span = 1);
+    void nextRow() { ++m_row; }
+
+    QGridLayout *grid = nullptr;
+    TDateTickEdit *date = nullptr;
+    QLineEdit *orderNo = nullptr;
+    EmployeeFields *emp = nullptr;
+
+private:
+    QWidget *m_body = nullptr;
+    int m_row = 0;
+};
+
+} // namespace prodedit

@@ -46,42 +46,19 @@ const char *const kDistinctSql = "select distinct %1 from wg_WorkingProduct wher
 
 TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     : TEditDialog(QStringLiteral("员工计件数据编辑"), parent), m_asRead(pieceRecordTable()) {
-    setObjectName(QStringLiteral("FrmSCJJcountEdit"));
-    okButton()->setText(QStringLiteral("保存(&S)"));
-    cancelButton()->setText(QStringLiteral("取消(&C)"));
-    continuousBox()->setText(QStringLiteral("连续增加"));
-
+    prodedit::RecordForm form(this, QStringLiteral("FrmSCJJcountEdit"));
     QWidget *b = body();
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    int row = 0;
-    const auto add = [&](int col, const QString &label, QWidget *w, int span = 1) {
-        auto *l = new QLabel(label, b);
-        l->setBuddy(w);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+    QGridLayout *grid = form.grid;
+    const auto add = [&form](int col, const QString &label, QWidget *w, int span = 1) {
+        form.add(col, label, w, span);
     };
-
-    dtpDate = new TDateTickEdit(b);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDate(QDate::currentDate());
-    dtpDate->tickBox()->hide(); // a record always has its production date
-    edtOrderNo = new QLineEdit(b);
-    edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
-    add(0, QStringLiteral("生产日期："), dtpDate);
-    add(1, QStringLiteral("生产单号："), edtOrderNo);
-    ++row;
-
-    m_emp = new EmployeeFields(b);
+    dtpDate = form.date;
+    edtOrderNo = form.orderNo;
+    m_emp = form.emp;
     edtEmpCode = m_emp->code;
     btnEmp = m_emp->button;
     edtEmpName = m_emp->name;
     edtDept = m_emp->dept;
-    add(0, QStringLiteral("员工工号："), m_emp->codeRow());
-    add(1, QStringLiteral("员工姓名："), edtEmpName);
-    ++row;
-    add(0, QStringLiteral("部    门："), edtDept);
-    ++row;
 
     edtGxCode = new QLineEdit(b);
     edtGxCode->setObjectName(QStringLiteral("edtGxCode"));
@@ -89,17 +66,17 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     edtGxName = readOnlyBox(b, "edtGxName");
     add(0, QStringLiteral("工序编码："), withButton(b, edtGxCode, btnGx));
     add(1, QStringLiteral("工序名称："), edtGxName);
-    ++row;
+    form.nextRow();
     edtGoodName = readOnlyBox(b, "edtGoodName");
     edtUnit = readOnlyBox(b, "edtUnit");
     add(0, QStringLiteral("产品名称："), edtGoodName);
     add(1, QStringLiteral("计量单位："), edtUnit);
-    ++row;
+    form.nextRow();
     cbbType = choiceBox(b, "cbbType");
     cbbSpec = choiceBox(b, "cbbSpec");
     add(0, QStringLiteral("类    型："), cbbType);
     add(1, QStringLiteral("规    格："), cbbSpec);
-    ++row;
+    form.nextRow();
 
     cePrice = new QLineEdit(b);
     cePrice->setObjectName(QStringLiteral("cePrice"));
@@ -109,17 +86,17 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
         e->setAlignment(Qt::AlignRight);
     add(0, QStringLiteral("单    价："), cePrice);
     add(1, QStringLiteral("数    量："), ceAmount);
-    ++row;
+    form.nextRow();
     edtTotal = readOnlyBox(b, "edtTotal");
     edtTotal->setAlignment(Qt::AlignRight);
     add(0, QStringLiteral("金    额："), edtTotal);
-    ++row;
+    form.nextRow();
     memo = new QPlainTextEdit(b);
     memo->setObjectName(QStringLiteral("memo"));
     memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
     memo->setTabChangesFocus(true);
     add(0, QStringLiteral("备    注："), memo, 2);
-    ++row;
+    form.nextRow();
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     for (QWidget *w : {static_cast<QWidget *>(edtOrderNo), static_cast<QWidget *>(edtEmpName),

@@ -1,6 +1,7 @@
 #include "ufrmscjscountedit.h"
 
 #include "payrolltables.h"
+#include "prodrecordedit.h"
 #include "worktypes.h"
 
 #include "core/datadm.h"
@@ -34,42 +35,19 @@ int decimalsOf(const QString &format) {
 
 TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
     : TEditDialog(QStringLiteral("员工计时数据编辑"), parent), m_asRead(timeRecordTable()) {
-    setObjectName(QStringLiteral("FrmSCJScountEdit"));
-    okButton()->setText(QStringLiteral("保存(&S)"));
-    cancelButton()->setText(QStringLiteral("取消(&C)"));
-    continuousBox()->setText(QStringLiteral("连续增加"));
-
+    prodedit::RecordForm form(this, QStringLiteral("FrmSCJScountEdit"));
     QWidget *b = body();
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(8);
-    int row = 0;
-    const auto add = [&](int col, const QString &label, QWidget *w, int span = 1) {
-        auto *l = new QLabel(label, b);
-        l->setBuddy(w);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
+    QGridLayout *grid = form.grid;
+    const auto add = [&form](int col, const QString &label, QWidget *w, int span = 1) {
+        form.add(col, label, w, span);
     };
-
-    dtpDate = new TDateTickEdit(b);
-    dtpDate->setObjectName(QStringLiteral("dtpDate"));
-    dtpDate->setDate(QDate::currentDate());
-    dtpDate->tickBox()->hide(); // a record always has its production date
-    edtOrderNo = new QLineEdit(b);
-    edtOrderNo->setObjectName(QStringLiteral("edtOrderNo"));
-    add(0, QStringLiteral("生产日期："), dtpDate);
-    add(1, QStringLiteral("生产单号："), edtOrderNo);
-    ++row;
-
-    m_emp = new EmployeeFields(b);
+    dtpDate = form.date;
+    edtOrderNo = form.orderNo;
+    m_emp = form.emp;
     edtEmpCode = m_emp->code;
     btnEmp = m_emp->button;
     edtEmpName = m_emp->name;
     edtDept = m_emp->dept;
-    add(0, QStringLiteral("员工工号："), m_emp->codeRow());
-    add(1, QStringLiteral("员工姓名："), edtEmpName);
-    ++row;
-    add(0, QStringLiteral("部    门："), edtDept);
-    ++row;
 
     cbbGZtype = new QComboBox(b);
     cbbGZtype->setObjectName(QStringLiteral("cbbGZtype"));
@@ -78,13 +56,13 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
     edtUnit = readOnlyBox(b, "edtUnit");
     add(0, QStringLiteral("工    种："), cbbGZtype);
     add(1, QStringLiteral("计时单位："), edtUnit);
-    ++row;
+    form.nextRow();
     cePrice = readOnlyBox(b, "cePrice");
     ceTime = new QLineEdit(b);
     ceTime->setObjectName(QStringLiteral("ceTime"));
     add(0, QStringLiteral("计时工价："), cePrice);
     add(1, QStringLiteral("生产用时："), ceTime);
-    ++row;
+    form.nextRow();
     ceTotal = new QLineEdit(b);
     ceTotal->setObjectName(QStringLiteral("ceTotal"));
     ceTotal->setToolTip(QStringLiteral("按 计时工价 × 生产用时 计算，可以手工修改"));
@@ -99,7 +77,7 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
     totalLayout->addWidget(ceTotal, 1);
     totalLayout->addWidget(lblByHand);
     add(0, QStringLiteral("计时金额："), totalRow);
-    ++row;
+    form.nextRow();
     for (QLineEdit *e : {cePrice, ceTime, ceTotal})
         e->setAlignment(Qt::AlignRight);
     memo = new QPlainTextEdit(b);
@@ -107,7 +85,7 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
     memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
     memo->setTabChangesFocus(true);
     add(0, QStringLiteral("备    注："), memo, 2);
-    ++row;
+    form.nextRow();
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     for (QWidget *w : {static_cast<QWidget *>(edtOrderNo), static_cast<QWidget *>(edtEmpName)})

@@ -1,13 +1,16 @@
 #include "wagemonth.h"
 
 #include "formulaset.h"
+#include "wagerowwriter.h"
 
 #include "core/database.h"
 #include "core/dbaccess.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlError>
 #include <algorithm>
 
 namespace wagemonth {
@@ -209,69 +212,46 @@ Recalculated recalcFailed(const DbError &error) {
     return r;
 }
 
-// Sets column of the month's rows to the rounded sum of amount per employee code of a source,
-// only for the rows whose employee the source has: one grouped read joined to the rows.
-Db::Result bookSums(const QString &column, const QString &code, const QString &amount, const QString &source,
-                    const QVariantList &binds, const QString &key, const QString &extra = QString()) {
-    const QString sql =
-        QStringLiteral("update wg_salaryREC set %1 = a.total from "
-                       "(select %2 as code, round(sum(%3), 4) as total from %4 group by %2) a "
-                       "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code%5")
-            .arg(column, code, amount, source, extra);
-    QVariantList all = binds;
-    all << key;
-    return Db::exec(sql, all);
-}
-
-// Writes the formula items of changed rows, many rows per statement: each value goes in as the
-// exact decimal text of its amount.
-class FormulaWriter {
-public:
-    explicit FormulaWriter(const QVector<FormulaSet::Entry> &entries) : m_entries(entries) {
-        for (const FormulaSet::Entry &e : entries) {
-            m_columns << QStringLiteral("c%1").arg(m_columns.size());
-            m_sets
-                << QStringLiteral("%1 = cast(v.%2 as numeric)").arg(wageSlotCode(e.slot), m_columns.last());
-        }
-        QStringList marks;
-        for (int i = 0; i <= int(entries.size()); ++i)
-            marks << QStringLiteral("?");
-        m_rowMarks = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    // Queues a row; false with *error when a full batch cannot be written.
-    bool add(const QVariant &id, const WageRow &row, DbError *error) {
-        m_binds << id;
-        for (const FormulaSet::Entry &e : m_entries)
-            m_binds << row[size_t(e.slot)].toSqlValue();
-        return ++m_rows < kRowsPerStatement || flush(error);
-    }
-    // Writes the rows queued; false with *error when that fails.
-    bool flush(DbError *error) {
-        if (m_rows == 0)
-            return true;
-        QStringList values;
-        for (int i = 0; i < m_rows; ++i)
-            values << m_rowMarks;
-        const QString sql = QStringLiteral("with v(id, %1) as (values %2) update wg_salaryREC set %3 from v "
-                                           "where wg_salaryREC.F_ID = cast(v.id as bigint)")
-                                .arg(m_columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-                                     m_sets.join(QStringLiteral(", ")));
-        const Db::Result r = Db::exec(sql, m_binds);
-        m_binds.clear();
-        m_rows = 0;
-        if (!r)
-            *error = r.error;
-        return r.ok;
-    }
-
-private:
-    static constexpr int kRowsPerStatement = 200;
-    const QVector<FormulaSet::Entry> &m_entries;
-    QStringList m_columns, m_sets;
-    QString m_rowMarks;
-    QVariantList m_binds;
-    int m_rows = 0;
+// The per-employee sums a recalculation books, read in one pass joined to the month's rows:
+// base wages, piece-rate and time-rate amounts, and the period's deductions and allowances per
+// booked item. Each is the database's rounded sum, or null where the source has no sum for the
+// row's employee.
+struct Sources {
+    QString sql;       // the joins after "from wg_salaryREC r"
+    QStringList terms; // the select terms of the sums, in the order of Sum
+    QVariantList binds;
 };
+
+enum Sum { BaseSum, PieceSum, TimeSum, FirstBookedSum };
+
+Sources sources(const QString &begin, const QString &end, const QList<int> &booked) {
+    Sources s;
+    s.sql = QStringLiteral(
+        " left join (select F_code as code, round(sum(F_gongZI), 4) as total from t_employee "
+        "group by F_code) b on b.code = r.F_Code"
+        " left join (select F_EmpCode as code, round(sum(F_TotalPrice), 4) as total from wg_ShengChanRec "
+        "where F_DateTime >= ? and F_DateTime < ? group by F_EmpCode) p on p.code = r.F_Code"
+        " left join (select F_EmpCode as code, round(sum(F_totalprice), 4) as total from wg_ShengChanJSrec "
+        "where F_SCdate >= ? and F_SCdate < ? group by F_EmpCode) t on t.code = r.F_Code");
+    s.terms << QStringLiteral("b.total") << QStringLiteral("p.total") << QStringLiteral("t.total");
+    s.binds << begin << end << begin << end;
+    if (booked.isEmpty())
+        return s;
+    // one grouped pass over the period's deductions and allowances, one sum per booked item: an
+    // item without records of the employee sums to null and keeps its value
+    QStringList sums;
+    for (int slot : booked) {
+        sums << QStringLiteral("round(sum(case when F_Itemcode = ? then F_Price end), 4) as s%1").arg(slot);
+        s.terms << QStringLiteral("e.s%1").arg(slot);
+        s.binds << wageSlotCode(slot);
+    }
+    s.sql +=
+        QStringLiteral(" left join (select F_Code as code, %1 from wg_EnterOut "
+                       "where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) e on e.code = r.F_Code")
+            .arg(sums.join(QStringLiteral(", ")));
+    s.binds << begin << end;
+    return s;
+}
 
 } // namespace
 
@@ -294,26 +274,7 @@ Recalculated recalculate(const QString &key) {
     const QString begin = from.toString(kDate);
     const QString end = to.addDays(1).toString(kDate); // the last day included, whatever its time
 
-    // base wages: only a base wage of exactly 0 takes the archive's wage
-    Db::Result done =
-        bookSums(QStringLiteral("F_gz200"), QStringLiteral("F_code"), QStringLiteral("F_gongZI"),
-                 QStringLiteral("t_employee where F_code in (select F_Code from wg_salaryREC "
-                                "where F_Month = ? and F_gz200 = 0)"),
-                 {key}, key, QStringLiteral(" and wg_salaryREC.F_gz200 = 0"));
-    if (!done)
-        return recalcFailed(done.error);
-    done = bookSums(QStringLiteral("F_gz205"), QStringLiteral("F_EmpCode"), QStringLiteral("F_TotalPrice"),
-                    QStringLiteral("wg_ShengChanRec where F_DateTime >= ? and F_DateTime < ?"), {begin, end},
-                    key);
-    if (!done)
-        return recalcFailed(done.error);
-    done =
-        bookSums(QStringLiteral("F_gz208"), QStringLiteral("F_EmpCode"), QStringLiteral("F_totalprice"),
-                 QStringLiteral("wg_ShengChanJSrec where F_SCdate >= ? and F_SCdate < ?"), {begin, end}, key);
-    if (!done)
-        return recalcFailed(done.error);
-
-    // the template's formulas, compiled once, evaluated row by row in calculation order
+    // the template's formulas, compiled once
     const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
     if (error.kind != DbError::None)
         return recalcFailed(error);
@@ -321,50 +282,121 @@ Recalculated recalculate(const QString &key) {
     Recalculated result;
     for (const FormulaSet::Refused &refused : formulas.refused())
         result.refused << RefusedItem{refused.item.code, refused.item.name, refused.message};
+    const QVector<FormulaSet::Entry> &entries = formulas.entries();
 
-    QStringList columns;
-    for (int slot = 0; slot < kWageSlots; ++slot)
-        columns << wageSlotCode(slot);
-    QList<QVariantList> rows;
-    done = Db::readAll(QStringLiteral("select F_ID, %1 from wg_salaryREC where F_Month = ? order by F_ID")
-                           .arg(columns.join(QLatin1Char(','))),
-                       {key}, &rows);
+    // the numeric items booked in the period's deductions and allowances
+    QList<QVariantList> booked;
+    Db::Result done =
+        Db::readAll(QStringLiteral("select distinct F_Itemcode from wg_EnterOut "
+                                   "where F_MakeDate >= ? and F_MakeDate < ? and F_Itemcode <> ''"),
+                    {begin, end}, &booked);
     if (!done)
         return recalcFailed(done.error);
-    result.rows = int(rows.size());
+    QSet<int> bookedSet;
+    for (const QVariantList &b : std::as_const(booked)) {
+        const int slot = wageSlot(b.value(0).toString());
+        if (slot >= 0) // a code that is no numeric item has no column to go to
+            bookedSet.insert(slot);
+    }
+    QList<int> bookedSlots(bookedSet.cbegin(), bookedSet.cend());
+    std::sort(bookedSlots.begin(), bookedSlots.end());
 
-    const QVector<FormulaSet::Entry> &entries = formulas.entries();
+    // the items the steps write, and those the formulas read besides
+    const int base = wageSlot(QStringLiteral("f_gz200"));
+    const int piece = wageSlot(QStringLiteral("f_gz205"));
+    const int time = wageSlot(QStringLiteral("f_gz208"));
+    QSet<int> written{base, piece, time};
+    for (const FormulaSet::Entry &e : entries)
+        written.insert(e.slot);
+    for (int slot : std::as_const(bookedSlots))
+        written.insert(slot);
+    QSet<int> read = written;
+    for (const FormulaSet::Entry &e : entries)
+        for (const Formula::Read &r : e.formula.reads())
+            read.insert(r.slot);
+    QList<int> writtenSlots(written.cbegin(), written.cend()), readSlots(read.cbegin(), read.cend());
+    std::sort(writtenSlots.begin(), writtenSlots.end());
+    std::sort(readSlots.begin(), readSlots.end());
+
+    // the month's rows with every sum of their employee, in one read
+    const Sources src = sources(begin, end, bookedSlots);
+    QStringList terms{QStringLiteral("r.F_ID")};
+    for (int slot : std::as_const(readSlots))
+        terms << QStringLiteral("r.") + wageSlotCode(slot);
+    terms << src.terms;
+    QVariantList binds = src.binds;
+    binds << key;
+    // read forward only, each row's values taken once; the rows changed are written after the
+    // read has ended
+    const QString sql = QStringLiteral("select %1 from wg_salaryREC r%2 where r.F_Month = ? order by r.F_ID")
+                            .arg(terms.join(QLatin1Char(',')), src.sql);
+    QSqlQuery q(Database::db());
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        Db::bindAll(q, binds);
+        q.exec();
+    }
+    if (q.lastError().type() != QSqlError::NoError) {
+        error = DbError::fromSql(q.lastError(), sql);
+        Db::setLastError(error);
+        return recalcFailed(error);
+    }
+
+    // the steps in their order on each row; a row is written once, when one of its items changed
+    const int sumsAt = 1 + int(readSlots.size());
+    auto sumOf = [&](int sum) { return Money::fromVariant(q.value(sumsAt + sum)); };
     QVector<int> failures(entries.size(), 0);
     QVector<FormulaError> firstError(entries.size(), FormulaError::None);
-    if (!entries.isEmpty()) {
-        FormulaWriter writer(entries);
-        for (const QVariantList &stored : std::as_const(rows)) {
-            WageRow row;
-            for (int slot = 0; slot < kWageSlots; ++slot)
-                row[size_t(slot)] = Money::fromVariant(stored.value(slot + 1)).value_or(Money());
-            const WageRow before = row;
-            for (int i = 0; i < entries.size(); ++i) {
-                const FormulaSet::Entry &e = entries.at(i);
-                Money value;
-                const FormulaError fault = e.formula.evaluate(row, &value);
-                if (fault == FormulaError::None) {
-                    row[size_t(e.slot)] = value;
-                } else {
-                    if (failures[i]++ == 0)
-                        firstError[i] = fault;
-                }
+    QList<QPair<QVariant, WageRow>> changedRows;
+    while (q.next()) {
+        ++result.rows;
+        WageRow row;
+        for (int i = 0; i < readSlots.size(); ++i)
+            row[size_t(readSlots.at(i))] = Money::fromVariant(q.value(i + 1)).value_or(Money());
+        const WageRow before = row;
+        // base wages: only a base wage of exactly 0 takes the archive's wage
+        if (row[size_t(base)] == Money())
+            if (const std::optional<Money> sum = sumOf(BaseSum))
+                row[size_t(base)] = *sum;
+        if (const std::optional<Money> sum = sumOf(PieceSum))
+            row[size_t(piece)] = *sum;
+        if (const std::optional<Money> sum = sumOf(TimeSum))
+            row[size_t(time)] = *sum;
+        // the formulas in calculation order, each result rounded once before the next reads it
+        for (int i = 0; i < entries.size(); ++i) {
+            const FormulaSet::Entry &e = entries.at(i);
+            Money value;
+            const FormulaError fault = e.formula.evaluate(row, &value);
+            if (fault == FormulaError::None) {
+                row[size_t(e.slot)] = value;
+            } else {
+                if (failures[i]++ == 0)
+                    firstError[i] = fault;
             }
-            bool changed = false;
-            for (const FormulaSet::Entry &e : entries)
-                changed = changed || row[size_t(e.slot)] != before[size_t(e.slot)];
-            if (!changed)
-                continue;
-            if (!writer.add(stored.value(0), row, &error))
-                return recalcFailed(error);
         }
-        if (!writer.flush(&error))
-            return recalcFailed(error);
+        // deductions and allowances after the formulas: these read the previous ones
+        for (int i = 0; i < bookedSlots.size(); ++i)
+            if (const std::optional<Money> sum = sumOf(FirstBookedSum + i))
+                row[size_t(bookedSlots.at(i))] = *sum;
+        bool changed = false;
+        for (int slot : std::as_const(writtenSlots))
+            changed = changed || row[size_t(slot)] != before[size_t(slot)];
+        if (changed)
+            changedRows.append({q.value(0), row});
     }
+    if (q.lastError().type() != QSqlError::NoError) {
+        error = DbError::fromSql(q.lastError(), sql);
+        Db::setLastError(error);
+        return recalcFailed(error);
+    }
+    q.finish();
+
+    RowWriter writer(writtenSlots);
+    for (const auto &changed : std::as_const(changedRows))
+        if (!writer.add(changed.first, changed.second, &error))
+            return recalcFailed(error);
+    if (!writer.flush(&error))
+        return recalcFailed(error);
     for (int i = 0; i < entries.size(); ++i) {
         const WageItem &item = entries.at(i).item;
         if (failures.at(i) == 0) {
@@ -377,44 +409,6 @@ Recalculated recalculate(const QString &key) {
                 .arg(item.label())
                 .arg(failures.at(i))
                 .arg(formulaErrorText(firstError.at(i)))};
-    }
-
-    // the period's deductions and allowances, summed per employee and item, booked to their items
-    QList<QVariantList> booked;
-    done = Db::readAll(QStringLiteral("select distinct F_Itemcode from wg_EnterOut "
-                                      "where F_MakeDate >= ? and F_MakeDate < ? and F_Itemcode <> ''"),
-                       {begin, end}, &booked);
-    if (!done)
-        return recalcFailed(done.error);
-    QSet<int> bookedSlots;
-    for (const QVariantList &b : std::as_const(booked)) {
-        const int slot = wageSlot(b.value(0).toString());
-        if (slot >= 0) // a code that is no numeric item has no column to go to
-            bookedSlots.insert(slot);
-    }
-    if (!bookedSlots.isEmpty()) {
-        // one grouped pass over the period's records: an item without records of the employee
-        // sums to nothing and keeps its value
-        QList<int> ordered(bookedSlots.cbegin(), bookedSlots.cend());
-        std::sort(ordered.begin(), ordered.end());
-        QStringList sums, sets;
-        QVariantList binds;
-        for (int slot : std::as_const(ordered)) {
-            const QString code = wageSlotCode(slot);
-            sums << QStringLiteral("round(sum(case when F_Itemcode = ? then F_Price end), 4) as s%1")
-                        .arg(slot);
-            sets << QStringLiteral("%1 = coalesce(a.s%2, wg_salaryREC.%1)").arg(code).arg(slot);
-            binds << code;
-        }
-        binds << begin << end << key;
-        done = Db::exec(
-            QStringLiteral("update wg_salaryREC set %1 from (select F_Code as code, %2 from wg_EnterOut "
-                           "where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) a "
-                           "where wg_salaryREC.F_Month = ? and wg_salaryREC.F_Code = a.code")
-                .arg(sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
-            binds);
-        if (!done)
-            return recalcFailed(done.error);
     }
 
     if (!t.commit())

@@ -7,20 +7,12 @@ namespace {
 using M = SqlPart::Match;
 
 Filter text(const char *name, const char *label, const char *column, M match) {
-    Filter f;
-    f.kind = Filter::Text;
-    f.name = QLatin1String(name);
-    f.label = QString::fromUtf8(label);
-    f.column = QLatin1String(column);
-    f.match = match;
-    return f;
+    return textFilter(QLatin1String(name), QString::fromUtf8(label), QLatin1String(column), match);
 }
 
 Filter combo(const char *name, const char *label, const char *column, M match, const char *listSql) {
-    Filter f = text(name, label, column, match);
-    f.kind = Filter::Combo;
-    f.listSql = QLatin1String(listSql);
-    return f;
+    return comboFilter(QLatin1String(name), QString::fromUtf8(label), QLatin1String(column), match,
+                       QLatin1String(listSql));
 }
 
 } // namespace

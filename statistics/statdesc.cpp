@@ -26,6 +26,24 @@ Filter deptFilter(const QString &column) {
     return f;
 }
 
+Filter textFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match) {
+    Filter f;
+    f.kind = Filter::Text;
+    f.name = name;
+    f.label = label;
+    f.column = column;
+    f.match = match;
+    return f;
+}
+
+Filter comboFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match,
+                   const QString &listSql) {
+    Filter f = textFilter(name, label, column, match);
+    f.kind = Filter::Combo;
+    f.listSql = listSql;
+    return f;
+}
+
 SqlPart StatQuery::list(const FilterValues &values) const {
     SqlPart q;
     q.add(m_desc->baseSql);

@@ -106,5 +106,10 @@ private:
 Filter employeeFilter(const QString &codeColumn, const QString &nameColumn);
 // The department filter (equals), prepared by the operator's restriction.
 Filter deptFilter(const QString &column);
+// A text box filter.
+Filter textFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match);
+// An editable choice box filter whose list listSql reads each time the box gets the focus.
+Filter comboFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match,
+                   const QString &listSql);
 
 } // namespace stats

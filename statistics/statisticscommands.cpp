@@ -1,5 +1,6 @@
 #include "statisticscommands.h"
 
+#include "ufrmrijie.h"
 #include "ustatwindows.h"
 
 #include "core/keltrin.h"
@@ -22,6 +23,11 @@ template <class Window> Opener opener() {
 void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
     add(QStringLiteral("401"), opener<TfrmSCJJdetailTJ>());
     add(QStringLiteral("309"), opener<TfrmGoodDetailTJ>());
+    add(QStringLiteral("402"), opener<TFrmSCJJtotalTJ>());
+    add(QStringLiteral("403"), opener<TfrmSCJSdetailTJ>());
+    add(QStringLiteral("404"), opener<TFrmSCJStotalTJ>());
+    add(QStringLiteral("413"), opener<TfrmGZrijieDetailTJ>());
+    add(QStringLiteral("414"), opener<TfrmGZrijieTotalTJ>());
 }
 
 } // namespace statistics

@@ -190,9 +190,9 @@ SqlPart TStatWindow::buildQuery() const {
     return m_query.list(filterValues());
 }
 
-void TStatWindow::applyDescColumns() {
+QList<GridColumn> TStatWindow::gridColumns(const QList<Column> &described) {
     QList<GridColumn> columns;
-    for (const Column &c : m_desc.columns) {
+    for (const Column &c : described) {
         GridColumn g(c.field, c.caption, c.width);
         g.displayFormat = numberFormat(c.kind);
         if (c.kind == NumberKind::Amount || c.kind == NumberKind::Total)
@@ -203,7 +203,11 @@ void TStatWindow::applyDescColumns() {
         columns[0].footerType = FooterKind::StaticText;
         columns[0].footerValue = QStringLiteral("合计");
     }
-    grid()->setColumns(columns);
+    return columns;
+}
+
+void TStatWindow::applyDescColumns() {
+    grid()->setColumns(gridColumns(m_desc.columns));
 }
 
 void TStatWindow::applyNumberFormats() {
@@ -244,7 +248,8 @@ void TStatWindow::closeResult() {
 
 void TStatWindow::setResultCommandsEnabled(bool on) {
     for (Command c : {Print, Design, Export})
-        action(c)->setEnabled(on && (c != Design || session().may(Permission::Design)));
+        action(c)->setEnabled(on &&
+                              (c != Design || (designAvailable() && session().may(Permission::Design))));
 }
 
 QVariant TStatWindow::reportValue(const QString &name) const {

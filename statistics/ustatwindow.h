@@ -1,6 +1,7 @@
 #pragma once
 #include "statdesc.h"
 
+#include "core/dbgridmodel.h"
 #include "core/ulistwindow.h"
 
 class QAction;
@@ -56,16 +57,22 @@ protected:
     void applyDescColumns();
     // The number formats of the description's columns applied to the grid and its footers.
     void applyNumberFormats();
+    // Grid columns for described columns: number formats, sum footers on quantity and money
+    // columns, "合计" in the first column's footer.
+    static QList<GridColumn> gridColumns(const QList<stats::Column> &columns);
     // Closes the result (a window whose filters changed its meaning).
     void closeResult();
     // The layout of the filter panel: rows of label and control, for windows that add controls.
     QGridLayout *filterGrid() const { return m_filterGrid; }
     // Adds a labelled control to the next place of the filter panel.
     void addFilterControl(const QString &label, QWidget *control, int span = 1);
+    // Whether 设置 (report design) is offered in the window's present state.
+    virtual bool designAvailable() const { return true; }
+    // Enables or disables 打印, 设置 and 导出 (设置 by the operator's right and designAvailable()).
+    void setResultCommandsEnabled(bool on);
 
 private:
     void buildFilters();
-    void setResultCommandsEnabled(bool on);
 
     stats::StatDesc m_desc;
     stats::StatQuery m_query;

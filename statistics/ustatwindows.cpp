@@ -1,6 +1,7 @@
 #include "ustatwindows.h"
 
 #include "piecestats.h"
+#include "timestats.h"
 
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
@@ -16,3 +17,9 @@ void TfrmGoodDetailTJ::exportList() {
     if (hasResult())
         ExportGridToExcel(grid(), QStringLiteral("产品工序明细统计"), true);
 }
+
+TFrmSCJJtotalTJ::TFrmSCJJtotalTJ(QWidget *parent) : TStatTotalWindow(stats::pieceTotalsDesc(), parent) {}
+
+TfrmSCJSdetailTJ::TfrmSCJSdetailTJ(QWidget *parent) : TStatWindow(stats::timeDetailDesc(), parent) {}
+
+TFrmSCJStotalTJ::TFrmSCJStotalTJ(QWidget *parent) : TStatTotalWindow(stats::timeTotalsDesc(), parent) {}

@@ -1,4 +1,5 @@
 #pragma once
+#include "ustattotalwindow.h"
 #include "ustatwindow.h"
 
 // 生产计件明细统计列表 (command 401).
@@ -16,4 +17,25 @@ public:
 
 protected:
     void exportList() override;
+};
+
+// 生产计件汇总统计列表 (command 402).
+class TFrmSCJJtotalTJ : public TStatTotalWindow {
+    Q_OBJECT
+public:
+    explicit TFrmSCJJtotalTJ(QWidget *parent = nullptr);
+};
+
+// 生产计时明细统计列表 (command 403).
+class TfrmSCJSdetailTJ : public TStatWindow {
+    Q_OBJECT
+public:
+    explicit TfrmSCJSdetailTJ(QWidget *parent = nullptr);
+};
+
+// 生产计时汇总统计列表 (command 404).
+class TFrmSCJStotalTJ : public TStatTotalWindow {
+    Q_OBJECT
+public:
+    explicit TFrmSCJStotalTJ(QWidget *parent = nullptr);
 };

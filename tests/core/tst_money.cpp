@@ -354,6 +354,11 @@ private slots:
         QTest::newRow("double small") << QVariant(0.0001) << "0.0001";
         QTest::newRow("double tiny") << QVariant(1e-9) << "0.0000";
         QTest::newRow("double negative") << QVariant(-0.005) << "-0.0050";
+        QTest::newRow("double below a billion") << QVariant(999999999.9999) << "999999999.9999";
+        QTest::newRow("double above a billion") << QVariant(1000000000.0001) << "1000000000.0001";
+        QTest::newRow("double negative four places") << QVariant(-1234.5678) << "-1234.5678";
+        QTest::newRow("double fifth place tie") << QVariant(0.12345) << "0.1234";
+        QTest::newRow("double fifth place above") << QVariant(7.00006) << "7.0001";
         QTest::newRow("double too large") << QVariant(1e300) << "none";
         QTest::newRow("double not a number") << QVariant(std::nan("")) << "none";
         QTest::newRow("double infinite") << QVariant(HUGE_VAL) << "none";
@@ -363,6 +368,12 @@ private slots:
         QTest::newRow("numeric text") << QVariant(QStringLiteral("12345678901.2345")) << "12345678901.2345";
         QTest::newRow("numeric text negative") << QVariant(QStringLiteral("-0.0050")) << "-0.0050";
         QTest::newRow("numeric text more places") << QVariant(QStringLiteral("0.00015")) << "0.0002";
+        QTest::newRow("numeric text one place") << QVariant(QStringLiteral("7.5")) << "7.5000";
+        QTest::newRow("numeric text whole") << QVariant(QStringLiteral("-42")) << "-42.0000";
+        QTest::newRow("numeric text spaced") << QVariant(QStringLiteral(" 12.5 ")) << "12.5000";
+        QTest::newRow("numeric text fifteen digits")
+            << QVariant(QStringLiteral("123456789012345.5")) << "123456789012345.5000";
+        QTest::newRow("numeric text two signs") << QVariant(QStringLiteral("--1")) << "none";
         QTest::newRow("other text") << QVariant(QStringLiteral("abc")) << "none";
         QTest::newRow("grouped text") << QVariant(QStringLiteral("1,234")) << "none";
         QTest::newRow("null") << QVariant(QMetaType(QMetaType::Double)) << "none";

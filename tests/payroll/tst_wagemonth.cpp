@@ -384,6 +384,46 @@ private slots:
         QCOMPARE(item("E1", "F_gz301"), QString("100.0000"));
     }
 
+    // A month of more rows than one write statement takes: every row gets its own sums and
+    // formula results, a row without records keeps its item, and a second recalculation
+    // changes nothing.
+    void manyRowsEachGetTheirOwn() {
+        const int employees = 520;
+        auto code = [](int i) { return QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')); };
+        QStringList expected;
+        for (int i = 1; i <= employees; ++i) {
+            person(code(i), QStringLiteral("员工%1").arg(i), "一车间", QStringLiteral("%1.25").arg(i), "");
+            if (i % 2 == 1) {
+                timeRecord("2024-03-10", code(i), QStringLiteral("%1.0001").arg(i));
+                expected << QStringLiteral("%1|%2.2500|%2.0001|%3.2501").arg(code(i)).arg(i).arg(2 * i);
+            } else {
+                expected << QStringLiteral("%1|%2.2500|7.5000|%3.7500").arg(code(i)).arg(i).arg(i + 7);
+            }
+        }
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        for (int i = 2; i <= employees; i += 2)
+            setItem(code(i), "F_gz208", "7.5");
+
+        auto rows = [] {
+            QList<QVariantList> read;
+            Db::readAll("select F_Code, F_gz200, F_gz208, F_gz116 from wg_salaryREC where F_Month = ? "
+                        "order by F_Code",
+                        {kKey}, &read);
+            QStringList out;
+            for (const QVariantList &r : read)
+                out << QStringLiteral("%1|%2|%3|%4")
+                           .arg(r[0].toString(), Money::fromVariant(r[1])->toString(4),
+                                Money::fromVariant(r[2])->toString(4), Money::fromVariant(r[3])->toString(4));
+            return out;
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+            QVERIFY2(r.ok, qPrintable(r.message + r.error.databaseText));
+            QCOMPARE(r.rows, employees);
+            QCOMPARE(rows(), expected);
+        }
+    }
+
     // A formula that cannot run is named, with the reason; the others are written.
     void refusedFormulaNamedRestWritten() {
         person("E1", "张三", "一车间", "100", "6222-1");

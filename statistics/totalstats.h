@@ -1,0 +1,71 @@
+#pragma once
+#include "statdesc.h"
+
+#include "core/dberror.h"
+
+// The total statistics windows (piece-rate and time-rate totals) fill the connection's scratch
+// table tempShengchanRec: the matching records are copied in, and in every mode but the first
+// one total row per group replaces them, with the average unit price of its group. A
+// TotalsDesc tells the copy statement, the filters and the modes; TotalsBuilder runs it.
+namespace stats {
+
+// A total mode of the radio group.
+struct TotalMode {
+    QString caption;     // as the radio button reads it ("工    种")
+    QStringList groupBy; // scratch columns a total row keeps (empty: the copied records)
+    QStringList removed; // grid fields the mode leaves empty
+    // The caption without its blanks, as titles and report variables use it ("工种").
+    QString text() const;
+};
+
+// Everything that tells one totals window from the other.
+struct TotalsDesc {
+    StatDesc stat; // the window; its filters name the source columns with their table prefixes
+    // The matching records as rows of the scratch table: each scratch column with the
+    // expression of the records that fills it, and the source ("from … where (1=1) ") that the
+    // department restriction, the period and the filters follow.
+    struct Fill {
+        QString column, expr;
+    };
+    QList<Fill> copyFill;
+    QString copyFrom;
+    // "select <expr> as <column>, … <copyFrom>".
+    QString copySelect() const;
+    QStringList copyColumns() const;
+    QList<TotalMode> modes; // mode 0 first
+    QString printTitle;     // the grid print's title before "(按<mode>)"
+    QString exportTitle;    // the export title before "(按<mode>)表"
+};
+
+// The statements of a totals window and the build of its scratch table.
+class TotalsBuilder {
+public:
+    explicit TotalsBuilder(const TotalsDesc &desc) : m_desc(&desc) {}
+
+    // The copy of the matching records into the scratch table (F_flag 0), every value bound.
+    SqlPart copy(const FilterValues &values) const;
+    // The insert of one total row per group of the mode over the matching records (F_flag 1;
+    // quantities and amounts summed, price 0 until the average is set); empty for mode 0. The
+    // groups are summed straight from the records, never from a copy of them.
+    SqlPart totals(int mode, const FilterValues &values) const;
+    // Empties tempShengchanRec and fills it for the mode: the matching records in mode 0, the
+    // total rows with their average unit price (amount ÷ quantity, the amount when the
+    // quantity sums to 0, rounded once, half to even, to four places) in the others. One
+    // transaction: on failure the table keeps what it held before and the error is returned.
+    DbError build(int mode, const FilterValues &values) const;
+
+private:
+    const TotalsDesc *m_desc;
+};
+
+// Gives every row of tempShengchanRec its sums rounded to four places and its average unit
+// price: amount ÷ quantity, the amount when the quantity is 0, rounded once, half to even, to
+// four places. Set-wise in whole ten-thousandths, exact on both engines; the rare row whose
+// amount or quantity reaches 9 000 000 万 is computed one by one.
+DbError setAveragePrices();
+
+// 生产计件汇总统计列表 (command 402): piece-rate records totalled by day, employee, product or
+// process, product and process from the current process definition.
+const TotalsDesc &pieceTotalsDesc();
+
+} // namespace stats
