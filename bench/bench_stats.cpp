@@ -4,7 +4,9 @@
 // row is read and the footer sums stand, each against running the window's own statement with a
 // bare QSqlQuery and reading every row, measured in the same run. Target: each within twice its
 // baseline. The run also lists the indexes of wg_ShengChanRec and says whether the period column
-// leads one.
+// leads one. Then the totals window "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period
+// in each total mode: 查询 until every row is read, against the builder's own select of the same
+// rows and sums read with a bare QSqlQuery; target again twice the baseline.
 //
 //     bench_stats [--db <path>] [--rows N] [--months M]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -19,6 +21,7 @@
 #include "core/periodpicker.h"
 #include "core/sqldialect.h"
 #include "statistics/piecestats.h"
+#include "statistics/totalstats.h"
 #include "statistics/ustatwindows.h"
 
 #include <QApplication>
@@ -200,6 +203,51 @@ int main(int argc, char **argv) {
                      .arg(counted)
                      .arg(rows));
         ok = false;
+    }
+
+    // The totals window over the whole period in each mode against the bare aggregate statement
+    // (the builder's own select of the same sums, its rows read) in the same run.
+    w.close();
+    const QDate yearFrom(2026, 1, 1);
+    const QDate yearTo = yearFrom.addMonths(months).addDays(-1);
+    TFrmSCJJtotalTJ tw;
+    tw.resize(1016, 711);
+    tw.period->setPeriod(yearFrom, yearTo, true);
+    tw.show();
+    QApplication::processEvents();
+    const stats::TotalsDesc &td = stats::pieceTotalsDesc();
+    benchSay(QStringLiteral("totals %1 to %2 (生产计件汇总统计列表):")
+                 .arg(yearFrom.toString(Qt::ISODate), yearTo.toString(Qt::ISODate)));
+    for (int mode = 0; mode < td.modes.size(); ++mode) {
+        tw.setMode(mode);
+        const stats::FilterValues v = tw.filterValues();
+        const stats::TotalsBuilder builder(td);
+        SqlPart aggregate = mode > 0 ? builder.totals(mode, v) : builder.copy(v);
+        aggregate.sql = aggregate.sql.mid(aggregate.sql.indexOf(QLatin1Char(')')) + 1); // the select alone
+        int groups = 0;
+        Figure f{QStringLiteral("  %1: 查询 to every row read, footer sums").arg(td.modes.at(mode).text())};
+        f.bare = bestBareQueryMs(aggregate, &groups);
+        QElapsedTimer tt;
+        tt.start();
+        if (!tw.query()) {
+            benchSay(QStringLiteral("the totals query failed in mode %1").arg(mode));
+            return 1;
+        }
+        QApplication::processEvents();
+        const double firstMs = tt.nsecsElapsed() / 1e6;
+        tw.grid()->fetchAll();
+        tw.grid()->last();
+        const QString sum = tw.grid()->footerText(tw.grid()->columnOf(QStringLiteral("F_TotalPrice")));
+        QApplication::processEvents();
+        f.window = tt.nsecsElapsed() / 1e6;
+        ok = report(f) && ok;
+        benchSay(QStringLiteral("    %1 rows (aggregate %2), first rows after %3 ms, amount %4")
+                     .arg(tw.grid()->rowCount())
+                     .arg(groups)
+                     .arg(firstMs, 0, 'f', 1)
+                     .arg(sum));
+        if (tw.grid()->rowCount() != groups)
+            ok = false;
     }
     return ok ? 0 : 1;
 }
