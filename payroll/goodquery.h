@@ -19,7 +19,7 @@ enum QueryKind {
     ByName,       // 工序名称: names containing the text
     ByGoodName,   // 产品名称: product names beginning with the text
     ByType,       // 产品类型: types beginning with the text
-    BySpec,       // 产品规格: specifications beginning with the text
+    ByGuige,      // 产品规格: 规格 beginning with the text
     ByPrice,      // 工序工价: processes of exactly that price
 };
 
@@ -54,7 +54,7 @@ SqlPart processesQuery(const Filter &filter, const QString &goodName);
 SqlPart allProcessesQuery(const Filter &filter);
 
 // The distinct non-empty values of one column of wg_WorkingProduct (product names, types,
-// specifications, units) for the choice lists; FillCombo sorts them.
+// 规格, units) for the choice lists; FillCombo sorts them.
 SqlPart distinctValues(const QString &column);
 
 // The copy dialog's rows: the processes of a product, by F_Code.

@@ -28,7 +28,7 @@ TableRow textRow(const Process &p) {
     row.set(QStringLiteral("F_Name"), p.name);
     row.set(QStringLiteral("F_GoodName"), p.goodName);
     row.set(QStringLiteral("F_gxCode"), p.gxCode);
-    row.set(QStringLiteral("F_spec"), p.spec);
+    row.set(QStringLiteral("F_spec"), p.guige);
     row.set(QStringLiteral("F_type"), p.type);
     row.set(QStringLiteral("F_unit"), p.unit);
     row.set(QStringLiteral("F_Mem"), p.mem);
@@ -41,7 +41,7 @@ const QString kInsert = QStringLiteral(
     "F_UseFlag) values(?,?,?,?,?,?,?,?,?,?)");
 
 QVariantList insertBinds(const Process &p) {
-    return {p.composedCode(), p.name, p.goodName,           p.gxCode, p.spec,
+    return {p.composedCode(), p.name, p.goodName,           p.gxCode, p.guige,
             p.type,           p.unit, p.price.toSqlValue(), p.mem,    p.stopped ? 1 : 0};
 }
 
@@ -80,7 +80,7 @@ Refusal refusal(const QString &text, int kind, Field field) {
 
 Process Process::trimmed() const {
     Process p = *this;
-    for (QString *s : {&p.gxCode, &p.name, &p.goodName, &p.spec, &p.type, &p.unit, &p.mem})
+    for (QString *s : {&p.gxCode, &p.name, &p.goodName, &p.guige, &p.type, &p.unit, &p.mem})
         *s = s->trimmed();
     return p;
 }
@@ -92,7 +92,7 @@ Process Process::fromValues(const QVariantMap &values) {
     p.gxCode = field(values, QStringLiteral("F_gxCode")).toString();
     p.name = field(values, QStringLiteral("F_Name")).toString();
     p.goodName = field(values, QStringLiteral("F_GoodName")).toString();
-    p.spec = field(values, QStringLiteral("F_spec")).toString();
+    p.guige = field(values, QStringLiteral("F_spec")).toString();
     p.type = field(values, QStringLiteral("F_type")).toString();
     p.unit = field(values, QStringLiteral("F_unit")).toString();
     p.price = Money::fromVariant(field(values, QStringLiteral("F_Price"))).value_or(Money());

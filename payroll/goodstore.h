@@ -19,7 +19,7 @@ struct Process {
     QString gxCode; // 工序编号
     QString name;   // 工序名称
     QString goodName;
-    QString spec;
+    QString guige;
     QString type;
     QString unit;
     Money price;

@@ -38,7 +38,7 @@ Process processOf(const QVariantList &row) {
     p.name = row.value(2).toString();
     p.goodName = row.value(3).toString();
     p.type = row.value(4).toString();
-    p.spec = row.value(5).toString();
+    p.guige = row.value(5).toString();
     p.unit = row.value(6).toString();
     p.price = Money::fromVariant(row.value(7)).value_or(Money());
     return p;
@@ -192,7 +192,7 @@ Check checkForSave(Form *f) {
         f->processName = p.name.trimmed();
         f->goodName = p.goodName.trimmed();
         f->type = p.type.trimmed();
-        f->spec = p.spec.trimmed();
+        f->guige = p.guige.trimmed();
         f->unit = p.unit.trimmed();
         f->priceText = editText(p.price, 0);
     }
@@ -224,7 +224,7 @@ TableRow recordOf(const Form &f, const Check &c, const QDate &editDate) {
     r.set(QStringLiteral("F_Name"), f.processName.trimmed());
     r.set(QStringLiteral("F_goodName"), f.goodName.trimmed());
     r.set(QStringLiteral("F_type"), f.type.trimmed());
-    r.set(QStringLiteral("F_spec"), f.spec.trimmed());
+    r.set(QStringLiteral("F_spec"), f.guige.trimmed());
     r.set(QStringLiteral("F_unit"), f.unit.trimmed());
     // bound as exact decimal text; within amountLimit() the embedded file stores each
     // four-place value exactly
@@ -248,7 +248,7 @@ Form formOf(const TableRow &r, int priceDecimals, int quantityDecimals) {
     f.processName = r.text(QStringLiteral("F_Name"));
     f.goodName = r.text(QStringLiteral("F_goodName"));
     f.type = r.text(QStringLiteral("F_type"));
-    f.spec = r.text(QStringLiteral("F_spec"));
+    f.guige = r.text(QStringLiteral("F_spec"));
     f.unit = r.text(QStringLiteral("F_unit"));
     f.priceText =
         editText(Money::fromVariant(r.value(QStringLiteral("F_Price"))).value_or(Money()), priceDecimals);

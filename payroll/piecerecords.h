@@ -29,7 +29,7 @@ using prodlist::fixedDecimals;
 // A process of a product as a record copies it.
 struct Process {
     qint64 id = 0;
-    QString gxCode, name, goodName, type, spec, unit;
+    QString gxCode, name, goodName, type, guige, unit;
     Money price;
 };
 
@@ -44,7 +44,7 @@ struct Form {
     QString orderNo; // 生产单号
     QString empCode, empName, dept;
     qint64 processId = 0;
-    QString gxCode, processName, goodName, type, spec, unit;
+    QString gxCode, processName, goodName, type, guige, unit;
     QString priceText;    // 单价 as typed
     QString quantityText; // 数量 as typed
     QString memo;

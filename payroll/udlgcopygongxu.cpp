@@ -30,7 +30,7 @@ const QStringList &copyFields() {
 }
 
 QVariantList rowValues(const goods::Process &p) {
-    return {p.gxCode, p.name, p.price.toString(4).toDouble(), p.spec, p.type, p.unit, p.mem};
+    return {p.gxCode, p.name, p.price.toString(4).toDouble(), p.guige, p.type, p.unit, p.mem};
 }
 
 } // namespace

@@ -126,7 +126,7 @@ goods::Process TfrmGoodEdit::formValues() const {
     p.name = edtName->text();
     p.goodName = cbbGoodName->currentText();
     p.type = cbbType->currentText();
-    p.spec = cbbSpec->currentText();
+    p.guige = cbbSpec->currentText();
     p.unit = cbbUnit->currentText();
     p.price = price(nullptr).value_or(Money());
     p.mem = memMem->toPlainText();
@@ -150,7 +150,7 @@ void TfrmGoodEdit::loadRecord(qint64 id) {
     edtName->setText(p.name);
     cbbGoodName->setEditText(p.goodName);
     cbbType->setEditText(p.type);
-    cbbSpec->setEditText(p.spec);
+    cbbSpec->setEditText(p.guige);
     cbbUnit->setEditText(p.unit);
     showPrice(p.price);
     memMem->setPlainText(p.mem);

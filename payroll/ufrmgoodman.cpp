@@ -38,7 +38,7 @@ ContentPage pageOf(int kind) {
     switch (kind) {
     case goods::ByGoodName:
     case goods::ByType:
-    case goods::BySpec:
+    case goods::ByGuige:
         return ChoicePage;
     case goods::ByPrice:
         return PricePage;

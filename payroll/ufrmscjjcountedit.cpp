@@ -157,7 +157,7 @@ piece::Form TFrmSCJJcountEdit::form() const {
     f.processName = edtGxName->text();
     f.goodName = edtGoodName->text();
     f.type = cbbType->currentText();
-    f.spec = cbbSpec->currentText();
+    f.guige = cbbSpec->currentText();
     f.unit = edtUnit->text();
     f.priceText = cePrice->text();
     f.quantityText = ceAmount->text();
@@ -177,7 +177,7 @@ void TFrmSCJJcountEdit::showForm(const piece::Form &f) {
     edtGxName->setText(f.processName);
     edtGoodName->setText(f.goodName);
     cbbType->setEditText(f.type);
-    cbbSpec->setEditText(f.spec);
+    cbbSpec->setEditText(f.guige);
     edtUnit->setText(f.unit);
     cePrice->setText(f.priceText);
     ceAmount->setText(f.quantityText);
@@ -191,7 +191,7 @@ void TFrmSCJJcountEdit::showProcess(const piece::Process &p) {
     edtGxName->setText(p.name.trimmed());
     edtGoodName->setText(p.goodName.trimmed());
     cbbType->setEditText(p.type.trimmed());
-    cbbSpec->setEditText(p.spec.trimmed());
+    cbbSpec->setEditText(p.guige.trimmed());
     edtUnit->setText(p.unit.trimmed());
     cePrice->setText(piece::editText(p.price, piece::fixedDecimals(session().FmtPrice)));
 }
@@ -259,7 +259,7 @@ bool TFrmSCJJcountEdit::enterKey(QWidget *focus) {
 
 bool TFrmSCJJcountEdit::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::FocusIn && (watched == cbbType || watched == cbbSpec)) {
-        // the distinct types or specifications of the processes, read each time the box is entered
+        // the distinct types or 规格 of the processes, read each time the box is entered
         auto *combo = static_cast<QComboBox *>(watched);
         const QString text = combo->currentText();
         const QString column = watched == cbbType ? QStringLiteral("F_type") : QStringLiteral("F_spec");
@@ -379,7 +379,7 @@ void TFrmSCJJcountEdit::showCompleted(const piece::Form &f) {
         edtGxName->setText(f.processName);
         edtGoodName->setText(f.goodName);
         cbbType->setEditText(f.type);
-        cbbSpec->setEditText(f.spec);
+        cbbSpec->setEditText(f.guige);
         edtUnit->setText(f.unit);
         cePrice->setText(f.priceText);
     }
@@ -407,7 +407,7 @@ QStringList TFrmSCJJcountEdit::state() const {
             f.processName,
             f.goodName,
             f.type,
-            f.spec,
+            f.guige,
             f.unit,
             f.priceText,
             f.quantityText,

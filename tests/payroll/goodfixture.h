@@ -9,12 +9,12 @@
 // its F_ID, -1 when the insert failed.
 inline qint64 addProcessRow(const QString &good, const QString &code, const QString &name,
                             const QString &price, const QString &type = QString(),
-                            const QString &spec = QString(), bool stopped = false,
+                            const QString &guige = QString(), bool stopped = false,
                             const QString &unit = QStringLiteral("件"), const QString &mem = QString()) {
     const Db::Result r = Db::insert(
         QStringLiteral("insert into wg_WorkingProduct (F_Code, F_Name, F_GoodName, F_gxCode, F_spec, F_type, "
                        "F_unit, F_Price, F_Mem, F_UseFlag) values (?,?,?,?,?,?,?,?,?,?)"),
-        {good + code, name, good, code, spec, type, unit, price, mem, stopped ? 1 : 0});
+        {good + code, name, good, code, guige, type, unit, price, mem, stopped ? 1 : 0});
     return r.ok ? r.lastInsertId.toLongLong() : -1;
 }
 

@@ -122,7 +122,7 @@ private slots:
         QTest::newRow("type begins with")
             << int(goods::ByType) << "下" << true << QStringList{"B01", "B02"} << QStringList{"裤子"};
         QTest::newRow("specification begins with")
-            << int(goods::BySpec) << "3" << false << QStringList{"B01"} << QStringList{"裤子"};
+            << int(goods::ByGuige) << "3" << false << QStringList{"B01"} << QStringList{"裤子"};
         QTest::newRow("price exactly") << int(goods::ByPrice) << "1.25" << false << QStringList{"A01", "B01"}
                                        << QStringList{"衬衫", "裤子"};
         QTest::newRow("price with separators")
@@ -408,7 +408,7 @@ private slots:
         QList<goods::Process> rows;
         QVERIFY(goods::copySource("衬衫", &rows));
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.at(0).spec, QString("XL"));
+        QCOMPARE(rows.at(0).guige, QString("XL"));
         QCOMPARE(rows.at(0).mem, QString("先裁"));
         rows[1].price = money("2.6");
         rows << process("x", "A03", "熨烫", "0.3");

@@ -38,9 +38,9 @@ QStringList columnsOf(const QString &table) {
     return out;
 }
 
-QStringList expected(const QString &spec) {
+QStringList expected(const QString &cells) {
     QStringList out;
-    for (const QString &c : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &c : cells.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out << c.toLower();
     return out;
 }

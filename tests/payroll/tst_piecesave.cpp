@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(f.empName, QString("张三"));
         QCOMPARE(f.dept, QString("一车间"));
         QCOMPARE(f.processId, shirt01);
-        QCOMPARE(QStringList({f.processName, f.goodName, f.type, f.spec, f.unit}),
+        QCOMPARE(QStringList({f.processName, f.goodName, f.type, f.guige, f.unit}),
                  QStringList({"裁剪", "衬衫", "上衣", "XL", "件"}));
         QCOMPARE(c.price.toString(4), QString("0.3500"));
         QCOMPARE(c.amount.toString(4), QString("-0.7000"));
