@@ -1,4 +1,5 @@
 #include "datadm.h"
+
 #include "chineseorder.h"
 
 #include "database.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,6 +98,35 @@ bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) 
     combo->clear();
     combo->addItems(ChineseOrder::sorted(names));
     return true;
+}
+
+namespace {
+
+class ComboRefill : public QObject {
+public:
+    ComboRefill(QComboBox *combo, std::function<SqlPart()> statement)
+        : QObject(combo), m_combo(combo), m_statement(std::move(statement)) {
+        combo->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const QString text = m_combo->currentText();
+            const SqlPart q = m_statement();
+            FillCombo(q.sql, m_combo, q.binds);
+            m_combo->setEditText(text);
+        }
+        return false;
+    }
+
+private:
+    QComboBox *m_combo;
+    std::function<SqlPart()> m_statement;
+};
+
+} // namespace
+
+void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement) {
+    new ComboRefill(combo, std::move(statement));
 }
 
 bool HasRight(const QString &actionCode) {

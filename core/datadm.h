@@ -2,6 +2,9 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include <functional>
+
+#include "sqlpart.h"
 
 class QComboBox;
 class QSqlQuery;
@@ -37,6 +40,9 @@ bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds = {
 // Clears combo and adds the first field of every row whose trimmed text is not empty, in
 // Chinese order (ChineseOrder).
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds = {});
+// Fills combo with FillCombo again each time it gets the focus, keeping the text typed in it:
+// the lists of values that other records hold. statement gives the query and its values then.
+void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement);
 // True when the logged-in operator's role holds the action code.
 bool HasRight(const QString &actionCode);
 

@@ -76,7 +76,7 @@ TFrmEnterEdit::TFrmEnterEdit(const EnterKind &kind, QWidget *parent)
     cbbType->setObjectName(QStringLiteral("cbbType"));
     cbbType->setEditable(true);
     cbbType->setInsertPolicy(QComboBox::NoInsert);
-    cbbType->installEventFilter(this);
+    TdmData::FillComboOnFocus(cbbType, [this] { return typeNamesQuery(*m_kind); });
     add(QStringLiteral("项目类型："), cbbType);
 
     edtPrice = new QLineEdit(b);
@@ -118,16 +118,6 @@ void TFrmEnterEdit::showEvent(QShowEvent *event) {
     TdmData::FillCombo(q.sql, cbbItem, q.binds);
     cbbItem->setEditText(text);
     TEditDialog::showEvent(event);
-}
-
-bool TFrmEnterEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == cbbType && event->type() == QEvent::FocusIn) {
-        const QString text = cbbType->currentText();
-        const SqlPart q = typeNamesQuery(*m_kind);
-        TdmData::FillCombo(q.sql, cbbType, q.binds);
-        cbbType->setEditText(text);
-    }
-    return TEditDialog::eventFilter(watched, event);
 }
 
 EnterInput TFrmEnterEdit::input() const {

@@ -49,7 +49,6 @@ protected:
     bool isModified() const override;
     void markUnmodified() override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool showEmployee(const QString &code);

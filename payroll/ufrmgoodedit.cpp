@@ -92,9 +92,12 @@ TfrmGoodEdit::TfrmGoodEdit(QWidget *parent) : TEditDialog(QStringLiteral("产品
     const SqlPart names = goods::distinctValues(QStringLiteral("F_GoodName"));
     TdmData::FillCombo(names.sql, cbbGoodName, names.binds);
     cbbGoodName->setCurrentIndex(-1);
-    m_valueCombos = {cbbType, cbbSpec, cbbUnit};
-    for (QComboBox *c : std::as_const(m_valueCombos))
-        c->installEventFilter(this);
+    // the values stored so far, filled when the box is entered
+    for (auto [combo, column] :
+         {std::pair{cbbType, "F_type"}, std::pair{cbbSpec, "F_spec"}, std::pair{cbbUnit, "F_unit"}}) {
+        const QString c = QLatin1String(column);
+        TdmData::FillComboOnFocus(combo, [c] { return goods::distinctValues(c); });
+    }
     resize(560, sizeHint().height());
 }
 
@@ -235,20 +238,4 @@ bool TfrmGoodEdit::isModified() const {
 
 void TfrmGoodEdit::markUnmodified() {
     m_unchanged = state();
-}
-
-bool TfrmGoodEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn)
-        for (QComboBox *c : std::as_const(m_valueCombos))
-            if (c == watched) {
-                // the values stored so far, filled when the box is entered
-                const QString text = c->currentText();
-                const int column = m_valueCombos.indexOf(c);
-                const char *const columns[] = {"F_type", "F_spec", "F_unit"};
-                const SqlPart q = goods::distinctValues(QLatin1String(columns[column]));
-                TdmData::FillCombo(q.sql, c, q.binds);
-                c->setEditText(text);
-                break;
-            }
-    return TEditDialog::eventFilter(watched, event);
 }

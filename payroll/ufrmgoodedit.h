@@ -41,7 +41,6 @@ protected:
     qint64 save(Transaction &t) override;
     bool isModified() const override;
     void markUnmodified() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // What the form shows, one text per control.
@@ -55,5 +54,4 @@ private:
     QString m_defaultProduct;
     QString m_shownPrice; // the price text as loaded
     QStringList m_unchanged;
-    QList<QComboBox *> m_valueCombos; // filled with the stored values when entered
 };

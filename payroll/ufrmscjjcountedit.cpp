@@ -132,8 +132,11 @@ TFrmSCJJcountEdit::TFrmSCJJcountEdit(QWidget *parent)
     connect(cePrice, &QLineEdit::textChanged, this, [this] { updateTotal(); });
     connect(ceAmount, &QLineEdit::textChanged, this, [this] { updateTotal(); });
     connect(btnGx, &QToolButton::clicked, this, [this] { pickProcess(); });
-    cbbType->installEventFilter(this);
-    cbbSpec->installEventFilter(this);
+    // the distinct types or 规格 of the processes, read each time the box is entered
+    for (auto [combo, column] : {std::pair{cbbType, "F_type"}, std::pair{cbbSpec, "F_spec"}}) {
+        const QString sql = QString::fromLatin1(kDistinctSql).arg(QLatin1String(column));
+        TdmData::FillComboOnFocus(combo, [sql] { return SqlPart().add(sql); });
+    }
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())
             piece::loadRecord(id, &m_asRead);
@@ -255,18 +258,6 @@ bool TFrmSCJJcountEdit::enterKey(QWidget *focus) {
     if (focus == edtGxCode)
         return !lookupProcess();
     return false;
-}
-
-bool TFrmSCJJcountEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn && (watched == cbbType || watched == cbbSpec)) {
-        // the distinct types or 规格 of the processes, read each time the box is entered
-        auto *combo = static_cast<QComboBox *>(watched);
-        const QString text = combo->currentText();
-        const QString column = watched == cbbType ? QStringLiteral("F_type") : QStringLiteral("F_spec");
-        TdmData::FillCombo(QString::fromLatin1(kDistinctSql).arg(column), combo);
-        combo->setEditText(text);
-    }
-    return TEditDialog::eventFilter(watched, event);
 }
 
 // --- add and edit ------------------------------------------------------------------------------

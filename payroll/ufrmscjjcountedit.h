@@ -73,7 +73,6 @@ protected:
     void focusFirstField() override;
     bool isModified() const override;
     void markUnmodified() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showForm(const piece::Form &f);

@@ -119,7 +119,9 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
         cbbGZtype->lineEdit()->setModified(false);
         chooseWorkType();
     });
-    cbbGZtype->installEventFilter(this);
+    // the work types, read each time the box is entered
+    TdmData::FillComboOnFocus(
+        cbbGZtype, [] { return SqlPart().add(QStringLiteral("select F_name from T_GZtype order by F_ID")); });
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())
             loadRow(timeRecordTable(), id, &m_asRead);
@@ -207,16 +209,6 @@ bool TFrmSCJScountEdit::enterKey(QWidget *focus) {
     if (focus == edtEmpCode)
         return !m_emp->lookup();
     return false;
-}
-
-bool TFrmSCJScountEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == cbbGZtype && event->type() == QEvent::FocusIn) {
-        // the work types, read each time the box is entered
-        const QString text = cbbGZtype->currentText();
-        TdmData::FillCombo(QStringLiteral("select F_name from T_GZtype order by F_ID"), cbbGZtype);
-        cbbGZtype->setEditText(text);
-    }
-    return TEditDialog::eventFilter(watched, event);
 }
 
 void TFrmSCJScountEdit::loadRecord(qint64 id) {

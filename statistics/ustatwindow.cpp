@@ -22,32 +22,6 @@
 
 using namespace stats;
 
-namespace {
-
-// Reads a choice box's list again when it gets the focus, keeping what is typed in it.
-class ListOnFocus : public QObject {
-public:
-    ListOnFocus(QComboBox *combo, const QString &sql) : QObject(combo), m_combo(combo), m_sql(sql) {
-        combo->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::FocusIn) {
-            const QString text = m_combo->currentText();
-            const QSignalBlocker block(m_combo);
-            TdmData::FillCombo(m_sql, m_combo);
-            m_combo->setCurrentIndex(-1);
-            m_combo->setEditText(text);
-        }
-        return false;
-    }
-
-private:
-    QComboBox *m_combo;
-    QString m_sql;
-};
-
-} // namespace
-
 TStatWindow::TStatWindow(const StatDesc &desc, QWidget *parent)
     : TListWindow(desc.caption, parent), m_desc(desc), m_query(m_desc) {
     setObjectName(desc.objectName);
@@ -110,7 +84,8 @@ void TStatWindow::buildFilters() {
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setMinimumContentsLength(8);
             if (f.listOnFocus) {
-                new ListOnFocus(c, f.listSql);
+                const QString sql = f.listSql;
+                TdmData::FillComboOnFocus(c, [sql] { return SqlPart().add(sql); });
             } else {
                 TdmData::FillCombo(f.listSql, c);
                 c->setCurrentIndex(-1);
