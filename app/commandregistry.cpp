@@ -1,6 +1,7 @@
 #include "commandregistry.h"
 
 #include "codes/codescommands.h"
+#include "maintenance/maintenancecommands.h"
 #include "operators/operatorscommands.h"
 #include "payroll/payrollcommands.h"
 #include "personnel/personnelcommands.h"
@@ -30,4 +31,5 @@ void registerAllCommands() {
     personnel::registerCommands(registerCommand);
     payroll::registerCommands(registerCommand);
     statistics::registerCommands(registerCommand);
+    maintenance::registerCommands(registerCommand);
 }
