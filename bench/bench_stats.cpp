@@ -5,8 +5,9 @@
 // bare QSqlQuery and reading every row, measured in the same run. Target: each within twice its
 // baseline. The run also lists the indexes of wg_ShengChanRec and says whether the period column
 // leads one. Then the totals window "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period
-// in each total mode: 查询 until every row is read, against the builder's own select of the same
-// rows and sums read with a bare QSqlQuery; target again twice the baseline.
+// in each total mode: 查询 until every row is read, against the plain aggregate select of the same
+// groups and sums (the records themselves in the first mode) read with a bare QSqlQuery; target again twice
+// the baseline.
 //
 //     bench_stats [--db <path>] [--rows N] [--months M]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -222,8 +223,10 @@ int main(int argc, char **argv) {
         tw.setMode(mode);
         const stats::FilterValues v = tw.filterValues();
         const stats::TotalsBuilder builder(td);
-        SqlPart aggregate = mode > 0 ? builder.totals(mode, v) : builder.copy(v);
-        aggregate.sql = aggregate.sql.mid(aggregate.sql.indexOf(QLatin1Char(')')) + 1); // the select alone
+        SqlPart aggregate = mode > 0 ? builder.aggregate(mode, v) : builder.copy(v);
+        if (mode == 0)
+            aggregate.sql =
+                aggregate.sql.mid(aggregate.sql.indexOf(QLatin1Char(')')) + 1); // the select alone
         int groups = 0;
         Figure f{QStringLiteral("  %1: 查询 to every row read, footer sums").arg(td.modes.at(mode).text())};
         f.bare = bestBareQueryMs(aggregate, &groups);

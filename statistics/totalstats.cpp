@@ -19,6 +19,23 @@ DbError failure(const Db::Result &r) {
     return r.error;
 }
 
+// Amounts and quantities below this many yuan (or units) are averaged set-wise: their
+// ten-thousandths times 10 000 stay within 64-bit integers.
+const QString kSetWiseLimit = QStringLiteral("90000000000");
+
+// The average price in ten-thousandths as an integer expression over the row's amount A and
+// quantity Q in ten-thousandths: A × 10 000 ÷ Q, rounded half to even; A when Q is 0. Integer
+// division and remainder truncate toward zero on both engines.
+QString averageUnits(const QString &a, const QString &q) {
+    const QString n = QStringLiteral("(%1 * 10000)").arg(a);
+    const QString quot = QStringLiteral("(%1 / %2)").arg(n, q);
+    const QString twiceRest = QStringLiteral("(2 * abs(%1 % %2))").arg(n, q);
+    return QStringLiteral(
+               "case when %2 = 0 then %1 else %3 + case when %4 > abs(%2) or (%4 = abs(%2) and %3 % 2 <> 0) "
+               "then case when (%5 < 0) = (%2 < 0) then 1 else -1 end else 0 end end")
+        .arg(a, q, quot, twiceRest, n);
+}
+
 } // namespace
 
 QStringList TotalsDesc::copyColumns() const {
@@ -52,23 +69,51 @@ SqlPart TotalsBuilder::copy(const FilterValues &values) const {
     return q;
 }
 
-SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
+SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const QStringList &keys = m_desc->modes.at(mode).groupBy;
     QStringList others = keys;
     others.removeAll(QStringLiteral("F_datetime"));
     const bool byDay = others.size() != keys.size();
-    const QString list = others.join(QStringLiteral(", "));
     const QString by = keys.join(QStringLiteral(", "));
     SqlPart q;
-    q.add(QStringLiteral(
-              "insert into tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, "
-              "F_flag) select %2, %1, sum(F_Amount), 0, sum(F_totalprice), '', 1 from (")
-              .arg(list, byDay ? QStringLiteral("F_datetime") : kTotalDate));
+    q.add(
+        QStringLiteral("select %1, %2, %3 from (")
+            .arg(byDay ? QStringLiteral("F_datetime") : kTotalDate, others.join(QStringLiteral(", ")), sums));
     q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
     q.add(QStringLiteral(") src group by %1 order by %1").arg(by));
+    return q;
+}
+
+SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
+    return grouped(mode, QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa"), values);
+}
+
+SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
+    if (mode <= 0 || mode >= m_desc->modes.size())
+        return {};
+    QStringList others = m_desc->modes.at(mode).groupBy;
+    others.removeAll(QStringLiteral("F_datetime"));
+    // The sums in whole ten-thousandths where they are small enough for it; a larger group keeps
+    // its sums and price 0 for finishLargeTotals. (Both engines add up each aggregate once
+    // however often the select names it.)
+    const QString qty = QStringLiteral("sum(F_Amount)");
+    const QString amount = QStringLiteral("sum(F_totalprice)");
+    const QString small = QStringLiteral("abs(%1) < %3 and abs(%2) < %3").arg(qty, amount, kSetWiseLimit);
+    const QString qu = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(qty);
+    const QString au = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(amount);
+    const QString sums = QStringLiteral("case when %1 then %2 / 10000.0 else %3 end, "
+                                        "case when %1 then (%4) / 10000.0 else 0 end, "
+                                        "case when %1 then %5 / 10000.0 else %6 end, '', 1")
+                             .arg(small, qu, qty, averageUnits(au, qu), au, amount);
+    SqlPart q;
+    q.add(
+        QStringLiteral(
+            "insert into tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, F_flag) ")
+            .arg(others.join(QStringLiteral(", "))));
+    q.add(grouped(mode, sums, values));
     return q;
 }
 
@@ -84,7 +129,7 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     if (!r)
         return failure(r);
     if (mode > 0) {
-        const DbError e = setAveragePrices();
+        const DbError e = finishLargeTotals();
         if (e.isError())
             return e;
     }
@@ -93,45 +138,11 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     return {};
 }
 
-namespace {
-
-// Amounts and quantities below this many yuan (or units) are averaged set-wise: their
-// ten-thousandths times 10 000 stay within 64-bit integers.
-const QString kSetWiseLimit = QStringLiteral("90000000000");
-
-// The average price in ten-thousandths as an integer expression over the row's amount A and
-// quantity Q in ten-thousandths: A × 10 000 ÷ Q, rounded half to even; A when Q is 0. Integer
-// division and remainder truncate toward zero on both engines.
-QString averageUnits(const QString &a, const QString &q) {
-    const QString n = QStringLiteral("(%1 * 10000)").arg(a);
-    const QString quot = QStringLiteral("(%1 / %2)").arg(n, q);
-    const QString twiceRest = QStringLiteral("(2 * abs(%1 % %2))").arg(n, q);
-    return QStringLiteral(
-               "case when %2 = 0 then %1 else %3 + case when %4 > abs(%2) or (%4 = abs(%2) and %3 % 2 <> 0) "
-               "then case when (%5 < 0) = (%2 < 0) then 1 else -1 end else 0 end end")
-        .arg(a, q, quot, twiceRest, n);
-}
-
-} // namespace
-
-DbError setAveragePrices() {
-    // sums as the engine added them, in whole ten-thousandths (a binary sum is within far less
-    // than half of one)
-    const QString a = QStringLiteral("cast(round(F_totalprice * 10000) as bigint)");
-    const QString q = QStringLiteral("cast(round(F_Amount * 10000) as bigint)");
-    const QString setWise =
-        QStringLiteral("update tempShengchanRec set F_Amount = %1 / 10000.0, F_totalprice = %2 / 10000.0, "
-                       "F_Price = (%3) / 10000.0 where abs(F_totalprice) < %4 and abs(F_Amount) < %4")
-            .arg(q, a, averageUnits(a, q), kSetWiseLimit);
-    const Db::Result r = Db::exec(setWise);
-    if (!r)
-        return r.error;
-
+DbError finishLargeTotals() {
     QList<QVariantList> rows;
     const QString read =
-        QStringLiteral(
-            "select F_ID, F_Amount, F_totalprice from tempShengchanRec where abs(F_totalprice) >= %1 "
-            "or abs(F_Amount) >= %1")
+        QStringLiteral("select F_ID, F_Amount, F_totalprice from tempShengchanRec where F_flag = 1 and "
+                       "(abs(F_totalprice) >= %1 or abs(F_Amount) >= %1)")
             .arg(kSetWiseLimit);
     const Db::Result big = Db::readAll(read, {}, &rows);
     if (!big)

@@ -44,9 +44,15 @@ public:
 
     // The copy of the matching records into the scratch table (F_flag 0), every value bound.
     SqlPart copy(const FilterValues &values) const;
-    // The insert of one total row per group of the mode over the matching records (F_flag 1;
-    // quantities and amounts summed, price 0 until the average is set); empty for mode 0. The
-    // groups are summed straight from the records, never from a copy of them.
+    // One row per group of the mode over the matching records: the group's columns and its
+    // quantity and amount sums (sq, sa), ordered as the groups; empty for mode 0. The groups are
+    // summed straight from the records, never from a copy of them.
+    SqlPart aggregate(int mode, const FilterValues &values) const;
+    // The insert of aggregate()'s rows into the scratch table (F_flag 1): sums rounded to four
+    // places and the average unit price (amount ÷ quantity, the amount when the quantity is 0,
+    // rounded once, half to even, to four places) worked out set-wise in whole ten-thousandths,
+    // exact on both engines. A rare group whose amount or quantity reaches 9 000 000 万 keeps its
+    // sums and price 0 here; finishLargeTotals() finishes it. Empty for mode 0.
     SqlPart totals(int mode, const FilterValues &values) const;
     // Empties tempShengchanRec and fills it for the mode: the matching records in mode 0, the
     // total rows with their average unit price (amount ÷ quantity, the amount when the
@@ -55,14 +61,15 @@ public:
     DbError build(int mode, const FilterValues &values) const;
 
 private:
+    // "select <date>, <group columns>, <sums> from (<matching records>) src group by … order by …".
+    SqlPart grouped(int mode, const QString &sums, const FilterValues &values) const;
     const TotalsDesc *m_desc;
 };
 
-// Gives every row of tempShengchanRec its sums rounded to four places and its average unit
-// price: amount ÷ quantity, the amount when the quantity is 0, rounded once, half to even, to
-// four places. Set-wise in whole ten-thousandths, exact on both engines; the rare row whose
-// amount or quantity reaches 9 000 000 万 is computed one by one.
-DbError setAveragePrices();
+// Finishes the total rows of tempShengchanRec whose amount or quantity is too large for the
+// set-wise average of TotalsBuilder::totals: sums rounded to four places and the average unit
+// price computed one by one with the money type.
+DbError finishLargeTotals();
 
 // 生产计件汇总统计列表 (command 402): piece-rate records totalled by day, employee, product or
 // process, product and process from the current process definition.

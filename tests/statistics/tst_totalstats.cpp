@@ -330,13 +330,19 @@ private slots:
         QFETCH(QString, qty);
         QFETCH(QString, amount);
         QFETCH(QString, price);
-        QVERIFY(insert("tempShengchanRec", {{"F_Amount", Money::parse(qty)->toSqlValue()},
-                                            {"F_totalprice", Money::parse(amount)->toSqlValue()},
-                                            {"F_flag", 1}}) > 0);
-        const DbError e = stats::setAveragePrices();
-        QVERIFY2(!e.isError(), qPrintable(e.databaseText));
-        QCOMPARE(scratchRows({}), QStringList{Money::parse(qty)->toString(4) + "|" + price + "|" +
-                                              Money::parse(amount)->toString(4)});
+        employee("E1", "张三", "一车间");
+        const qint64 gx = process("衬衫", "01", "裁剪", "0.35");
+        QVERIFY(record("2024-03-01", "E1", "张三", "衬衫", "01", qty, "0.35",
+                       {{"F_gxID", gx},
+                        {"F_Name", "裁剪"},
+                        {"F_Dept", "一车间"},
+                        {"F_TotalPrice", Money::parse(amount)->toSqlValue()}}) > 0);
+        for (int mode : {1, 2}) { // by day and by employee
+            const DbError e = stats::TotalsBuilder(stats::pieceTotalsDesc()).build(mode, FilterValues{});
+            QVERIFY2(!e.isError(), qPrintable(e.databaseText));
+            QCOMPARE(scratchRows({}), QStringList{Money::parse(qty)->toString(4) + "|" + price + "|" +
+                                                  Money::parse(amount)->toString(4)});
+        }
     }
 
     // The five modes of the time-rate totals: hours and days never share a row; a group of
