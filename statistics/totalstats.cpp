@@ -104,9 +104,10 @@ SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
     const QString small = QStringLiteral("abs(%1) < %3 and abs(%2) < %3").arg(qty, amount, kSetWiseLimit);
     const QString qu = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(qty);
     const QString au = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(amount);
-    const QString sums = QStringLiteral("case when %1 then %2 / 10000.0 else %3 end, "
-                                        "case when %1 then (%4) / 10000.0 else 0 end, "
-                                        "case when %1 then %5 / 10000.0 else %6 end, '', 1")
+    const QString sums = QStringLiteral("case when %1 then %2 / 10000.0 else %3 end as F_Amount, "
+                                        "case when %1 then (%4) / 10000.0 else 0 end as F_Price, "
+                                        "case when %1 then %5 / 10000.0 else %6 end as F_totalprice, "
+                                        "'' as F_mem, 1 as F_flag")
                              .arg(small, qu, qty, averageUnits(au, qu), au, amount);
     SqlPart q;
     q.add(
