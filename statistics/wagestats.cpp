@@ -214,9 +214,9 @@ const StatDesc &AnnualReport::desc(Kind kind) {
         const char *const months[] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                       "七月", "八月", "九月", "十月", "十一月", "十二月"};
         for (int m = 1; m <= 12; ++m)
-            s.columns << Column{QStringLiteral("F_m%1").arg(m), QString::fromUtf8(months[m - 1]), 76,
+            s.columns << Column{QStringLiteral("F_m%1").arg(m), QString::fromUtf8(months[m - 1]), 64,
                                 NumberKind::Total};
-        s.columns << Column{QStringLiteral("F_HJprice"), QStringLiteral("总计"), 90, NumberKind::Total};
+        s.columns << Column{QStringLiteral("F_HJprice"), QStringLiteral("总计"), 84, NumberKind::Total};
         s.reportTemplate = people ? QStringLiteral("frYGNBtotalTj") : QStringLiteral("frBMNBtotalTj");
         s.variables = {QStringLiteral("memoItem")};
         s.exportTitle =
