@@ -182,7 +182,15 @@ int main(int argc, char **argv) {
     ft.bare = bestBareQueryMs(bareTotals(QStringLiteral("F_code, F_name")), &groups);
     ft.window = queryMs(totals, QStringLiteral("f_gz116"), &rows, &footer);
     ok = report(ft) && ok;
-    benchSay(QStringLiteral("  %1 rows (aggregate %2), 应发工资 %3").arg(rows).arg(groups).arg(footer));
+    int own = 0;
+    const double ownMs = bestBareQueryMs(
+        stats::StatQuery(stats::employeeWageTotalsDesc().stat).list(totals.filterValues()), &own);
+    benchSay(
+        QStringLiteral("  %1 rows (aggregate %2), 应发工资 %3; the window's own statement read bare %4 ms")
+            .arg(rows)
+            .arg(groups)
+            .arg(footer)
+            .arg(ownMs, 0, 'f', 1));
     ok = ok && rows == groups && ft.window >= 0;
     totals.close();
 

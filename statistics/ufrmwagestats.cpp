@@ -194,6 +194,12 @@ bool TAnnualReportWindow::prepareQuery() {
     return true;
 }
 
+void TAnnualReportWindow::openList() {
+    TStatWindow::openList();
+    if (m_kind == AnnualReport::Departments && grid()->gridColumnCount() > 0)
+        grid()->setColumnFooter(0, FooterKind::StaticText, QStringLiteral("合  计"));
+}
+
 SqlPart TAnnualReportWindow::buildQuery() const {
     return AnnualReport::result(m_kind);
 }

@@ -95,6 +95,8 @@ public:
 protected:
     bool prepareQuery() override;
     SqlPart buildQuery() const override;
+    // The stored layout and the money formats; the department report's first footer reads "合  计".
+    void openList() override;
     // memoDate ("年份：2024") and memoItem (the item's name) of the report on screen.
     QVariant windowValue(const QString &name) const override;
 

@@ -508,6 +508,7 @@ private slots:
         d.rseYear->setValue(2024);
         QVERIFY(d.query());
         QCOMPARE(d.grid()->rowCount(), 2);
+        QCOMPARE(d.grid()->footerText(0), QString("合  计"));
         const QString dhtml = render("frBMNBtotalTj", d);
         QVERIFY2(dhtml.contains("二车间") && dhtml.contains("3,404.81"), qPrintable(dhtml.left(300)));
         if (!shotsDir().isEmpty())
