@@ -21,6 +21,11 @@ bool fail(DbError *error, const DbError &e) {
     return false;
 }
 
+// The item name a column's caption stands for (an item without a name is titled with its code).
+QString itemName(const GridColumn &c) {
+    return c.caption.compare(c.field, Qt::CaseInsensitive) == 0 ? QString() : c.caption;
+}
+
 bool isNumericItem(const QString &field) {
     return wageSlot(field) >= 0;
 }
@@ -49,58 +54,77 @@ SqlPart monthDeptsQuery(const QString &key) {
     return q;
 }
 
-QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {
+QList<GridColumn> wageItemColumns(const WageColumnSpec &spec, DbError *error) {
     QList<QVariantList> rows;
     const Db::Result r = Db::readAll(
         QStringLiteral("select F_code, F_name, F_Width, F_visible, F_ReadOnly, F_Alignment from Sys_wgcols "
                        "where F_tblName = ? and F_flag = 1 order by F_order, F_ID"),
-        {key}, &rows);
+        {spec.itemSet}, &rows);
     if (!r) {
         fail(error, r.error);
         return {};
     }
-    if (rows.isEmpty())
-        return {};
-    QList<GridColumn> columns;
-    const char *const fixed[3][2] = {{"F_Code", "员工编码"}, {"F_Name", "员工姓名"}, {"F_Dept", "所属部门"}};
-    for (const auto &f : fixed) {
-        GridColumn c(QLatin1String(f[0]), QString::fromUtf8(f[1]), 60);
-        c.readOnly = true;
-        c.visible = columns.size() < 2;
-        columns << c;
-    }
-    columns[0].footerType = FooterKind::StaticText;
-    columns[0].footerValue = QStringLiteral("合 计");
+    QList<GridColumn> columns = spec.fixed;
     for (const QVariantList &row : std::as_const(rows)) {
+        const QString lower = row.value(0).toString().toLower();
+        const bool text = lower.contains(QLatin1String("gzt"));
+        if (text && !spec.textItems)
+            continue;
         // an item without a name is titled with its column name rather than left blank
         const QString name = row.value(1).toString().trimmed();
         GridColumn c(row.value(0).toString(), name.isEmpty() ? row.value(0).toString() : name,
                      row.value(2).toInt());
         if (c.width <= 0)
             c.width = 80;
-        c.visible = row.value(3).toInt() != 0;
+        c.visible = !spec.storedVisibility || row.value(3).toInt() != 0;
         c.readOnly = row.value(4).toInt() != 0;
         c.alignment = qBound(0, row.value(5).toInt(), 2);
-        const QString lower = c.field.toLower();
-        if (lower.contains(QLatin1String("gz")) && !lower.contains(QLatin1String("gzt"))) {
-            c.displayFormat = moneyFormat;
+        if (lower.contains(QLatin1String("gz")) && !text) {
+            c.displayFormat = spec.moneyFormat;
             c.footerType = FooterKind::Sum;
         }
         columns << c;
     }
+    if (columns.size() == spec.fixed.size())
+        return {};
+    if (!columns.isEmpty()) {
+        columns[0].footerType = FooterKind::StaticText;
+        columns[0].footerValue = spec.footerText;
+    }
     return columns;
 }
 
-bool saveWageLayout(const QString &key, const QList<GridColumn> &columns, DbError *error) {
+QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {
+    WageColumnSpec spec;
+    spec.itemSet = key;
+    spec.moneyFormat = moneyFormat;
+    const char *const fixed[3][2] = {{"F_Code", "员工编码"}, {"F_Name", "员工姓名"}, {"F_Dept", "所属部门"}};
+    for (const auto &f : fixed) {
+        GridColumn c(QLatin1String(f[0]), QString::fromUtf8(f[1]), 60);
+        c.readOnly = true;
+        c.visible = spec.fixed.size() < 2;
+        spec.fixed << c;
+    }
+    return wageItemColumns(spec, error);
+}
+
+bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, DbError *error, bool captions) {
     Transaction t(Database::db());
     if (!t.active())
         return fail(error, t.error());
     for (int i = 0; i < columns.size(); ++i) {
         const GridColumn &c = columns.at(i);
-        const Db::Result r = Db::exec(QStringLiteral("update Sys_wgcols set F_Width = ?, F_ReadOnly = ?, "
-                                                     "F_visible = ?, F_order = ? "
-                                                     "where F_tblName = ? and F_code = ?"),
-                                      {c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i, key, c.field});
+        const QVariantList shape{c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i};
+        const Db::Result r =
+            captions
+                ? Db::exec(QStringLiteral("update Sys_wgcols set F_Width = ?, F_ReadOnly = ?, "
+                                          "F_visible = ?, F_order = ?, F_name = ?, F_Alignment = ? "
+                                          "where F_tblName = ? and F_code = ?"),
+                           shape + QVariantList{itemName(c), qBound(0, c.alignment, 2), itemSet, c.field})
+                : Db::exec(QStringLiteral("update Sys_wgcols set F_Width = ?, F_ReadOnly = ?, "
+                                          "F_visible = ?, F_order = ? "
+                                          "where F_tblName = ? and F_code = ?"),
+                           shape + QVariantList{itemSet, c.field});
         if (!r)
             return fail(error, r.error);
     }

@@ -25,15 +25,33 @@ SqlPart monthRowsQuery(const QString &key, const QString &dept);
 // The non-empty departments of the month's rows, each once.
 SqlPart monthDeptsQuery(const QString &key);
 
-// The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then one column per
-// item of the month's own item set that is in use, in display order, with its title, width,
-// visibility, read-only flag and alignment; "合 计" under the first column and money sums under
-// every numeric item. An empty list (and *error empty) when the month has no item set.
+// Which item columns a wage grid shows and the columns before them. The monthly wage table and
+// the wage statistics windows build their columns through this one description.
+struct WageColumnSpec {
+    QString itemSet = QStringLiteral("sys");      // a month key, or "sys" for the current definitions
+    QList<GridColumn> fixed;                      // the columns before the items, as they stand
+    bool textItems = true;                        // descriptive text items (f_gzt..) get a column too
+    bool storedVisibility = true;                 // F_visible decides; otherwise every item column shows
+    QString moneyFormat;                          // cells and footer of every numeric item
+    QString footerText = QStringLiteral("合 计"); // the first column's footer
+};
+
+// The grid columns of spec: its fixed columns, then one column per item of the item set that is
+// in use, in display order, with its title (centred), width, visibility, read-only flag and
+// alignment; the footer text under the first column and money sums under every numeric item. An
+// empty list (and *error empty) when the item set has no item in use.
+QList<GridColumn> wageItemColumns(const WageColumnSpec &spec, DbError *error = nullptr);
+
+// The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then the items of the
+// month's own item set as wageItemColumns gives them, "合 计" under the first column.
 QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error = nullptr);
 
-// Stores the grid's column layout in the month's own item rows (never the template's): width,
-// read-only and visible flags, and the position as display order. One transaction.
-bool saveWageLayout(const QString &key, const QList<GridColumn> &columns, DbError *error = nullptr);
+// Stores the grid's column layout in the item rows of itemSet (a month's own rows or the
+// current definitions "sys"): width, read-only and visible flags, the position as display
+// order, and with captions also the item's name and alignment. Columns that are no item change
+// nothing. One transaction.
+bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, DbError *error = nullptr,
+                    bool captions = false);
 
 // The cells the grid works out at once when field changed, with the row's current values:
 // f_gz206 = f_gz100 × f_gz101 and f_gz207 = f_gz102 × f_gz103 (rounded to four places),

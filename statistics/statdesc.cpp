@@ -57,8 +57,16 @@ SqlPart StatQuery::conditions(const FilterValues &values, const QString &prefix)
     SqlPart q;
     if (!m_desc->deptColumn.isEmpty())
         q.add(deptRestriction(prefix + m_desc->deptColumn));
-    if (!m_desc->periodColumn.isEmpty())
+    if (!m_desc->periodColumn.isEmpty() && m_desc->periodByMonth) {
+        const QString month = QStringLiteral("yyyyMM");
+        if (values.from)
+            q.andWhere(prefix + m_desc->periodColumn + QStringLiteral(" >= ?"),
+                       {values.from->toString(month)});
+        if (values.to)
+            q.andWhere(prefix + m_desc->periodColumn + QStringLiteral(" <= ?"), {values.to->toString(month)});
+    } else if (!m_desc->periodColumn.isEmpty()) {
         q.andPeriod(prefix + m_desc->periodColumn, values.from, values.to);
+    }
     q.add(filterConditions(values, prefix));
     return q;
 }
@@ -79,7 +87,7 @@ SqlPart StatQuery::filterConditions(const FilterValues &values, const QString &p
             if (!text.isEmpty())
                 q.andLike(prefix + f.column, text, f.match);
             const QString name = values.text(QStringLiteral("edtEmpName"));
-            if (!name.isEmpty())
+            if (!name.isEmpty() && !f.nameColumn.isEmpty())
                 q.andLike(prefix + f.nameColumn, name, f.nameMatch);
             break;
         }

@@ -40,7 +40,8 @@ struct Filter {
     SqlPart::Match match = SqlPart::Match::Contains;
     QString listSql;         // Combo: the statement of its list (distinct values, first column)
     bool listOnFocus = true; // Combo: the list is read again each time the box gets the focus
-    // Employee: the name column and how the name box matches
+    // Employee: the name column and how the name box matches (no name column: the name box
+    // only shows the picked employee's name)
     QString nameColumn;
     SqlPart::Match nameMatch = SqlPart::Match::Contains;
     QString nameLabel;
@@ -69,6 +70,9 @@ struct StatDesc {
     QString periodColumn;
     QString periodLabel = QStringLiteral("生产日期");
     QString periodPrefix; // memoDate: PeriodCaption with this prefix ("生产"; empty: "统计")
+    // The period column holds wage months "yyyyMM": the pickers show yyyy-MM and only the year
+    // and month of the picked dates count.
+    bool periodByMonth = false;
     QList<Filter> filters;
     QString orderBy;
     QList<Column> columns;

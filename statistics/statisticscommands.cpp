@@ -1,6 +1,7 @@
 #include "statisticscommands.h"
 
 #include "ufrmrijie.h"
+#include "ufrmwagestats.h"
 #include "ustatwindows.h"
 
 #include "core/keltrin.h"
@@ -28,6 +29,14 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("404"), opener<TFrmSCJStotalTJ>());
     add(QStringLiteral("413"), opener<TfrmGZrijieDetailTJ>());
     add(QStringLiteral("414"), opener<TfrmGZrijieTotalTJ>());
+    add(QStringLiteral("405"), opener<TFrmGZHSdetailTJ>());
+    add(QStringLiteral("406"), opener<TfrmGZHStotalTJ>());
+    add(QStringLiteral("407"), opener<TfrmYGGZtotalTJ>());
+    add(QStringLiteral("408"), opener<TfrmBMGZtotalTJ>());
+    add(QStringLiteral("409"), opener<TfrmYGNBtotalTJ>());
+    add(QStringLiteral("410"), opener<TfrmBMNBtotalTJ>());
+    add(QStringLiteral("411"), opener<TfrmYGTZtotalTJ>());
+    add(QStringLiteral("412"), opener<TfrmBMTZtotalTJ>());
 }
 
 } // namespace statistics

@@ -1,6 +1,7 @@
 #include "ustatwindow.h"
 
 #include "core/datadm.h"
+#include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/emppicker.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -66,6 +68,11 @@ void TStatWindow::buildFilters() {
         period->setObjectName(QStringLiteral("period"));
         const QDate today = QDate::currentDate();
         period->setPeriod(QDate(today.year(), today.month(), 1), today, false);
+        if (m_desc.periodByMonth)
+            for (TDateTickEdit *e : {period->dtpFromDate, period->dtpToDate}) {
+                e->dateEdit()->setDisplayFormat(QStringLiteral("yyyy-MM"));
+                e->dateEdit()->setCalendarPopup(false);
+            }
         m_filterGrid->addWidget(period, 0, 0, 1, 4, Qt::AlignLeft);
         m_nextCell = 4;
     }
