@@ -40,6 +40,7 @@ struct Filter {
     SqlPart::Match match = SqlPart::Match::Contains;
     QString listSql;         // Combo: the statement of its list (distinct values, first column)
     bool listOnFocus = true; // Combo: the list is read again each time the box gets the focus
+    QStringList items;       // Combo: a fixed list (男, 女) instead of listSql
     // Employee: the name column and how the name box matches
     QString nameColumn;
     SqlPart::Match nameMatch = SqlPart::Match::Contains;

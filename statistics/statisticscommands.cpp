@@ -1,5 +1,11 @@
 #include "statisticscommands.h"
 
+#include "ufrmawokegl.h"
+#include "ufrmbxdetailtj.h"
+#include "ufrmcltstatcx.h"
+#include "ufrmempdetailtj.h"
+#include "ufrmhtawokegl.h"
+#include "ufrmlzdetailtj.h"
 #include "ufrmrijie.h"
 #include "ustatwindows.h"
 
@@ -10,10 +16,10 @@ namespace statistics {
 namespace {
 
 // A statistics window is placed as a list window, shown modally and freed when it closes.
-template <class Window> Opener opener() {
-    return [](QWidget *owner) {
+template <class Window> Opener opener(FormPlace place = PlaceList) {
+    return [place](QWidget *owner) {
         Window w(owner);
-        DispFormPos(&w, PlaceList);
+        DispFormPos(&w, place);
         w.exec();
     };
 }
@@ -28,6 +34,12 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("404"), opener<TFrmSCJStotalTJ>());
     add(QStringLiteral("413"), opener<TfrmGZrijieDetailTJ>());
     add(QStringLiteral("414"), opener<TfrmGZrijieTotalTJ>());
+    add(QStringLiteral("208"), opener<TfrmBXdetailTJ>());
+    add(QStringLiteral("209"), opener<TfrmLZdetailTJ>());
+    add(QStringLiteral("212"), opener<TfrmCltStatCx>());
+    add(QStringLiteral("213"), opener<TfrmAwokeGl>(PlaceDialog));
+    add(QStringLiteral("214"), opener<TfrmEmpDetailTJ>());
+    add(QStringLiteral("215"), opener<TfrmHTawokeGL>(PlaceDialog));
 }
 
 } // namespace statistics

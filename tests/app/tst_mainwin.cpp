@@ -203,9 +203,8 @@ private slots:
     // The codes whose windows are not registered yet. When a window is registered, remove its
     // code here: the list shrinks deliberately, issue by issue.
     void pendingCommandsShowThePlaceholder() {
-        const QStringList pending{"208", "209", "212", "213", "214", "215", "405", "406", "407",
-                                  "408", "409", "410", "411", "412", "501", "502", "503", "504", "505",
-                                  "506", "507"};
+        const QStringList pending{"405", "406", "407", "408", "409", "410", "411", "412",
+                                  "501", "502", "503", "504", "505", "506", "507"};
         TFrmMain w;
         w.applyActions(permittedActions("000", ""));
         QStringList found;

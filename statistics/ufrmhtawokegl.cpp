@@ -1,0 +1,34 @@
+#include "ufrmhtawokegl.h"
+
+#include "personstats.h"
+
+#include "core/dbgrid.h"
+#include "core/gridprint.h"
+#include "core/periodpicker.h"
+#include "core/pubunit.h"
+#include "personnel/personneltables.h"
+
+#include <QAction>
+
+TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatWindow(stats::contractReminderDesc(), parent) {
+    grid()->setRowSelect(true);
+    grid()->setTableDesc(employeeTable());
+    const QDate today = QDate::currentDate();
+    period->setPeriod(today, today.addMonths(1), true);
+    connect(period, &TPeriodPicker::changed, this, [this] {
+        if (isVisible())
+            query();
+    });
+    resize(776, 596);
+}
+
+void TfrmHTawokeGL::openList() {
+    TStatWindow::openList();
+    query();
+}
+
+void TfrmHTawokeGL::printList() {
+    if (hasResult())
+        PrintGrid(grid(), windowTitle(), 0, QStringLiteral("date"),
+                  PeriodCaption(period->from(), period->to(), desc().periodPrefix), this);
+}
