@@ -150,13 +150,13 @@ bool TfrmCltStatCx::build() {
         rows << QVariantList{s.name, s.count};
     }
     grid->setRows({QStringLiteral("F_name"), QStringLiteral("F_num")}, rows);
+    QString plain = caption;
+    plain.remove(QLatin1Char(' '));
+    chart->setTitle(plain + QStringLiteral("/") + kChartTitle);
     for (const stats::ChartSlice &s : std::as_const(m_slices)) {
         QPieSlice *slice = series->append(stats::sliceLabel(s, total), s.count);
         slice->setLabelVisible(m_slices.size() <= 12);
     }
-    QString plain = caption;
-    plain.remove(QLatin1Char(' '));
-    chart->setTitle(plain + QStringLiteral("/") + kChartTitle);
     m_chartStack->setCurrentWidget(m_slices.isEmpty() ? static_cast<QWidget *>(lblNoData) : DBChart1);
     lblTotal->setText(QStringLiteral("员工总数：%1").arg(total));
     return true;
