@@ -8,6 +8,7 @@
 #include "core/pubunit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -76,7 +77,7 @@ TfrmCltStatCx::TfrmCltStatCx(QWidget *parent) : QDialog(parent) {
     PageControl1 = new QTabWidget(right);
     chart = new QChart;
     chart->setTitle(kChartTitle);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->hide(); // each slice carries its own label
     chart->setAnimationOptions(QChart::NoAnimation);
     series = new QPieSeries(chart);
     chart->addSeries(series);
@@ -153,6 +154,8 @@ bool TfrmCltStatCx::build() {
     QString plain = caption;
     plain.remove(QLatin1Char(' '));
     chart->setTitle(plain + QStringLiteral("/") + kChartTitle);
+    // lay the new title out now, so that a picture or print taken at once shows it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (const stats::ChartSlice &s : std::as_const(m_slices)) {
         QPieSlice *slice = series->append(stats::sliceLabel(s, total), s.count);
         slice->setLabelVisible(m_slices.size() <= 12);
