@@ -12,9 +12,13 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QToolBar>
 
 TfrmBXdetailTJ::TfrmBXdetailTJ(QWidget *parent) : TStatWindow(stats::insuranceDesc(), parent) {
     setCommandVisible(Edit, true);
+    // 查询 before 修改
+    toolBar()->removeAction(tbQuery);
+    toolBar()->insertAction(action(Edit), tbQuery);
     grid()->setRowSelect(true);
     grid()->setTableDesc(employeeTable());
     markLeftEmployees(grid());

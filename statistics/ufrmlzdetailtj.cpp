@@ -9,9 +9,13 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QToolBar>
 
 TfrmLZdetailTJ::TfrmLZdetailTJ(QWidget *parent) : TStatWindow(stats::resignationDesc(), parent) {
     setCommandVisible(Edit, true);
+    // 查询 before 修改
+    toolBar()->removeAction(tbQuery);
+    toolBar()->insertAction(action(Edit), tbQuery);
     grid()->setRowSelect(true);
     grid()->setTableDesc(employeeTable());
     grid()->popupMenu()->addSeparator();
