@@ -2,6 +2,7 @@
 
 #include "personstats.h"
 
+#include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/gridprint.h"
 #include "core/periodpicker.h"
@@ -14,6 +15,9 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatWindow(stats::contractRemin
     grid()->setRowSelect(true);
     grid()->setTableDesc(employeeTable());
     const QDate today = QDate::currentDate();
+    // both dates always hold a date: the pickers have no tick boxes
+    period->dtpFromDate->setTickable(false);
+    period->dtpToDate->setTickable(false);
     period->setPeriod(today, today.addMonths(1), true);
     connect(period, &TPeriodPicker::changed, this, [this] {
         if (isVisible())

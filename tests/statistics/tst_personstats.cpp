@@ -24,6 +24,7 @@
 #include "support/widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -451,10 +452,16 @@ private slots:
             dlg->cbbLZtype->setEditText("合同期满");
             dlg->edtLZmem->setPlainText(" 回老家 ");
             retype(dlg->edtDAcode, " DA-6 ");
+            // a save that fails half-way writes nothing and keeps the dialog open
+            QVERIFY(failWhen("lz_fail", "before update of F_DAcode", "t_employee", "", "refused"));
+            dlg->okButton()->click();
+            QVERIFY(dlg->isVisible());
+            QVERIFY(stopFailing("lz_fail", "t_employee"));
             dlg->okButton()->click();
         });
         w.triggerCommand(TListWindow::Edit);
-        QCOMPARE(db->responder.texts(), QStringList{"离职日期不能早于录用日期（2024-03-31）！"});
+        QCOMPARE(db->responder.texts(),
+                 QStringList({"离职日期不能早于录用日期（2024-03-31）！", "保存失败，请检测数据库连接！"}));
         QCOMPARE(stored(id, "F_LZdate"), QString("2024-03-31"));
         QCOMPARE(stored(id, "F_LZtype"), QString("合同期满"));
         QCOMPARE(stored(id, "F_LZmem"), QString("回老家"));
@@ -529,6 +536,12 @@ private slots:
         QVERIFY(w.query());
         QCOMPARE(gridCodes(w.grid()), QStringList({"E1", "E2"}));
         QCOMPARE(w.action(TListWindow::Print)->menu()->actions().size(), 2);
+        // the code-list boxes read their list when entered
+        auto *minzu = qobject_cast<QComboBox *>(w.filterControl("cbbMinzu"));
+        minzu->setFocus();
+        QApplication::processEvents();
+        QVERIFY(minzu->findText("汉族") >= 0);
+        QVERIFY(minzu->findText("普工") < 0);
         shot(&w, "TfrmEmpDetailTJ");
         for (const QString &t : TfrmEmpDetailTJ::reportTemplates()) {
             QString error;
