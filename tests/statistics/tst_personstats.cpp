@@ -3,6 +3,7 @@
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
+#include "core/gridprint.h"
 #include "core/periodpicker.h"
 #include "core/report.h"
 #include "core/session.h"
@@ -36,6 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -628,6 +630,19 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
         QVERIFY(db->responder.messages.isEmpty());
+
+        // 打印 previews the chart on its tab, the list on the other
+        bool chartPreview = false;
+        whenModal<QPrintPreviewDialog>([](QPrintPreviewDialog *p) { p->reject(); }, &chartPreview);
+        w.printChart();
+        QVERIFY(chartPreview);
+        bool listPreview = false;
+        setGridPreviewRunner([&listPreview](QPrintPreviewDialog *) { listPreview = true; });
+        w.PageControl1->setCurrentIndex(1);
+        w.printChart();
+        setGridPreviewRunner({});
+        QVERIFY(listPreview);
+        w.PageControl1->setCurrentIndex(0);
 
         w.period->setPeriod(QDate(2020, 1, 1), QDate(2020, 12, 31), true);
         QCOMPARE(w.series->count(), 0);
