@@ -1,27 +1,16 @@
 #include "ufrmbxdetailtj.h"
 
-#include "leftemployees.h"
 #include "personstats.h"
 #include "udlgempbx.h"
 
-#include "core/dbgrid.h"
-#include "personnel/personneltables.h"
-
-#include <QAction>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
-#include <QToolBar>
 
-TfrmBXdetailTJ::TfrmBXdetailTJ(QWidget *parent) : TStatWindow(stats::insuranceDesc(), parent) {
-    setCommandVisible(Edit, true);
-    // 查询 before 修改
-    toolBar()->removeAction(tbQuery);
-    toolBar()->insertAction(action(Edit), tbQuery);
-    grid()->setRowSelect(true);
-    grid()->setTableDesc(employeeTable());
-    markLeftEmployees(grid());
+TfrmBXdetailTJ::TfrmBXdetailTJ(QWidget *parent) : TStatEmpWindow(stats::insuranceDesc(), parent) {
+    setEditDialog([](QWidget *owner) { return std::make_unique<TDLGempBX>(owner); });
+    markLeftEmployees();
     auto *box = new QGroupBox;
     box->setObjectName(QStringLiteral("RadioGroup1"));
     auto *row = new QHBoxLayout(box);
@@ -36,7 +25,7 @@ TfrmBXdetailTJ::TfrmBXdetailTJ(QWidget *parent) : TStatWindow(stats::insuranceDe
 }
 
 stats::FilterValues TfrmBXdetailTJ::filterValues() const {
-    stats::FilterValues v = TStatWindow::filterValues();
+    stats::FilterValues v = TStatEmpWindow::filterValues();
     v.texts.insert(QStringLiteral("RadioGroup1"), rbAll->isChecked()    ? QStringLiteral("2")
                                                   : rbLeft->isChecked() ? QStringLiteral("1")
                                                                         : QStringLiteral("0"));
@@ -45,9 +34,4 @@ stats::FilterValues TfrmBXdetailTJ::filterValues() const {
 
 SqlPart TfrmBXdetailTJ::buildQuery() const {
     return stats::insuranceList(filterValues());
-}
-
-void TfrmBXdetailTJ::editRecord() {
-    TDLGempBX dlg(this);
-    runEditDialog(&dlg, false);
 }

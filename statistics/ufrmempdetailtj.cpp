@@ -4,15 +4,12 @@
 
 #include "core/dbgrid.h"
 #include "core/report.h"
-#include "personnel/personneltables.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 
-TfrmEmpDetailTJ::TfrmEmpDetailTJ(QWidget *parent) : TStatWindow(stats::empDetailDesc(), parent) {
-    grid()->setRowSelect(true);
-    grid()->setTableDesc(employeeTable());
+TfrmEmpDetailTJ::TfrmEmpDetailTJ(QWidget *parent) : TStatEmpWindow(stats::empDetailDesc(), parent) {
     // 离职否 is the yes/no column F_useFlag
     cbbLZflag = new QComboBox;
     cbbLZflag->setObjectName(QStringLiteral("cbbLZflag"));
@@ -34,7 +31,7 @@ QStringList TfrmEmpDetailTJ::reportTemplates() {
 }
 
 stats::FilterValues TfrmEmpDetailTJ::filterValues() const {
-    stats::FilterValues v = TStatWindow::filterValues();
+    stats::FilterValues v = TStatEmpWindow::filterValues();
     v.texts.insert(QStringLiteral("cbbLZflag"), cbbLZflag->currentText());
     return v;
 }

@@ -1,12 +1,12 @@
 #pragma once
-#include "ustatwindow.h"
+#include "ustatempwindow.h"
 
 class QComboBox;
 
 // 员工档案查询统计列表 (command 214): employees filtered by almost every archive attribute.
 // 打印 and 设置 offer two templates in their drop-down menus, "员工统计列表" (frEmpDetailTj,
 // taken when the button itself is pressed) and "员工档案简历" (frEmpDetailTj1).
-class TfrmEmpDetailTJ : public TStatWindow {
+class TfrmEmpDetailTJ : public TStatEmpWindow {
     Q_OBJECT
 public:
     explicit TfrmEmpDetailTJ(QWidget *parent = nullptr);

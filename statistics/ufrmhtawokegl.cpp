@@ -7,13 +7,10 @@
 #include "core/gridprint.h"
 #include "core/periodpicker.h"
 #include "core/pubunit.h"
-#include "personnel/personneltables.h"
 
 #include <QAction>
 
-TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatWindow(stats::contractReminderDesc(), parent) {
-    grid()->setRowSelect(true);
-    grid()->setTableDesc(employeeTable());
+TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractReminderDesc(), parent) {
     const QDate today = QDate::currentDate();
     // both dates always hold a date: the pickers have no tick boxes
     period->dtpFromDate->setTickable(false);
@@ -27,7 +24,7 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatWindow(stats::contractRemin
 }
 
 void TfrmHTawokeGL::openList() {
-    TStatWindow::openList();
+    TStatEmpWindow::openList();
     query();
 }
 

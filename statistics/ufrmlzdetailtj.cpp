@@ -5,19 +5,12 @@
 
 #include "core/dbgrid.h"
 #include "payroll/ufrmexportgzcode.h"
-#include "personnel/personneltables.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QToolBar>
 
-TfrmLZdetailTJ::TfrmLZdetailTJ(QWidget *parent) : TStatWindow(stats::resignationDesc(), parent) {
-    setCommandVisible(Edit, true);
-    // 查询 before 修改
-    toolBar()->removeAction(tbQuery);
-    toolBar()->insertAction(action(Edit), tbQuery);
-    grid()->setRowSelect(true);
-    grid()->setTableDesc(employeeTable());
+TfrmLZdetailTJ::TfrmLZdetailTJ(QWidget *parent) : TStatEmpWindow(stats::resignationDesc(), parent) {
+    setEditDialog([](QWidget *owner) { return std::make_unique<TDLGempLZ>(owner); });
     grid()->popupMenu()->addSeparator();
     actExportCode = grid()->popupMenu()->addAction(QStringLiteral("导出员工档案号"));
     connect(actExportCode, &QAction::triggered, this, &TfrmLZdetailTJ::exportCardNumbers);
@@ -35,9 +28,4 @@ void TfrmLZdetailTJ::exportCardNumbers() {
     dlg.setWindowTitle(QStringLiteral("导出离职员工的档案卡号"));
     dlg.setCurrentRows(rows);
     dlg.exec();
-}
-
-void TfrmLZdetailTJ::editRecord() {
-    TDLGempLZ dlg(this);
-    runEditDialog(&dlg, false);
 }
