@@ -435,6 +435,33 @@ private slots:
         QVERIFY(html.contains("YL-9") && html.contains("孙七"));
     }
 
+    // Another workstation's change of the insurance data since the dialog read it refuses the
+    // save (reading the other version on request); a change of other columns does not.
+    void insuranceSaveAfterAnotherWorkstation() {
+        fixture();
+        const qint64 id = Db::lookup("select F_ID from t_employee where F_code = 'E1'").value.toLongLong();
+        TfrmBXdetailTJ w;
+        w.show();
+        QVERIFY(w.query());
+        QString reread;
+        whenModal<TDLGempBX>([id, &reread](TDLGempBX *dlg) {
+            retype(dlg->edtYibaoCode, "YB-1");
+            QVERIFY(Db::exec("update t_employee set F_bxMem = '别处改过' where F_ID = ?", {id}).ok);
+            dlg->okButton()->click();
+            reread = dlg->edtBXmem->toPlainText();
+            QVERIFY(Db::exec("update t_employee set F_mem1 = '简历' where F_ID = ?", {id}).ok);
+            retype(dlg->edtYibaoCode, "YB-2");
+            dlg->okButton()->click();
+        });
+        w.triggerCommand(TListWindow::Edit);
+        QCOMPARE(db->responder.messages.size(), 1);
+        QVERIFY(db->responder.messages.first().text.startsWith("保存失败！"));
+        QCOMPARE(reread, QString("别处改过"));
+        QCOMPARE(stored(id, "F_yibaoCode"), QString("YB-2"));
+        QCOMPARE(stored(id, "F_bxMem"), QString("别处改过"));
+        QCOMPARE(stored(id, "F_mem1"), QString("简历"));
+    }
+
     // The resignation dialog: a leaving date before the hire date is refused and nothing is
     // written; a good one is stored with the type as typed and the texts trimmed.
     void resignationDialog() {
