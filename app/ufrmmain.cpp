@@ -9,6 +9,7 @@
 #include "core/pubunit.h"
 #include "core/session.h"
 #include "operators/actions.h"
+#include "statistics/ufrmawokegl.h"
 #include "ufrmabout.h"
 #include "ufrmbtnimage.h"
 
@@ -402,6 +403,9 @@ void TFrmMain::firstShow() {
         ShowMess(hint, MsgWarning);
     RunStartupBackup(QDate::currentDate());
     BuildNumberFormats();
+    // the birthday reminder, when the operator may open it and asked for it at each start
+    if (QAction *reminder = action(QStringLiteral("213")); reminder && reminder->isVisible())
+        statistics::remindBirthdaysAtStart(this);
 }
 
 void TFrmMain::showEvent(QShowEvent *event) {

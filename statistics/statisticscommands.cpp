@@ -1,5 +1,11 @@
 #include "statisticscommands.h"
 
+#include "ufrmawokegl.h"
+#include "ufrmbxdetailtj.h"
+#include "ufrmcltstatcx.h"
+#include "ufrmempdetailtj.h"
+#include "ufrmhtawokegl.h"
+#include "ufrmlzdetailtj.h"
 #include "ufrmrijie.h"
 #include "ufrmwagestats.h"
 #include "ustatwindows.h"
@@ -11,10 +17,10 @@ namespace statistics {
 namespace {
 
 // A statistics window is placed as a list window, shown modally and freed when it closes.
-template <class Window> Opener opener() {
-    return [](QWidget *owner) {
+template <class Window> Opener opener(FormPlace place = PlaceList) {
+    return [place](QWidget *owner) {
         Window w(owner);
-        DispFormPos(&w, PlaceList);
+        DispFormPos(&w, place);
         w.exec();
     };
 }
@@ -37,6 +43,12 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("410"), opener<TfrmBMNBtotalTJ>());
     add(QStringLiteral("411"), opener<TfrmYGTZtotalTJ>());
     add(QStringLiteral("412"), opener<TfrmBMTZtotalTJ>());
+    add(QStringLiteral("208"), opener<TfrmBXdetailTJ>());
+    add(QStringLiteral("209"), opener<TfrmLZdetailTJ>());
+    add(QStringLiteral("212"), opener<TfrmCltStatCx>());
+    add(QStringLiteral("213"), opener<TfrmAwokeGl>(PlaceDialog));
+    add(QStringLiteral("214"), opener<TfrmEmpDetailTJ>());
+    add(QStringLiteral("215"), opener<TfrmHTawokeGL>(PlaceDialog));
 }
 
 } // namespace statistics

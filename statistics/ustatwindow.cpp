@@ -90,7 +90,10 @@ void TStatWindow::buildFilters() {
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
             c->setMinimumContentsLength(8);
-            if (f.listOnFocus) {
+            if (!f.items.isEmpty()) {
+                c->addItems(f.items);
+                c->setCurrentIndex(-1);
+            } else if (f.listOnFocus) {
                 const QString sql = f.listSql;
                 TdmData::FillComboOnFocus(c, [sql] { return SqlPart().add(sql); });
             } else {

@@ -9,6 +9,7 @@
 #include "core/datadm.h"
 #include "core/session.h"
 #include "operators/actions.h"
+#include "statistics/ufrmawokegl.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -203,8 +204,7 @@ private slots:
     // The codes whose windows are not registered yet. When a window is registered, remove its
     // code here: the list shrinks deliberately, issue by issue.
     void pendingCommandsShowThePlaceholder() {
-        const QStringList pending{"208", "209", "212", "213", "214", "215", "501",
-                                  "502", "503", "504", "505", "506", "507"};
+        const QStringList pending{"501", "502", "503", "504", "505", "506", "507"};
         TFrmMain w;
         w.applyActions(permittedActions("000", ""));
         QStringList found;
@@ -375,6 +375,31 @@ private slots:
         QCOMPARE(db->responder.messages.size(), 1);
         QVERIFY(db->responder.messages[0].text.contains("数据库服务器"));
         QCOMPARE(db->responder.messages[0].kind, 2);
+    }
+
+    // After login the birthday reminder opens when "每次启动弹出提醒窗口" is ticked and a birthday
+    // falls within the days, for an operator who may open it.
+    void birthdayReminderAfterLogin() {
+        // born today 28 years ago (a leap day stays a leap day)
+        const QString birth = QDate::currentDate().addYears(-28).toString("yyyy-MM-dd");
+        QVERIFY(TdmData::ExecSql(
+            "insert into t_employee (F_code, F_name, F_birthDay) values ('E1', '寿星', ?)", {birth}));
+        const auto opensAtStart = [](bool mayOpen) {
+            bool seen = false;
+            TFrmMain w;
+            w.applyActions(permittedActions("000", ""));
+            w.action("213")->setVisible(mayOpen);
+            whenModal<TfrmAwokeGl>([](TfrmAwokeGl *r) { r->reject(); }, &seen);
+            w.firstShow();
+            QTest::qWait(20);
+            return seen;
+        };
+        QVERIFY(!opensAtStart(true)); // not asked for
+        QVERIFY(configIni().writeBool("set", "awokeflag", true));
+        QVERIFY(opensAtStart(true));
+        QVERIFY(!opensAtStart(false));
+        QVERIFY(TdmData::ExecSql("update t_employee set F_birthDay = '1900-08-14'"));
+        QVERIFY(!opensAtStart(true)); // nobody's birthday
     }
 
     void firstShowWithoutBackupMode() {

@@ -1,0 +1,35 @@
+#include "ufrmhtawokegl.h"
+
+#include "personstats.h"
+
+#include "core/datetickedit.h"
+#include "core/dbgrid.h"
+#include "core/gridprint.h"
+#include "core/periodpicker.h"
+#include "core/pubunit.h"
+
+#include <QAction>
+
+TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractReminderDesc(), parent) {
+    const QDate today = QDate::currentDate();
+    // both dates always hold a date: the pickers have no tick boxes
+    period->dtpFromDate->setTickable(false);
+    period->dtpToDate->setTickable(false);
+    period->setPeriod(today, today.addMonths(1), true);
+    connect(period, &TPeriodPicker::changed, this, [this] {
+        if (isVisible())
+            query();
+    });
+    resize(776, 596);
+}
+
+void TfrmHTawokeGL::openList() {
+    TStatEmpWindow::openList();
+    query();
+}
+
+void TfrmHTawokeGL::printList() {
+    if (hasResult())
+        PrintGrid(grid(), windowTitle(), 0, QStringLiteral("date"),
+                  PeriodCaption(period->from(), period->to(), desc().periodPrefix), this);
+}
