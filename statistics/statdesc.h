@@ -40,13 +40,9 @@ struct Filter {
     SqlPart::Match match = SqlPart::Match::Contains;
     QString listSql;         // Combo: the statement of its list (distinct values, first column)
     bool listOnFocus = true; // Combo: the list is read again each time the box gets the focus
-<<<<<<< HEAD
+    QStringList items;       // Combo: a fixed list (男, 女) instead of listSql
     // Employee: the name column and how the name box matches (no name column: the name box
     // only shows the picked employee's name)
-=======
-    QStringList items;       // Combo: a fixed list (男, 女) instead of listSql
-    // Employee: the name column and how the name box matches
->>>>>>> personstats
     QString nameColumn;
     SqlPart::Match nameMatch = SqlPart::Match::Contains;
     QString nameLabel;
