@@ -607,6 +607,15 @@ void setAssumeNetworkFolder(bool on) {
 }
 
 bool createScratchTables(QSqlDatabase &db, QString *error) {
+    // the connection's settings first: the scratch tables are made on every new connection
+    QSqlQuery q(db);
+    for (const QString &setting : SqlDialect::of(db).sessionSettings()) {
+        if (!q.exec(setting)) {
+            if (error)
+                *error = q.lastError().text() + QLatin1Char('\n') + setting;
+            return false;
+        }
+    }
     return runScript(db, QStringLiteral(":/sql/temp.sql"), error);
 }
 

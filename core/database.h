@@ -108,7 +108,8 @@ void setAssumeNetworkFolder(bool on);
 bool hasProgramTables(const QStringList &tables);
 // The schema version this program writes.
 int schemaVersion();
-// Recreates the connection's scratch tables (after a reconnect).
+// Applies the connection's settings (SqlDialect::sessionSettings) and recreates its scratch
+// tables (at opening and after a reconnect).
 bool createScratchTables(QSqlDatabase &db, QString *error = nullptr);
 // The statements of a script text, split at semicolons that end a statement outside quotes.
 QStringList splitStatements(const QString &script);

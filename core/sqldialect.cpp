@@ -130,6 +130,12 @@ QString SqlDialect::journalMode(bool networkFolder) const {
                          : QStringLiteral("PRAGMA journal_mode = wal");
 }
 
+QStringList SqlDialect::sessionSettings() const {
+    if (m_engine == SQLite)
+        return {};
+    return {QStringLiteral("set jit = off")};
+}
+
 QString SqlDialect::tableNames() const {
     return m_engine == PostgreSQL
                ? QStringLiteral(

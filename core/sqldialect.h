@@ -56,6 +56,10 @@ public:
     // The statement that chooses the journal of a database file (empty on a server): WAL on a
     // local disk, the rollback journal on a network folder.
     QString journalMode(bool networkFolder) const;
+    // Settings of every new connection. The server compiles a statement it deems costly to
+    // machine code first; for the program's statements, which end within seconds, that
+    // compilation costs more than it saves (a tenth of a second on a month's recalculation).
+    QStringList sessionSettings() const;
     // The names of the database's own tables, in name order.
     QString tableNames() const;
     // A table's columns in their order, each as name, declared type (the extension type's own name,
