@@ -252,6 +252,7 @@ void ImportBatch::buildFields() {
 bool ImportBatch::convert(const importfile::Sheet &sheet, const std::function<bool(int, int)> &progress) {
     buildFields();
     m_rows.clear();
+    m_filled.clear();
     m_faults.clear();
     m_hardRows.clear();
     m_softRows.clear();
@@ -295,22 +296,29 @@ QString ImportBatch::value(int row, const QString &field) const {
 }
 
 void ImportBatch::setValue(int row, int column, const QString &text) {
-    m_rows[row][column] = text.trimmed();
-    // a value the clerk typed is the clerk's, no longer one the import filled
-    if (m_sheetColumn.at(column) < 0)
-        m_sheetColumn[column] = -2;
-    recheck();
+    setValues({row}, column, text);
 }
 
 void ImportBatch::setValues(const QList<int> &rows, int column, const QString &text) {
-    for (int r : rows)
+    // a value the clerk typed is the clerk's, no longer one the import filled
+    for (int r : rows) {
         m_rows[r][column] = text.trimmed();
-    if (m_sheetColumn.at(column) < 0)
-        m_sheetColumn[column] = -2;
+        m_filled.remove(cellKey(r, column));
+    }
     recheck();
 }
 
+void ImportBatch::clearFilled() {
+    for (qint64 key : std::as_const(m_filled)) {
+        const int row = int(key >> 16), column = int(key & 0xffff);
+        if (row < m_rows.size())
+            m_rows[row][column].clear();
+    }
+    m_filled.clear();
+}
+
 void ImportBatch::removeRows(QList<int> rows) {
+    clearFilled();
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (int r : rows)
@@ -383,9 +391,8 @@ void ImportBatch::addFault(int row, int column, const QString &reason, bool acce
 }
 
 bool ImportBatch::isBlank(int row) const {
-    const QStringList &r = m_rows.at(row);
-    for (int c = 0; c < r.size(); ++c)
-        if (m_sheetColumn.at(c) != -1 && !r.at(c).isEmpty())
+    for (const QString &v : m_rows.at(row))
+        if (!v.isEmpty())
             return false;
     return true;
 }
@@ -408,10 +415,7 @@ void ImportBatch::recheck() {
     if (m_gxIds.size() != m_rows.size())
         m_gxIds = QVector<qint64>(m_rows.size(), 0);
     // the cells the import filled are filled anew from the values as they are now
-    for (int c = 0; c < m_fields.size(); ++c)
-        if (m_sheetColumn.at(c) == -1)
-            for (QStringList &r : m_rows)
-                r[c].clear();
+    clearFilled();
     QHash<QString, int> keys;
     for (int row = 0; row < m_rows.size(); ++row)
         checkRow(row, &keys);
@@ -448,8 +452,10 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
     }
     auto fill = [&](const QString &field, const QString &value) {
         const int c = columnOf(field);
-        if (c >= 0 && r.at(c).isEmpty())
+        if (c >= 0 && r.at(c).isEmpty() && !value.isEmpty()) {
             r[c] = value;
+            m_filled.insert(cellKey(row, c));
+        }
     };
     if (m_kind == PieceRecords || m_kind == TimeRecords) {
         const int codeCol = columnOf(QStringLiteral("F_EmpCode"));
@@ -469,12 +475,13 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
         const QString gx = value(row, QStringLiteral("F_gxCode"));
         const QString name = value(row, QStringLiteral("F_Name"));
         const Lookups::Process *found = nullptr;
-        for (const Lookups::Process &p :
-             m_lookups.processes.value(good.toLower() + QLatin1Char('\n') + gx.toLower()))
-            if (name.isEmpty() || sameField(p.name, name)) {
-                found = &p;
-                break;
-            }
+        const auto candidates = m_lookups.processes.constFind(good.toLower() + QLatin1Char('\n') + gx.toLower());
+        if (candidates != m_lookups.processes.cend())
+            for (const Lookups::Process &p : *candidates)
+                if (name.isEmpty() || sameField(p.name, name)) {
+                    found = &p;
+                    break;
+                }
         if (found) {
             m_gxIds[row] = found->id;
             fill(QStringLiteral("F_Name"), found->name);
@@ -504,6 +511,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
                 addFault(row, totalCol, QStringLiteral("金额超出范围"));
             } else if (r.at(totalCol).isEmpty()) {
                 r[totalCol] = plainAmount(amount);
+                m_filled.insert(cellKey(row, totalCol));
             } else if (const auto given = Money::parse(r.at(totalCol))) {
                 // a sheet that shows amounts to the fen agrees with the exact product
                 if ((*given - amount).abs() >= Money::fromUnits(100))

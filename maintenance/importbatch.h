@@ -126,10 +126,13 @@ private:
     QList<MappingRow> m_mapping;
     QStringList m_fields;
     QStringList m_captions;
-    QVector<int> m_sheetColumn; // per field: the sheet column copied (-1: filled by the import)
+    void clearFilled();
+
+    QVector<int> m_sheetColumn; // per field: the sheet column copied (-1: none)
     QVector<QStringList> m_rows;
     QVector<qint64> m_gxIds; // piece-rate rows: the process found (0 none)
     QHash<qint64, Fault> m_faults; // row << 16 | column
+    QSet<qint64> m_filled;         // cells the import filled (row << 16 | column)
     QSet<int> m_hardRows, m_softRows;
     Lookups m_lookups;
 };

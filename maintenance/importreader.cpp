@@ -434,7 +434,16 @@ Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, co
     }
     if (x.hasError())
         return damaged(x.errorString());
-    // a merged range shows its first cell's value over the whole range
+    // a merged range shows its first cell's value over the whole range: a date merged down over
+    // several rows belongs to each of them, a heading merged over two columns heads both; a title
+    // merged over a row of its own stays one cell, so that the row is still seen as a title
+    auto othersFilled = [raw](int row, int c1, int c2) {
+        const QStringList &r = raw->at(row);
+        for (int c = 0; c < r.size(); ++c)
+            if ((c < c1 || c > c2) && !r.at(c).isEmpty())
+                return true;
+        return false;
+    };
     for (const auto &m : merges) {
         int c1, r1, c2, r2;
         if (!cellRef(m.first, &c1, &r1) || !cellRef(m.second, &c2, &r2) || r1 >= raw->size())
@@ -442,8 +451,9 @@ Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, co
         const QString v = raw->at(r1).value(c1);
         if (v.isEmpty() || qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 100000)
             continue;
+        const int lastCol = c1 == c2 || othersFilled(r1, c1, c2) ? c2 : c1;
         for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c)
+            for (int c = c1; c <= lastCol; ++c)
                 if (r != r1 || c != c1)
                     setCell(raw, r, c, v);
     }
