@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -244,6 +245,8 @@ void TfrmExcelImport::setStep(int step) {
         tabs->setTabVisible(i, i == step);
     tabs->setCurrentIndex(step);
     btnPrev->setEnabled(step > 0);
+    if (step == 0)
+        progressBar->setValue(0);
     btnNext->setText(step == 3 ? QStringLiteral("完成") : QStringLiteral("下一步"));
 }
 
@@ -374,9 +377,15 @@ bool TfrmExcelImport::loadSheet(int index) {
         return false;
     }
     m_sheet = std::move(sheet);
+    // columns 75 pixels wide, wider where the heading or the first rows need it (dates, codes)
     QList<GridColumn> columns;
-    for (const QString &h : m_sheet.headers)
-        columns << GridColumn(h, h, 75);
+    const QFontMetrics fm = gridSheet->fontMetrics();
+    for (int c = 0; c < m_sheet.headers.size(); ++c) {
+        int width = fm.horizontalAdvance(m_sheet.headers.at(c)) + 16;
+        for (int r = 0; r < qMin<qsizetype>(50, m_sheet.rows.size()); ++r)
+            width = qMax(width, fm.horizontalAdvance(m_sheet.rows.at(r).at(c)) + 12);
+        columns << GridColumn(m_sheet.headers.at(c), m_sheet.headers.at(c), qBound(75, width, 220));
+    }
     QList<QVariantList> rows;
     rows.reserve(m_sheet.rows.size());
     for (const QStringList &r : m_sheet.rows) {
@@ -465,6 +474,9 @@ bool TfrmExcelImport::buildPreview() {
     }
     progressBar->setValue(1000);
     showResultCounts();
+    gridResult->resizeColumnsToContents();
+    for (int c = 0; c < resultModel->columnCount(); ++c)
+        gridResult->setColumnWidth(c, qBound(75, gridResult->columnWidth(c), 220));
     return true;
 }
 
