@@ -177,6 +177,12 @@ QString normalizeDate(const QString &text) {
     QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
+    // the common case: already yyyy-MM-dd
+    if (t.size() == 10 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-')) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            return t;
+    }
     // a spreadsheet day number (1900 date system)
     bool isNumber = false;
     const double serial = t.toDouble(&isNumber);
@@ -239,14 +245,30 @@ void ImportBatch::buildFields() {
         m_sheetColumn << -1;
     }
     // filled columns that the mapping table does not list
-    for (const QString &f : filled)
-        if (columnOf(f) < 0) {
+    for (const QString &f : filled) {
+        bool listed = false;
+        for (const QString &have : std::as_const(m_fields))
+            listed = listed || sameField(have, f);
+        if (!listed) {
             m_fields << f;
             const TableDesc *d = descOf(m_kind);
             const QString c = d ? d->caption(f) : QString();
             m_captions << (c.isEmpty() ? f : c);
             m_sheetColumn << -1;
         }
+    }
+    m_columnIndex.clear();
+    m_types.clear();
+    m_required.clear();
+    const QStringList required = requiredFields(m_kind);
+    for (int c = 0; c < m_fields.size(); ++c) {
+        m_columnIndex.insert(m_fields.at(c).toLower(), c);
+        m_types << typeOf(m_kind, m_fields.at(c));
+        bool isRequired = false;
+        for (const QString &f : required)
+            isRequired = isRequired || sameField(f, m_fields.at(c));
+        m_required << isRequired;
+    }
 }
 
 bool ImportBatch::convert(const importfile::Sheet &sheet, const std::function<bool(int, int)> &progress) {
@@ -284,10 +306,7 @@ bool ImportBatch::convert(const importfile::Sheet &sheet, const std::function<bo
 }
 
 int ImportBatch::columnOf(const QString &field) const {
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (sameField(m_fields.at(i), field))
-            return i;
-    return -1;
+    return m_columnIndex.value(field.toLower(), -1);
 }
 
 QString ImportBatch::value(int row, const QString &field) const {
@@ -426,19 +445,14 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
     if (isBlank(row))
         return;
     QStringList &r = m_rows[row];
-    const QStringList required = requiredFields(m_kind);
     for (int c = 0; c < m_fields.size(); ++c) {
-        const QString &field = m_fields.at(c);
         QString &v = r[c];
-        bool isRequired = false;
-        for (const QString &f : required)
-            isRequired = isRequired || sameField(f, field);
         if (v.isEmpty()) {
-            if (isRequired)
+            if (m_required.at(c))
                 addFault(row, c, QStringLiteral("“%1”不能为空").arg(m_captions.at(c)));
             continue;
         }
-        const ColumnType type = typeOf(m_kind, field);
+        const ColumnType type = m_types.at(c);
         if (type == ColumnType::Date) {
             const QString d = normalizeDate(v);
             if (d.isEmpty())
@@ -558,9 +572,7 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
         return false;
     }
     QStringList columns = m_fields;
-    QVector<ColumnType> types;
-    for (const QString &f : m_fields)
-        types << typeOf(m_kind, f);
+    const QVector<ColumnType> &types = m_types;
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     if (m_kind == PieceRecords)
         columns << QStringLiteral("F_gxID") << QStringLiteral("F_EditDate");

@@ -2,6 +2,7 @@
 #include "importreader.h"
 
 #include "core/dberror.h"
+#include "core/tabledesc.h"
 
 #include <QHash>
 #include <QList>
@@ -129,6 +130,9 @@ private:
     void clearFilled();
 
     QVector<int> m_sheetColumn; // per field: the sheet column copied (-1: none)
+    QVector<ColumnType> m_types; // per field
+    QVector<bool> m_required;    // per field
+    QHash<QString, int> m_columnIndex; // lower-case field -> column
     QVector<QStringList> m_rows;
     QVector<qint64> m_gxIds; // piece-rate rows: the process found (0 none)
     QHash<qint64, Fault> m_faults; // row << 16 | column
