@@ -229,7 +229,11 @@ TfrmExcelImport::TfrmExcelImport(int kind, QWidget *parent) : QDialog(parent), m
     setStep(0);
 }
 
-TfrmExcelImport::~TfrmExcelImport() = default;
+TfrmExcelImport::~TfrmExcelImport() {
+    // the preview shows the batch, which goes before the widgets do
+    gridResult->setModel(nullptr);
+    delete resultModel;
+}
 
 QString TfrmExcelImport::samplePath() const {
     return QDir(QCoreApplication::applicationDirPath()).filePath(excelimport::sampleName(m_kind));
