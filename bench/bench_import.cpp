@@ -16,8 +16,8 @@
 #include "maintenance/importsamples.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,11 +38,12 @@ bool fillCompany() {
             return false;
     for (int p = 0; p < kProducts; ++p)
         for (int g = 0; g < kProcesses; ++g)
-            if (!Db::exec(QStringLiteral("insert into wg_WorkingProduct (F_Code, F_GoodName, F_gxCode, F_Name, "
-                                         "F_Price) values (?, ?, ?, ?, ?)"),
-                          {QStringLiteral("产品%1%2").arg(p).arg(g, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("产品%1").arg(p), QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("工序%1").arg(g), Money::fromUnits(1000 + 37 * g + p).toSqlValue()}))
+            if (!Db::exec(
+                    QStringLiteral("insert into wg_WorkingProduct (F_Code, F_GoodName, F_gxCode, F_Name, "
+                                   "F_Price) values (?, ?, ?, ?, ?)"),
+                    {QStringLiteral("产品%1%2").arg(p).arg(g, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("产品%1").arg(p), QStringLiteral("%1").arg(g, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("工序%1").arg(g), Money::fromUnits(1000 + 37 * g + p).toSqlValue()}))
                 return false;
     return t.commit();
 }
@@ -128,15 +129,14 @@ bool importFile(const QString &file, Run *run) {
     return true;
 }
 
-const QStringList kColumns{"F_DateTime", "F_ShengChanCode", "F_EmpCode", "F_EmpName", "F_Dept",
-                           "F_gxCode",   "F_Name",          "F_goodName", "F_type",   "F_spec",
-                           "F_unit",     "F_Amount",        "F_Price",    "F_TotalPrice", "F_Mem",
-                           "F_gxID",     "F_EditDate"};
+const QStringList kColumns{"F_DateTime", "F_ShengChanCode", "F_EmpCode", "F_EmpName", "F_Dept",    "F_gxCode",
+                           "F_Name",     "F_goodName",      "F_type",    "F_spec",    "F_unit",    "F_Amount",
+                           "F_Price",    "F_TotalPrice",    "F_Mem",     "F_gxID",    "F_EditDate"};
 
 // The rows the import wrote, as a bare insert binds them.
 bool readBack(QList<QVariantList> *rows) {
-    return Db::readAll(QStringLiteral("select %1 from wg_ShengChanRec order by F_ID").arg(kColumns.join(',')), {},
-                       rows)
+    return Db::readAll(QStringLiteral("select %1 from wg_ShengChanRec order by F_ID").arg(kColumns.join(',')),
+                       {}, rows)
         .ok;
 }
 
@@ -167,7 +167,8 @@ QString rate(int rows, double ms) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const BenchArgs args = parseBenchArgs({50000, QStringLiteral("Piece-rate rows to import (default 50000).")});
+    const BenchArgs args =
+        parseBenchArgs({50000, QStringLiteral("Piece-rate rows to import (default 50000).")});
     const int rows = args.count;
     if (rows == 0)
         return 2;
@@ -190,8 +191,8 @@ int main(int argc, char **argv) {
     const QString xlsx = dir.filePath(QStringLiteral("pieces.xlsx"));
     const QString csv = dir.filePath(QStringLiteral("pieces.csv"));
     QString error;
-    if (!excelimport::writeWorkbook(xlsx, {{QStringLiteral("计件记录"), sheet}}, excelimport::CellStyle::Typed,
-                                    &error) ||
+    if (!excelimport::writeWorkbook(xlsx, {{QStringLiteral("计件记录"), sheet}},
+                                    excelimport::CellStyle::Typed, &error) ||
         !writeCsv(csv, sheet)) {
         benchSay(QStringLiteral("could not write the files: ") + error);
         return 1;
@@ -205,7 +206,8 @@ int main(int argc, char **argv) {
             return 1;
         QList<QVariantList> written;
         if (!readBack(&written) || written.size() != rows) {
-            benchSay(QStringLiteral("%1: %2 rows written instead of %3").arg(kind).arg(written.size()).arg(rows));
+            benchSay(
+                QStringLiteral("%1: %2 rows written instead of %3").arg(kind).arg(written.size()).arg(rows));
             return 1;
         }
         emptyRecords();
@@ -213,18 +215,19 @@ int main(int argc, char **argv) {
         emptyRecords();
         const bool ok = run.total() <= 5000;
         allOk = allOk && ok;
-        benchSay(QStringLiteral("%1: import %2 ms (read %3, convert and check %4, write %5), %6 rows/s; "
-                                "bare batch insert %7 ms, %8 rows/s; ratio %9; %10")
-                     .arg(kind, -4)
-                     .arg(run.total(), 0, 'f', 0)
-                     .arg(run.readMs, 0, 'f', 0)
-                     .arg(run.checkMs, 0, 'f', 0)
-                     .arg(run.writeMs, 0, 'f', 0)
-                     .arg(rate(rows, run.total()))
-                     .arg(bare, 0, 'f', 0)
-                     .arg(rate(rows, bare))
-                     .arg(bare > 0 ? run.total() / bare : 0, 0, 'f', 2)
-                     .arg(ok ? QStringLiteral("OK (target 5000 ms)") : QStringLiteral("OVER TARGET (5000 ms)")));
+        benchSay(
+            QStringLiteral("%1: import %2 ms (read %3, convert and check %4, write %5), %6 rows/s; "
+                           "bare batch insert %7 ms, %8 rows/s; ratio %9; %10")
+                .arg(kind, -4)
+                .arg(run.total(), 0, 'f', 0)
+                .arg(run.readMs, 0, 'f', 0)
+                .arg(run.checkMs, 0, 'f', 0)
+                .arg(run.writeMs, 0, 'f', 0)
+                .arg(rate(rows, run.total()))
+                .arg(bare, 0, 'f', 0)
+                .arg(rate(rows, bare))
+                .arg(bare > 0 ? run.total() / bare : 0, 0, 'f', 2)
+                .arg(ok ? QStringLiteral("OK (target 5000 ms)") : QStringLiteral("OVER TARGET (5000 ms)")));
     }
     return allOk ? 0 : 1;
 }

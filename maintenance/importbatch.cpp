@@ -10,11 +10,11 @@
 #include "personnel/personneltables.h"
 
 #include <QDate>
-#include <algorithm>
-#include <functional>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <functional>
 
 namespace excelimport {
 
@@ -57,8 +57,8 @@ QStringList requiredFields(int kind) {
 QStringList filledFields(int kind) {
     switch (kind) {
     case PieceRecords:
-        return {QStringLiteral("F_EmpName"), QStringLiteral("F_Dept"),   QStringLiteral("F_Name"),
-                QStringLiteral("F_type"),    QStringLiteral("F_spec"),   QStringLiteral("F_unit"),
+        return {QStringLiteral("F_EmpName"), QStringLiteral("F_Dept"),      QStringLiteral("F_Name"),
+                QStringLiteral("F_type"),    QStringLiteral("F_spec"),      QStringLiteral("F_unit"),
                 QStringLiteral("F_Price"),   QStringLiteral("F_TotalPrice")};
     case TimeRecords:
         return {QStringLiteral("F_empName"), QStringLiteral("F_Dept"), QStringLiteral("F_totalprice")};
@@ -129,9 +129,10 @@ QString sampleName(int kind) {
 bool loadMapping(int kind, QList<MappingRow> *rows, DbError *error) {
     rows->clear();
     QList<QVariantList> data;
-    const Db::Result r = Db::readAll(QStringLiteral("select S_Field, F_FieldName, F_Field from cfg_import "
-                                                    "where (F_tablename = ?) and (F_iFlag = 1) order by F_ID"),
-                                     {targetTable(kind)}, &data);
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select S_Field, F_FieldName, F_Field from cfg_import "
+                                   "where (F_tablename = ?) and (F_iFlag = 1) order by F_ID"),
+                    {targetTable(kind)}, &data);
     if (!r) {
         *error = r.error;
         return false;
@@ -145,8 +146,9 @@ importfile::Sheet sampleSheet(int kind) {
     importfile::Sheet s;
     switch (kind) {
     case Employees:
-        s.headers = QStringList{"员工编号", "员工姓名", "部门",   "性别", "职务",   "民族",  "出生日期",
-                                "学历",     "录用日期", "身份证号", "手机", "工资卡号", "基本工资", "备注"};
+        s.headers =
+            QStringList{"员工编号", "员工姓名", "部门",     "性别", "职务",     "民族",     "出生日期",
+                        "学历",     "录用日期", "身份证号", "手机", "工资卡号", "基本工资", "备注"};
         s.rows = {{"1001", "张三", "一车间", "男", "组长", "汉族", "1990-05-12", "高中", "2020-03-01",
                    "330102199005120011", "13800000001", "6222000000000001", "2500", ""},
                   {"1002", "李四", "二车间", "女", "操作工", "汉族", "1995-11-03", "初中", "2021-07-15",
@@ -155,14 +157,16 @@ importfile::Sheet sampleSheet(int kind) {
     case PieceRecords:
         s.headers = QStringList{"生产日期", "生产单号", "员工编号", "员工姓名", "部门",     "产品名称",
                                 "工序编号", "工序名称", "数量",     "计件单价", "计件金额", "备注信息"};
-        s.rows = {{"2024-03-01", "SC-001", "1001", "张三", "一车间", "衬衫", "01", "裁剪", "120", "0.35", "42", ""},
-                  {"2024-03-01", "SC-001", "1002", "李四", "二车间", "衬衫", "02", "车缝", "80", "1.2", "", ""}};
+        s.rows = {
+            {"2024-03-01", "SC-001", "1001", "张三", "一车间", "衬衫", "01", "裁剪", "120", "0.35", "42", ""},
+            {"2024-03-01", "SC-001", "1002", "李四", "二车间", "衬衫", "02", "车缝", "80", "1.2", "", ""}};
         break;
     case TimeRecords:
-        s.headers = QStringList{"生产日期", "生产单号", "员工工号", "员工姓名", "部门",     "工种",
+        s.headers = QStringList{"生产日期", "生产单号", "员工工号", "员工姓名", "部门", "工种",
                                 "计时单位", "计时单价", "生产用时", "计时金额", "备注"};
-        s.rows = {{"2024-03-01", "JS-001", "1001", "张三", "一车间", "电工", "小时", "15", "8", "120", ""},
-                  {"2024-03-02", "JS-002", "1002", "李四", "二车间", "搬运工", "小时", "12.5", "4", "", "加班"}};
+        s.rows = {
+            {"2024-03-01", "JS-001", "1001", "张三", "一车间", "电工", "小时", "15", "8", "120", ""},
+            {"2024-03-02", "JS-002", "1002", "李四", "二车间", "搬运工", "小时", "12.5", "4", "", "加班"}};
         break;
     case Processes:
         s.headers = QStringList{"产品名称", "工序编号", "工序名称", "规格", "类型", "单位", "工价", "备注"};
@@ -193,7 +197,8 @@ QString normalizeDate(const QString &text) {
     }
     static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
     static const QRegularExpression parts(
-        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?(?:[ "
+                       "T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
     QRegularExpressionMatch m = compact.match(t);
     if (!m.hasMatch())
         m = parts.match(t);
@@ -353,7 +358,8 @@ bool ImportBatch::check(DbError *error) {
     l = Lookups{};
     QList<QVariantList> data;
     if (m_kind == PieceRecords || m_kind == TimeRecords || m_kind == Employees) {
-        const Db::Result r = Db::readAll(QStringLiteral("select F_code, F_name, F_dept from t_employee"), {}, &data);
+        const Db::Result r =
+            Db::readAll(QStringLiteral("select F_code, F_name, F_dept from t_employee"), {}, &data);
         if (!r) {
             *error = r.error;
             return false;
@@ -368,9 +374,10 @@ bool ImportBatch::check(DbError *error) {
     }
     if (m_kind == PieceRecords || m_kind == Processes) {
         data.clear();
-        const Db::Result r = Db::readAll(QStringLiteral("select F_ID, F_GoodName, F_gxCode, F_Name, F_type, F_spec, "
-                                                        "F_unit, F_Price from wg_WorkingProduct order by F_ID"),
-                                         {}, &data);
+        const Db::Result r =
+            Db::readAll(QStringLiteral("select F_ID, F_GoodName, F_gxCode, F_Name, F_type, F_spec, "
+                                       "F_unit, F_Price from wg_WorkingProduct order by F_ID"),
+                        {}, &data);
         if (!r) {
             *error = r.error;
             return false;
@@ -421,8 +428,9 @@ QString ImportBatch::keyOf(int row) const {
         return value(row, QStringLiteral("F_code")).toLower();
     if (m_kind == Processes) {
         const QString gx = value(row, QStringLiteral("F_gxCode"));
-        return gx.isEmpty() ? QString()
-                            : value(row, QStringLiteral("F_GoodName")).toLower() + QLatin1Char('\n') + gx.toLower();
+        return gx.isEmpty()
+                   ? QString()
+                   : value(row, QStringLiteral("F_GoodName")).toLower() + QLatin1Char('\n') + gx.toLower();
     }
     return QString();
 }
@@ -489,7 +497,8 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
         const QString gx = value(row, QStringLiteral("F_gxCode"));
         const QString name = value(row, QStringLiteral("F_Name"));
         const Lookups::Process *found = nullptr;
-        const auto candidates = m_lookups.processes.constFind(good.toLower() + QLatin1Char('\n') + gx.toLower());
+        const auto candidates =
+            m_lookups.processes.constFind(good.toLower() + QLatin1Char('\n') + gx.toLower());
         if (candidates != m_lookups.processes.cend())
             for (const Lookups::Process &p : *candidates)
                 if (name.isEmpty() || sameField(p.name, name)) {
@@ -504,19 +513,22 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             fill(QStringLiteral("F_unit"), found->unit);
             fill(QStringLiteral("F_Price"), found->price);
         } else if (!gx.isEmpty()) {
-            addFault(row, columnOf(QStringLiteral("F_gxCode")),
-                     name.isEmpty() ? QStringLiteral("产品“%1”没有工序编号为“%2”的工序（可确认按工序ID 0 导入）")
-                                          .arg(good, gx)
-                                    : QStringLiteral("产品“%1”没有工序编号为“%2”、名称为“%3”的工序（可确认按工序ID 0 导入）")
-                                          .arg(good, gx, name),
-                     true);
+            addFault(
+                row, columnOf(QStringLiteral("F_gxCode")),
+                name.isEmpty()
+                    ? QStringLiteral("产品“%1”没有工序编号为“%2”的工序（可确认按工序ID 0 导入）")
+                          .arg(good, gx)
+                    : QStringLiteral("产品“%1”没有工序编号为“%2”、名称为“%3”的工序（可确认按工序ID 0 导入）")
+                          .arg(good, gx, name),
+                true);
         }
     }
     if (m_kind == PieceRecords || m_kind == TimeRecords) {
         const bool piece = m_kind == PieceRecords;
         const int qtyCol = columnOf(piece ? QStringLiteral("F_Amount") : QStringLiteral("F_amount"));
         const int priceCol = columnOf(piece ? QStringLiteral("F_Price") : QStringLiteral("F_JSprice"));
-        const int totalCol = columnOf(piece ? QStringLiteral("F_TotalPrice") : QStringLiteral("F_totalprice"));
+        const int totalCol =
+            columnOf(piece ? QStringLiteral("F_TotalPrice") : QStringLiteral("F_totalprice"));
         const auto qty = qtyCol >= 0 ? Money::parse(r.at(qtyCol)) : std::optional<Money>();
         const auto price = priceCol >= 0 ? Money::parse(r.at(priceCol)) : std::optional<Money>();
         if (qty && price && totalCol >= 0) {
@@ -536,13 +548,16 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
     }
     const QString key = keyOf(row);
     if (!key.isEmpty()) {
-        const int keyCol = columnOf(m_kind == Employees ? QStringLiteral("F_code") : QStringLiteral("F_gxCode"));
-        const QString what = m_kind == Employees ? QStringLiteral("员工编号") : QStringLiteral("该产品的工序编号");
+        const int keyCol =
+            columnOf(m_kind == Employees ? QStringLiteral("F_code") : QStringLiteral("F_gxCode"));
+        const QString what =
+            m_kind == Employees ? QStringLiteral("员工编号") : QStringLiteral("该产品的工序编号");
         if (m_lookups.existingKeys.contains(key))
             addFault(row, keyCol, QStringLiteral("%1“%2”在数据库中已存在").arg(what, r.at(keyCol)));
         const auto first = keys->constFind(key);
         if (first != keys->cend())
-            addFault(row, keyCol, QStringLiteral("%1“%2”与第 %3 行重复").arg(what, r.at(keyCol)).arg(*first + 1));
+            addFault(row, keyCol,
+                     QStringLiteral("%1“%2”与第 %3 行重复").arg(what, r.at(keyCol)).arg(*first + 1));
         else
             keys->insert(key, row);
     }
@@ -628,8 +643,10 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     return true;
 }
 
-InsertBatch::InsertBatch(const QString &table, const QStringList &columns) : m_table(table), m_columns(columns) {
-    m_rowsPerStatement = qBound(1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), 500);
+InsertBatch::InsertBatch(const QString &table, const QStringList &columns)
+    : m_table(table), m_columns(columns) {
+    m_rowsPerStatement =
+        qBound(1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), 500);
 }
 
 InsertBatch::~InsertBatch() = default;
@@ -642,8 +659,8 @@ QString InsertBatch::statement(int rows) const {
     QStringList all;
     for (int i = 0; i < rows; ++i)
         all << marks;
-    return QStringLiteral("insert into %1 (%2) values %3").arg(m_table, m_columns.join(QLatin1Char(',')),
-                                                               all.join(QLatin1Char(',')));
+    return QStringLiteral("insert into %1 (%2) values %3")
+        .arg(m_table, m_columns.join(QLatin1Char(',')), all.join(QLatin1Char(',')));
 }
 
 bool InsertBatch::add(const QVariantList &values, DbError *error) {

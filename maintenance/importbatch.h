@@ -71,7 +71,8 @@ public:
     // --- rows ---
     // Copies the sheet's rows through the mapping (values as text, trimmed). progress gets the
     // rows done; false from it stops (and false is returned).
-    bool convert(const importfile::Sheet &sheet, const std::function<bool(int done, int total)> &progress = {});
+    bool convert(const importfile::Sheet &sheet,
+                 const std::function<bool(int done, int total)> &progress = {});
     // The target columns the preview shows: the mapped ones in mapping order, and those the
     // import fills from the database (names, prices, amounts).
     const QStringList &fields() const { return m_fields; }
@@ -129,12 +130,12 @@ private:
     QStringList m_captions;
     void clearFilled();
 
-    QVector<int> m_sheetColumn; // per field: the sheet column copied (-1: none)
-    QVector<ColumnType> m_types; // per field
-    QVector<bool> m_required;    // per field
+    QVector<int> m_sheetColumn;        // per field: the sheet column copied (-1: none)
+    QVector<ColumnType> m_types;       // per field
+    QVector<bool> m_required;          // per field
     QHash<QString, int> m_columnIndex; // lower-case field -> column
     QVector<QStringList> m_rows;
-    QVector<qint64> m_gxIds; // piece-rate rows: the process found (0 none)
+    QVector<qint64> m_gxIds;       // piece-rate rows: the process found (0 none)
     QHash<qint64, Fault> m_faults; // row << 16 | column
     QSet<qint64> m_filled;         // cells the import filled (row << 16 | column)
     QSet<int> m_hardRows, m_softRows;

@@ -29,8 +29,9 @@ Result notSpreadsheet() {
                 QStringLiteral("所选文件不是电子表格（支持 .xls、.xlsx 和 .csv 文件），请重新选择！"));
 }
 Result encrypted() {
-    return fail(Status::Encrypted,
-                QStringLiteral("所选工作簿设有打开密码，无法读取。请在电子表格程序中取消密码后另存，再导入。"));
+    return fail(
+        Status::Encrypted,
+        QStringLiteral("所选工作簿设有打开密码，无法读取。请在电子表格程序中取消密码后另存，再导入。"));
 }
 Result damaged(const QString &why = QString()) {
     QString text = QStringLiteral("所选工作簿已损坏或格式不正确，无法读取。");
@@ -224,8 +225,8 @@ bool readBook(const ZipFile &zip, XlsxBook *book) {
         } else if (x.name() == QLatin1String("sheet")) {
             const QString id = attrLocal(x, "id");
             book->names << attr(x, "name");
-            book->parts << targets.value(
-                id, QStringLiteral("xl/worksheets/sheet%1.xml").arg(book->names.size()));
+            book->parts << targets.value(id,
+                                         QStringLiteral("xl/worksheets/sheet%1.xml").arg(book->names.size()));
         }
     }
     return !x.hasError() && !book->names.isEmpty();
@@ -295,8 +296,8 @@ QList<bool> readDateStyles(const ZipFile &zip) {
                 inCellXfs = true;
             else if (inCellXfs && x.name() == QLatin1String("xf")) {
                 const int id = attr(x, "numFmtId").toInt();
-                const bool builtinDate = (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) ||
-                                         (id >= 50 && id <= 58);
+                const bool builtinDate =
+                    (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
                 styles << (custom.contains(id) ? custom.value(id) : builtinDate);
             }
         } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
@@ -414,8 +415,9 @@ Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, co
                     bool isNumber = false;
                     const double d = value.toDouble(&isNumber);
                     if (isNumber)
-                        value = style < dateStyles.size() && dateStyles.at(style) ? serialDate(d, book.date1904)
-                                                                                   : numberText(d);
+                        value = style < dateStyles.size() && dateStyles.at(style)
+                                    ? serialDate(d, book.date1904)
+                                    : numberText(d);
                 }
                 if (!value.isEmpty()) {
                     setCell(raw, rr, cc, value);
@@ -640,7 +642,10 @@ QList<QStringList> parseCsv(const QString &text) {
             else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
                 break;
             else if (!quoted)
-                c == QLatin1Char(',') ? ++comma : c == QLatin1Char('\t') ? ++tab : c == QLatin1Char(';') ? ++semi : 0;
+                c == QLatin1Char(',')    ? ++comma
+                : c == QLatin1Char('\t') ? ++tab
+                : c == QLatin1Char(';')  ? ++semi
+                                         : 0;
         }
         if (tab > comma && tab >= semi)
             delimiter = QLatin1Char('\t');
@@ -721,8 +726,7 @@ bool takeHeader(const QList<QStringList> &raw, Sheet *sheet) {
     if (header < 0)
         return false;
     // a header row holds names; a row of numbers and dates is already data
-    static const QRegularExpression numberOrDate(
-        QStringLiteral("^[-+]?[0-9.,:/ -]+$"));
+    static const QRegularExpression numberOrDate(QStringLiteral("^[-+]?[0-9.,:/ -]+$"));
     int numeric = 0, filled = 0;
     for (const QString &c : raw.at(header)) {
         const QString t = c.trimmed();

@@ -11,8 +11,8 @@
 
 namespace excelimport {
 
-bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::Sheet>> &sheets, CellStyle style,
-                   QString *error) {
+bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::Sheet>> &sheets,
+                   CellStyle style, QString *error) {
     QFile::remove(path);
     lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
     if (!wb) {
@@ -45,7 +45,8 @@ bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::S
                 QRegularExpressionMatch m;
                 // long digit strings (card and ID numbers) stay text, as a clerk would format them
                 if (style == CellStyle::Typed && (m = isDate.match(v)).hasMatch()) {
-                    lxw_datetime dt{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 0, 0, 0};
+                    lxw_datetime dt{
+                        m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), 0, 0, 0};
                     worksheet_write_datetime(ws, rr, cc, &dt, dateFormat);
                 } else if (style == CellStyle::Typed && v.size() < 12 && isNumber.match(v).hasMatch()) {
                     worksheet_write_number(ws, rr, cc, v.toDouble(), nullptr);

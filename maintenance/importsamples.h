@@ -15,8 +15,8 @@ enum class CellStyle { Text, Typed };
 
 // Writes an .xlsx workbook with one sheet per (name, sheet): the headings in the first row, the
 // rows below. False with *error when it cannot be written.
-bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::Sheet>> &sheets, CellStyle style,
-                   QString *error = nullptr);
+bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::Sheet>> &sheets,
+                   CellStyle style, QString *error = nullptr);
 
 // Writes the sample workbooks of the four kinds into folder; false with *error on failure.
 bool writeSampleWorkbooks(const QString &folder, QString *error = nullptr);

@@ -13,8 +13,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFontMetrics>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -126,8 +126,9 @@ TfrmExcelImport::TfrmExcelImport(int kind, QWidget *parent) : QDialog(parent), m
     btnOpenSample = new QPushButton(QStringLiteral("打开"));
     edtFile = new QLineEdit;
     btnChooseFile = new QPushButton(QStringLiteral("打开"));
-    auto *hint = new QLabel(QStringLiteral("可导入 Excel 工作簿（.xls、.xlsx）和 CSV 文件（.csv）。工作表的第一行"
-                                           "应为各列的名称，例子文件列出了本系统默认对应的名称。"));
+    auto *hint =
+        new QLabel(QStringLiteral("可导入 Excel 工作簿（.xls、.xlsx）和 CSV 文件（.csv）。工作表的第一行"
+                                  "应为各列的名称，例子文件列出了本系统默认对应的名称。"));
     hint->setWordWrap(true);
     g0->addWidget(welcome, 0, 0, 1, 3);
     g0->addWidget(what, 1, 0, 1, 3);
@@ -264,8 +265,8 @@ void TfrmExcelImport::openSample() {
 }
 
 void TfrmExcelImport::chooseFile() {
-    const QString start = edtFile->text().trimmed().isEmpty() ? QDir::homePath()
-                                                              : QFileInfo(edtFile->text().trimmed()).path();
+    const QString start =
+        edtFile->text().trimmed().isEmpty() ? QDir::homePath() : QFileInfo(edtFile->text().trimmed()).path();
     const QString name = prompter().openFileName(
         this, QStringLiteral("请选择excel源文件"), start,
         QStringLiteral("Excel文件(*.xls *.xlsx *.csv);;Excel 97-2003 工作簿(*.xls);;Excel 工作簿(*.xlsx);;"
@@ -489,7 +490,8 @@ void TfrmExcelImport::showResultCounts() {
     const int soft = m_batch.acceptableRows();
     QString text = QStringLiteral("共 %1 行。").arg(m_batch.rowCount());
     if (faulty)
-        text += QStringLiteral("其中 %1 行有错误（红色单元格，鼠标停在单元格上可看原因），请改正或删除。").arg(faulty);
+        text += QStringLiteral("其中 %1 行有错误（红色单元格，鼠标停在单元格上可看原因），请改正或删除。")
+                    .arg(faulty);
     if (soft)
         text += QStringLiteral("%1 行的工序不存在（黄色单元格），可确认按工序ID 0 导入。").arg(soft);
     if (!faulty && !soft)
@@ -547,13 +549,15 @@ void TfrmExcelImport::finish() {
                  MsgInfo);
         return;
     }
-    if (faulty > 0 && ShowMess(QStringLiteral("有 %1 行数据有错误（红色单元格）。是否放弃这些行，只导入其余的 %2 行？")
-                                   .arg(faulty)
-                                   .arg(rows - faulty),
-                               MsgQuestion) != MsgYes)
+    if (faulty > 0 &&
+        ShowMess(QStringLiteral("有 %1 行数据有错误（红色单元格）。是否放弃这些行，只导入其余的 %2 行？")
+                     .arg(faulty)
+                     .arg(rows - faulty),
+                 MsgQuestion) != MsgYes)
         return;
     if (soft > 0 &&
-        ShowMess(QStringLiteral("有 %1 行计件记录的工序在产品工序中不存在，是否仍然导入（工序ID 记为 0）？").arg(soft),
+        ShowMess(QStringLiteral("有 %1 行计件记录的工序在产品工序中不存在，是否仍然导入（工序ID 记为 0）？")
+                     .arg(soft),
                  MsgQuestion) != MsgYes)
         return;
     DbError error;

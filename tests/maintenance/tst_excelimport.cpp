@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(names, QStringList({"计件记录", "说明"}));
         Sheet s;
         QVERIFY(importfile::readSheet(file, 0, &s).ok());
-        QCOMPARE(s.headers,
-                 QStringList({"生产日期", "员工编号", "产品名称", "工序编号", "数量", "计件单价", "备注信息"}));
+        QCOMPARE(s.headers, QStringList({"生产日期", "员工编号", "产品名称", "工序编号", "数量", "计件单价",
+                                         "备注信息"}));
         QCOMPARE(s.rows.size(), 3);
         QCOMPARE(s.rows.at(0), QStringList({"2024-03-01", "E1", "衬衫", "01", "12", "0.35", "早班"}));
         QCOMPARE(s.rows.at(1), QStringList({"2024/3/2", "E2", "衬衫", "02", "5", "1.2", ""}));
@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(db->responder.texts().last(), QString("导入非常成功，共导入 3 条记录，请检查资料表核对！"));
         QCOMPARE(money("select F_TotalPrice from wg_ShengChanRec where F_EmpCode = 'E1' and F_gxCode = '02'"),
                  *Money::parse("3"));
-        QCOMPARE(text("select F_DateTime from wg_ShengChanRec where F_EmpCode = 'E2'"), QString("2024-03-02"));
+        QCOMPARE(text("select F_DateTime from wg_ShengChanRec where F_EmpCode = 'E2'"),
+                 QString("2024-03-02"));
     }
 
     // A title merged over the header row, a heading merged over two columns, day numbers in a
@@ -222,18 +223,30 @@ private slots:
     void normalizesDates_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("date");
-        QTest::newRow("iso") << "2024-03-05" << "2024-03-05";
-        QTest::newRow("short") << "2024-3-5" << "2024-03-05";
-        QTest::newRow("slashes") << "2024/3/5" << "2024-03-05";
-        QTest::newRow("dots") << "2024.03.05" << "2024-03-05";
-        QTest::newRow("chinese") << "2024年3月5日" << "2024-03-05";
-        QTest::newRow("compact") << "20240305" << "2024-03-05";
-        QTest::newRow("with time") << "2024-03-05 08:30:00" << "2024-03-05";
-        QTest::newRow("day number") << "45356" << "2024-03-05";
-        QTest::newRow("leap day") << "2024-02-29" << "2024-02-29";
-        QTest::newRow("no such day") << "2023-02-29" << "";
-        QTest::newRow("words") << "三月五日" << "";
-        QTest::newRow("month first") << "03/05/2024" << "";
+        QTest::newRow("iso") << "2024-03-05"
+                             << "2024-03-05";
+        QTest::newRow("short") << "2024-3-5"
+                               << "2024-03-05";
+        QTest::newRow("slashes") << "2024/3/5"
+                                 << "2024-03-05";
+        QTest::newRow("dots") << "2024.03.05"
+                              << "2024-03-05";
+        QTest::newRow("chinese") << "2024年3月5日"
+                                 << "2024-03-05";
+        QTest::newRow("compact") << "20240305"
+                                 << "2024-03-05";
+        QTest::newRow("with time") << "2024-03-05 08:30:00"
+                                   << "2024-03-05";
+        QTest::newRow("day number") << "45356"
+                                    << "2024-03-05";
+        QTest::newRow("leap day") << "2024-02-29"
+                                  << "2024-02-29";
+        QTest::newRow("no such day") << "2023-02-29"
+                                     << "";
+        QTest::newRow("words") << "三月五日"
+                               << "";
+        QTest::newRow("month first") << "03/05/2024"
+                                     << "";
     }
     void normalizesDates() {
         QFETCH(QString, typed);
@@ -250,8 +263,8 @@ private slots:
         QTest::newRow("picture named xlsx")
             << writeFile(dir, "pic.xlsx", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"))
             << int(importfile::Status::NotSpreadsheet);
-        QTest::newRow("text named xls") << writeFile(dir, "note.xls", "just some notes\n")
-                                        << int(importfile::Status::NotSpreadsheet);
+        QTest::newRow("text named xls")
+            << writeFile(dir, "note.xls", "just some notes\n") << int(importfile::Status::NotSpreadsheet);
         QTest::newRow("zip without workbook")
             << writeFile(dir, "other.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(60, 'x'))
             << int(importfile::Status::Damaged);
@@ -261,8 +274,8 @@ private slots:
             QFile f(good);
             f.open(QIODevice::ReadOnly);
             const QByteArray bytes = f.readAll();
-            QTest::newRow("truncated xlsx")
-                << writeFile(dir, "cut.xlsx", bytes.left(bytes.size() / 2)) << int(importfile::Status::Damaged);
+            QTest::newRow("truncated xlsx") << writeFile(dir, "cut.xlsx", bytes.left(bytes.size() / 2))
+                                            << int(importfile::Status::Damaged);
         }
         {
             // the compound file an office program writes for a workbook with an opening password
@@ -271,12 +284,14 @@ private slots:
                 if (c)
                     cfb.append(c).append('\0');
             cfb.append(QByteArray(1024, '\0'));
-            QTest::newRow("password-protected") << writeFile(dir, "secret.xlsx", cfb)
-                                                << int(importfile::Status::Encrypted);
+            QTest::newRow("password-protected")
+                << writeFile(dir, "secret.xlsx", cfb) << int(importfile::Status::Encrypted);
         }
-        QTest::newRow("no header row") << writeFile(dir, "numbers.csv", "2024-03-01,12,0.35\n2024-03-02,5,1.2\n")
-                                       << int(importfile::Status::NoHeader);
-        QTest::newRow("empty sheet") << writeFile(dir, "empty.csv", "\r\n,,\r\n") << int(importfile::Status::NoHeader);
+        QTest::newRow("no header row")
+            << writeFile(dir, "numbers.csv", "2024-03-01,12,0.35\n2024-03-02,5,1.2\n")
+            << int(importfile::Status::NoHeader);
+        QTest::newRow("empty sheet") << writeFile(dir, "empty.csv", "\r\n,,\r\n")
+                                     << int(importfile::Status::NoHeader);
     }
     void refusesBadFiles() {
         QFETCH(QString, file);
@@ -302,12 +317,13 @@ private slots:
         const QStringList pieceHeads = kPieces.headers;
         auto piece = [&](const QStringList &bad) { return Sheet{pieceHeads, {kPieces.rows.at(0), bad}}; };
         QTest::newRow("required empty")
-            << 2 << piece({"2024-03-01", "", "衬衫", "01", "1", "", ""}) << 1 << "F_EmpCode" << "“员工编号”不能为空"
-            << false;
-        QTest::newRow("number")
-            << 2 << piece({"2024-03-01", "E1", "衬衫", "01", "十二", "", ""}) << 1 << "F_Amount" << "“十二”不是数字"
-            << false;
-        QTest::newRow("date") << 2 << piece({"2024-13-01", "E1", "衬衫", "01", "1", "", ""}) << 1 << "F_DateTime"
+            << 2 << piece({"2024-03-01", "", "衬衫", "01", "1", "", ""}) << 1 << "F_EmpCode"
+            << "“员工编号”不能为空" << false;
+        QTest::newRow("number") << 2 << piece({"2024-03-01", "E1", "衬衫", "01", "十二", "", ""}) << 1
+                                << "F_Amount"
+                                << "“十二”不是数字" << false;
+        QTest::newRow("date") << 2 << piece({"2024-13-01", "E1", "衬衫", "01", "1", "", ""}) << 1
+                              << "F_DateTime"
                               << "“2024-13-01”不是日期" << false;
         QTest::newRow("unknown employee")
             << 2 << piece({"2024-03-01", "E9", "衬衫", "01", "1", "", ""}) << 1 << "F_EmpCode"
@@ -318,9 +334,11 @@ private slots:
         QTest::newRow("amount disagrees")
             << 2 << piece({"2024-03-01", "E1", "衬衫", "01", "10", "0.35", "3.6"}) << 1 << "F_TotalPrice"
             << "金额与数量×单价（3.5）不符" << false;
-        QTest::newRow("time-rate employee")
-            << 3 << Sheet{{"生产日期", "员工工号", "生产用时"}, {{"2024-03-01", "E1", "8"}, {"2024-03-01", "e7", "8"}}}
-            << 1 << "F_EmpCode" << "员工编号“e7”在员工档案中不存在" << false;
+        QTest::newRow("time-rate employee") << 3
+                                            << Sheet{{"生产日期", "员工工号", "生产用时"},
+                                                     {{"2024-03-01", "E1", "8"}, {"2024-03-01", "e7", "8"}}}
+                                            << 1 << "F_EmpCode"
+                                            << "员工编号“e7”在员工档案中不存在" << false;
         const QStringList empHeads{"员工编号", "员工姓名", "出生日期"};
         QTest::newRow("employee code twice in the sheet")
             << 1 << Sheet{empHeads, {{"N1", "甲", ""}, {"N2", "乙", ""}, {"n1", "丙", ""}}} << 2 << "F_code"
@@ -330,11 +348,13 @@ private slots:
             << "员工编号“E2”在数据库中已存在" << false;
         const QStringList gxHeads{"产品名称", "工序编号", "工序名称", "工价"};
         QTest::newRow("process code twice in the sheet")
-            << 4 << Sheet{gxHeads, {{"裤子", "01", "裁剪", "0.5"}, {"裤子", "01", "熨烫", "0.2"}}} << 1 << "F_gxCode"
+            << 4 << Sheet{gxHeads, {{"裤子", "01", "裁剪", "0.5"}, {"裤子", "01", "熨烫", "0.2"}}} << 1
+            << "F_gxCode"
             << "该产品的工序编号“01”与第 1 行重复" << false;
         QTest::newRow("process code in the database")
             << 4 << Sheet{gxHeads, {{"裤子", "01", "裁剪", "0.5"}, {"衬衫", "02", "车缝", "1.3"}}} << 1
-            << "F_gxCode" << "该产品的工序编号“02”在数据库中已存在" << false;
+            << "F_gxCode"
+            << "该产品的工序编号“02”在数据库中已存在" << false;
     }
     void marksFaults() {
         QFETCH(int, kind);
@@ -388,7 +408,8 @@ private slots:
         DbError error;
         QVERIFY(b->write(false, false, &written, &error));
         QCOMPARE(written, 3);
-        QCOMPARE(money("select F_TotalPrice from wg_ShengChanRec where F_Amount > 1000"), *Money::parse("86.415"));
+        QCOMPARE(money("select F_TotalPrice from wg_ShengChanRec where F_Amount > 1000"),
+                 *Money::parse("86.415"));
         QCOMPARE(text("select F_gxID from wg_ShengChanRec where F_EmpCode = 'E1'"),
                  text("select F_ID from wg_WorkingProduct where F_gxCode = '01'"));
     }
@@ -399,21 +420,28 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("employees") << 1 << "t_employee" << "select F_birthDay from t_employee where F_code = '1002'"
+        QTest::newRow("employees") << 1 << "t_employee"
+                                   << "select F_birthDay from t_employee where F_code = '1002'"
                                    << "1995-11-03";
         QTest::newRow("employee id number stays text")
-            << 1 << "t_employee" << "select F_SFZcode from t_employee where F_code = '1001'" << "330102199005120011";
+            << 1 << "t_employee"
+            << "select F_SFZcode from t_employee where F_code = '1001'"
+            << "330102199005120011";
         QTest::newRow("piece-rate amount")
-            << 2 << "wg_ShengChanRec" << "select F_TotalPrice from wg_ShengChanRec where F_EmpCode = '1002'" << "96";
+            << 2 << "wg_ShengChanRec"
+            << "select F_TotalPrice from wg_ShengChanRec where F_EmpCode = '1002'"
+            << "96";
         QTest::newRow("piece-rate process")
             << 2 << "wg_ShengChanRec"
             << "select count(*) from wg_ShengChanRec r join wg_WorkingProduct p on p.F_ID = r.F_gxID"
             << "2";
         QTest::newRow("time-rate amount")
-            << 3 << "wg_shengchanJSrec" << "select F_totalprice from wg_shengchanJSrec where F_EmpCode = '1002'"
+            << 3 << "wg_shengchanJSrec"
+            << "select F_totalprice from wg_shengchanJSrec where F_EmpCode = '1002'"
             << "50";
         QTest::newRow("processes") << 4 << "wg_WorkingProduct"
-                                   << "select F_Price from wg_WorkingProduct where F_gxCode = '02'" << "1.2";
+                                   << "select F_Price from wg_WorkingProduct where F_gxCode = '02'"
+                                   << "1.2";
     }
     void importsTheSamples() {
         QFETCH(int, kind);
@@ -514,7 +542,8 @@ private slots:
         w.gridResult->setCurrentIndex(w.resultModel->index(0, codeCol));
         w.gridResult->selectionModel()->clearSelection();
         w.batchEditSelected();
-        QCOMPARE(db->responder.texts().last(), QString("请选中要更新的行，前面的固定行显示为箭头，\r表示选中行！"));
+        QCOMPARE(db->responder.texts().last(),
+                 QString("请选中要更新的行，前面的固定行显示为箭头，\r表示选中行！"));
 
         auto *sel = w.gridResult->selectionModel();
         sel->select(w.resultModel->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -558,7 +587,8 @@ private slots:
         recordFixture();
         Sheet s{kPieces.headers, {}};
         for (int i = 0; i < 120; ++i)
-            s.rows << QStringList{"2024-03-01", i == 100 ? "E2" : "E1", "衬衫", "01", QString::number(i + 1), "", ""};
+            s.rows << QStringList{
+                "2024-03-01", i == 100 ? "E2" : "E1", "衬衫", "01", QString::number(i + 1), "", ""};
         QVERIFY(failWhen("imp_fail", "before insert", "wg_ShengChanRec", "new.F_EmpCode = 'E2'", "磁盘已满"));
         TfrmExcelImport w(excelimport::PieceRecords);
         toPreview(w, writeXlsx(files.path(), "many.xlsx", s));
@@ -622,7 +652,8 @@ private slots:
         w.mappingBox(2)->setCurrentIndex(0); // 员工编号
         w.goNext();
         QCOMPARE(w.step(), 2);
-        QCOMPARE(db->responder.texts().last(), QString("“员工编号”是必须导入的字段，请为它选择对应的Excel字段！"));
+        QCOMPARE(db->responder.texts().last(),
+                 QString("“员工编号”是必须导入的字段，请为它选择对应的Excel字段！"));
         w.mappingBox(2)->setCurrentIndex(2);
         w.goNext();
         QCOMPARE(w.step(), 3);
