@@ -61,7 +61,8 @@ QStringList filledFields(int kind) {
                 QStringLiteral("F_type"),    QStringLiteral("F_spec"),      QStringLiteral("F_unit"),
                 QStringLiteral("F_Price"),   QStringLiteral("F_TotalPrice")};
     case TimeRecords:
-        return {QStringLiteral("F_empName"), QStringLiteral("F_Dept"), QStringLiteral("F_totalprice")};
+        return {QStringLiteral("F_empName"), QStringLiteral("F_Dept"), QStringLiteral("F_JSunit"),
+                QStringLiteral("F_JSprice"), QStringLiteral("F_totalprice")};
     }
     return {};
 }
@@ -395,6 +396,20 @@ bool ImportBatch::check(DbError *error) {
                                      price ? plainAmount(*price) : QString()});
         }
     }
+    if (m_kind == TimeRecords) {
+        data.clear();
+        const Db::Result r = Db::readAll(
+            QStringLiteral("select F_name, F_unit, F_price from T_GZtype order by F_ID"), {}, &data);
+        if (!r) {
+            *error = r.error;
+            return false;
+        }
+        for (const QVariantList &d : data) {
+            const std::optional<Money> price = Money::fromVariant(d.value(2));
+            l.workTypes.insert(d.value(0).toString().trimmed().toLower(),
+                               qMakePair(d.value(1).toString(), price ? plainAmount(*price) : QString()));
+        }
+    }
     l.loaded = true;
     recheck();
     return true;
@@ -490,6 +505,14 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
                 fill(QStringLiteral("F_EmpName"), it->first);
                 fill(QStringLiteral("F_Dept"), it->second);
             }
+        }
+    }
+    if (m_kind == TimeRecords) {
+        // the unit and price of the work type where the sheet leaves them out
+        const auto it = m_lookups.workTypes.constFind(value(row, QStringLiteral("F_GZtype")).toLower());
+        if (it != m_lookups.workTypes.cend()) {
+            fill(QStringLiteral("F_JSunit"), it->first);
+            fill(QStringLiteral("F_JSprice"), it->second);
         }
     }
     if (m_kind == PieceRecords) {

@@ -118,6 +118,7 @@ private:
         };
         QHash<QString, QList<Process>> processes; // lower-case product + "\n" + process code
         QSet<QString> existingKeys;               // lower-case keys that exist (codes, product + process)
+        QHash<QString, QPair<QString, QString>> workTypes; // lower-case name -> unit, price
     };
     void buildFields();
     void checkRow(int row, QHash<QString, int> *keys);

@@ -496,6 +496,7 @@ void TfrmExcelImport::showResultCounts() {
         text += QStringLiteral("%1 行的工序不存在（黄色单元格），可确认按工序ID 0 导入。").arg(soft);
     if (!faulty && !soft)
         text += QStringLiteral("没有发现错误，按“完成”导入。");
+    text += QStringLiteral("单元格可直接修改；点左边的行号选中行后，右键菜单可批量修改或删除。");
     lblResult->setText(text);
 }
 

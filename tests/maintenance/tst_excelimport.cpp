@@ -414,6 +414,25 @@ private slots:
                  text("select F_ID from wg_WorkingProduct where F_gxCode = '01'"));
     }
 
+    // Time-rate rows take the work type's unit and price where the sheet leaves them out.
+    void fillsWorkTypePrices() {
+        employee("E1", "张三", "一车间");
+        insert("T_GZtype",
+               {{"F_name", "电工"}, {"F_unit", "小时"}, {"F_price", Money::parse("15.5")->toSqlValue()}});
+        const Sheet s{{"生产日期", "员工工号", "工种", "计时单价", "生产用时"},
+                      {{"2024-03-01", "E1", "电工", "", "8"},
+                       {"2024-03-01", "E1", "电工", "20", "2"},
+                       {"2024-03-01", "E1", "杂工", "", "3"}}};
+        auto b = checkedBatch(3, s);
+        QCOMPARE(b->faultyRows(), 0);
+        QCOMPARE(b->value(0, "F_JSunit"), QString("小时"));
+        QCOMPARE(b->value(0, "F_JSprice"), QString("15.5"));
+        QCOMPARE(b->value(0, "F_totalprice"), QString("124"));
+        QCOMPARE(b->value(1, "F_totalprice"), QString("40"));
+        QCOMPARE(b->value(2, "F_JSprice"), QString());
+        QCOMPARE(b->value(2, "F_totalprice"), QString());
+    }
+
     // Each kind imports from its sample workbook shipped beside the program without a fault.
     void importsTheSamples_data() {
         QTest::addColumn<int>("kind");
@@ -506,6 +525,11 @@ private slots:
         const QModelIndex bad = w.resultModel->index(3, w.batch().columnOf("F_EmpCode"));
         QCOMPARE(bad.data(Qt::BackgroundRole).value<QColor>(), ImportPreviewModel::faultColor());
         QCOMPARE(bad.data(Qt::ToolTipRole).toString(), QString("员工编号“E9”在员工档案中不存在"));
+        const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!shots.isEmpty()) {
+            w.show();
+            w.grab().save(shots + "/TfrmExcelImport-faults.png");
+        }
 
         db->responder.answers << 2;
         w.goNext();
