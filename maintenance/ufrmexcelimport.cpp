@@ -88,6 +88,8 @@ QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation
 }
 
 Qt::ItemFlags ImportPreviewModel::flags(const QModelIndex &index) const {
+    if (!index.isValid())
+        return QAbstractTableModel::flags(index);
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 

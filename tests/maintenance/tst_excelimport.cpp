@@ -14,6 +14,7 @@
 #include "support/testregistry.h"
 #include "support/urlcatcher.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -557,6 +558,7 @@ private slots:
         s.rows[0][1] = "X1";
         s.rows[1][1] = "X2";
         TfrmExcelImport w(excelimport::PieceRecords);
+        QAbstractItemModelTester tester(w.resultModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.show();
         toPreview(w, writeXlsx(files.path(), "edit.xlsx", s));
         QCOMPARE(w.batch().faultyRows(), 2);
