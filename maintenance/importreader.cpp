@@ -381,11 +381,12 @@ Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, co
                     continue;
                 }
                 int cc = col, rr = nextRow;
-                const QString ref = attr(x, "r");
+                const QXmlStreamAttributes attributes = x.attributes();
+                const QStringView ref = attributes.value(QLatin1String("r"));
                 if (!ref.isEmpty())
                     cellRef(ref, &cc, &rr);
-                const QString type = attr(x, "t");
-                const int style = attr(x, "s").toInt();
+                const QString type = attributes.value(QLatin1String("t")).toString();
+                const int style = attributes.value(QLatin1String("s")).toInt();
                 QString value;
                 while (x.readNextStartElement()) {
                     if (x.name() == QLatin1String("v")) {
