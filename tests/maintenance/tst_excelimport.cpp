@@ -435,36 +435,44 @@ private slots:
     }
 
     // Each kind imports from its sample workbook shipped beside the program without a fault.
+    // Each kind from the sample workbook shipped beside the program, and from the same sheet
+    // written by hand as a CSV file.
     void importsTheSamples_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("csv");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("employees") << 1 << "t_employee"
-                                   << "select F_birthDay from t_employee where F_code = '1002'"
-                                   << "1995-11-03";
-        QTest::newRow("employee id number stays text")
-            << 1 << "t_employee"
-            << "select F_SFZcode from t_employee where F_code = '1001'"
-            << "330102199005120011";
-        QTest::newRow("piece-rate amount")
-            << 2 << "wg_ShengChanRec"
-            << "select F_TotalPrice from wg_ShengChanRec where F_EmpCode = '1002'"
-            << "96";
-        QTest::newRow("piece-rate process")
-            << 2 << "wg_ShengChanRec"
-            << "select count(*) from wg_ShengChanRec r join wg_WorkingProduct p on p.F_ID = r.F_gxID"
-            << "2";
-        QTest::newRow("time-rate amount")
-            << 3 << "wg_shengchanJSrec"
-            << "select F_totalprice from wg_shengchanJSrec where F_EmpCode = '1002'"
-            << "50";
-        QTest::newRow("processes") << 4 << "wg_WorkingProduct"
-                                   << "select F_Price from wg_WorkingProduct where F_gxCode = '02'"
-                                   << "1.2";
+        for (const bool csv : {false, true}) {
+            const char *from = csv ? " (csv)" : " (sample)";
+            QTest::addRow("employees%s", from) << 1 << csv << "t_employee"
+                                               << "select F_birthDay from t_employee where F_code = '1002'"
+                                               << "1995-11-03";
+            QTest::addRow("employee id number stays text%s", from)
+                << 1 << csv << "t_employee"
+                << "select F_SFZcode from t_employee where F_code = '1001'"
+                << "330102199005120011";
+            QTest::addRow("piece-rate amount%s", from)
+                << 2 << csv << "wg_ShengChanRec"
+                << "select F_TotalPrice from wg_ShengChanRec where F_EmpCode = '1002'"
+                << "96";
+            QTest::addRow("piece-rate process%s", from)
+                << 2 << csv << "wg_ShengChanRec"
+                << "select count(*) from wg_ShengChanRec r join wg_WorkingProduct p on p.F_ID = r.F_gxID"
+                << "2";
+            QTest::addRow("time-rate amount%s", from)
+                << 3 << csv << "wg_shengchanJSrec"
+                << "select F_totalprice from wg_shengchanJSrec where F_EmpCode = '1002'"
+                << "50";
+            QTest::addRow("processes%s", from)
+                << 4 << csv << "wg_WorkingProduct"
+                << "select F_Price from wg_WorkingProduct where F_gxCode = '02'"
+                << "1.2";
+        }
     }
     void importsTheSamples() {
         QFETCH(int, kind);
+        QFETCH(bool, csv);
         QFETCH(QString, table);
         QFETCH(QString, query);
         QFETCH(QString, expected);
@@ -479,7 +487,15 @@ private slots:
         const qint64 before = count(table);
         TfrmExcelImport w(kind);
         QVERIFY(QFileInfo::exists(w.samplePath()));
-        toPreview(w, w.samplePath());
+        QString file = w.samplePath();
+        if (csv) {
+            const Sheet sample = excelimport::sampleSheet(kind);
+            QByteArray text = sample.headers.join(',').toUtf8() + "\n";
+            for (const QStringList &r : sample.rows)
+                text += r.join(',').toUtf8() + "\n";
+            file = writeFile(files.path(), QStringLiteral("sample%1.csv").arg(kind), text);
+        }
+        toPreview(w, file);
         QCOMPARE(w.step(), 3);
         QCOMPARE(count(table), before); // nothing written before 完成
         QCOMPARE(w.batch().faultyRows() + w.batch().acceptableRows(), 0);
@@ -558,7 +574,8 @@ private slots:
         s.rows[0][1] = "X1";
         s.rows[1][1] = "X2";
         TfrmExcelImport w(excelimport::PieceRecords);
-        QAbstractItemModelTester tester(w.resultModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(w.resultModel,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         w.show();
         toPreview(w, writeXlsx(files.path(), "edit.xlsx", s));
         QCOMPARE(w.batch().faultyRows(), 2);
