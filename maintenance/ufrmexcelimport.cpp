@@ -289,6 +289,11 @@ void TfrmExcelImport::reject() {
 void TfrmExcelImport::goBack() {
     if (m_busy || m_step == 0)
         return;
+    // the choices made on the mapping page stay for the next visit
+    if (m_step == 2)
+        for (int i = 0; i < m_mapping.size(); ++i)
+            if (QComboBox *box = mappingBox(i))
+                m_mapping[i].sheetColumn = box->currentText();
     setStep(m_step - 1);
 }
 

@@ -698,6 +698,13 @@ private slots:
         QCOMPARE(db->responder.texts().last(),
                  QString("“员工编号”是必须导入的字段，请为它选择对应的Excel字段！"));
         w.mappingBox(2)->setCurrentIndex(2);
+        // a choice survives a look back at the sheet
+        w.mappingBox(8)->setCurrentIndex(0);  // 产品类型: nothing
+        w.mappingBox(13)->setCurrentIndex(0); // 计件金额: computed instead
+        w.goBack();
+        w.goNext();
+        QCOMPARE(w.mappingBox(13)->currentText(), QString());
+        QCOMPARE(w.mappingBox(2)->currentText(), QString("员工编号"));
         w.goNext();
         QCOMPARE(w.step(), 3);
         QCOMPARE(w.btnNext->text(), QString("完成"));
