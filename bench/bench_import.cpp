@@ -14,6 +14,7 @@
 #include "maintenance/importbatch.h"
 #include "maintenance/importreader.h"
 #include "maintenance/importsamples.h"
+#include "payroll/payrolltables.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -145,7 +146,7 @@ double bareInsertMs(const QList<QVariantList> &rows) {
     QElapsedTimer t;
     t.start();
     Transaction tr(Database::db());
-    excelimport::InsertBatch insert(QStringLiteral("wg_ShengChanRec"), kColumns);
+    excelimport::InsertBatch insert(QStringLiteral("wg_ShengChanRec"), kColumns, pieceRecordTable());
     DbError error;
     for (const QVariantList &r : rows)
         if (!insert.add(r, &error))

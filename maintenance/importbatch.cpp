@@ -617,7 +617,7 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     if (m_kind == TimeRecords)
         columns << QStringLiteral("F_editdate");
 
-    InsertBatch insert(table(), columns);
+    InsertBatch insert(table(), columns, *descOf(m_kind));
     Transaction t(Database::db());
     if (!t.active()) {
         *error = t.error();
@@ -666,10 +666,24 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     return true;
 }
 
-InsertBatch::InsertBatch(const QString &table, const QStringList &columns)
+InsertBatch::InsertBatch(const QString &table, const QStringList &columns, const TableDesc &desc)
     : m_table(table), m_columns(columns) {
-    m_rowsPerStatement =
-        qBound(1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), 500);
+    QStringList casts;
+    for (const QString &c : columns) {
+        const int i = desc.indexOf(c);
+        const ColumnType type = i < 0 ? ColumnType::Text : desc.column(i).type;
+        casts << (type == ColumnType::Money                                  ? QStringLiteral("numeric")
+                  : type == ColumnType::Integer || type == ColumnType::YesNo ? QStringLiteral("bigint")
+                                                                             : QString());
+    }
+    m_columnSql = Database::dialect().insertFromColumnTexts(table, columns, casts);
+    if (!m_columnSql.isEmpty()) {
+        m_rowsPerStatement = 5000;
+        m_texts.resize(columns.size());
+    } else {
+        m_rowsPerStatement =
+            qBound(1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), 500);
+    }
 }
 
 InsertBatch::~InsertBatch() = default;
@@ -687,7 +701,14 @@ QString InsertBatch::statement(int rows) const {
 }
 
 bool InsertBatch::add(const QVariantList &values, DbError *error) {
-    m_binds << values;
+    if (m_columnSql.isEmpty()) {
+        m_binds << values;
+    } else {
+        for (int c = 0; c < m_texts.size(); ++c) {
+            m_texts[c] += QChar(0x1f);
+            m_texts[c] += Db::cleanText(Db::bindValue(values.value(c)).toString());
+        }
+    }
     return ++m_rows < m_rowsPerStatement || flush(error);
 }
 
@@ -695,7 +716,23 @@ bool InsertBatch::flush(DbError *error) {
     if (m_rows == 0)
         return true;
     bool ok;
-    if (m_rows == m_rowsPerStatement) {
+    if (!m_columnSql.isEmpty()) {
+        // bound as they are: each value was cleaned when it was queued, and the separators are
+        // control characters that the usual binding would take out
+        QSqlQuery q(Database::db());
+        ok = q.prepare(m_columnSql);
+        if (ok) {
+            for (QString &t : m_texts) {
+                q.addBindValue(t);
+                t.clear();
+            }
+            ok = q.exec();
+        }
+        if (!ok) {
+            *error = DbError::fromSql(q.lastError(), m_columnSql);
+            Db::setLastError(*error);
+        }
+    } else if (m_rows == m_rowsPerStatement) {
         if (!m_full) {
             m_full = std::make_unique<QSqlQuery>(Database::db());
             m_fullSql = statement(m_rows);

@@ -147,7 +147,8 @@ private:
 // inside the caller's transaction.
 class InsertBatch {
 public:
-    InsertBatch(const QString &table, const QStringList &columns);
+    // desc tells the columns' kinds (numbers are bound as their decimal text).
+    InsertBatch(const QString &table, const QStringList &columns, const TableDesc &desc);
     ~InsertBatch();
     // Queues a row (values in the order of the columns); false with *error when a full batch
     // cannot be written.
@@ -159,6 +160,8 @@ private:
     QString statement(int rows) const;
     QString m_table;
     QStringList m_columns;
+    QString m_columnSql;      // the insert from one text per column, where the engine has it
+    QVector<QString> m_texts; // per column: the queued rows' values, each after U+001F
     int m_rowsPerStatement = 1;
     int m_rows = 0;
     QVariantList m_binds;
