@@ -1,4 +1,10 @@
-/* writes import_pieces.xlsx: the source of the .xls fixture of the import tests */
+/* The source of import_pieces.xls, the .xls fixture of the import tests: this program writes
+ * import_pieces.xlsx with libxlsxwriter, which was converted once to the Excel 97-2003 format:
+ *
+ *     cc import_pieces_source.c -o mkfixture -lxlsxwriter && ./mkfixture
+ *     soffice --headless --convert-to xls import_pieces.xlsx
+ *
+ * (LibreOffice 7.4, "MS Excel 97" filter). It is not built with the tests. */
 #include <xlsxwriter.h>
 int main(void) {
     lxw_workbook *wb = workbook_new("import_pieces.xlsx");
