@@ -20,8 +20,6 @@ namespace excelimport {
 
 namespace {
 
-const QString kEmptyDate = QStringLiteral("1900-08-14");
-
 const TableDesc *descOf(int kind) {
     switch (kind) {
     case Employees:
@@ -410,7 +408,6 @@ bool ImportBatch::check(DbError *error) {
                                qMakePair(d.value(1).toString(), price ? plainAmount(*price) : QString()));
         }
     }
-    l.loaded = true;
     recheck();
     return true;
 }
@@ -634,7 +631,7 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
             const QString &v = r.at(c);
             switch (types.at(c)) {
             case ColumnType::Date:
-                values << (v.isEmpty() ? kEmptyDate : v);
+                values << (v.isEmpty() ? QString::fromLatin1(EmptyDate::kStored) : v);
                 break;
             case ColumnType::Money:
                 values << Money::parse(v).value_or(Money()).toSqlValue();

@@ -110,7 +110,6 @@ public:
 
 private:
     struct Lookups {
-        bool loaded = false;
         QHash<QString, QPair<QString, QString>> employees; // lower-case code -> name, dept
         struct Process {
             qint64 id;
