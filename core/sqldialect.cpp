@@ -119,6 +119,22 @@ QString SqlDialect::returningKey(const QString &keyColumn) const {
     return m_engine == PostgreSQL ? QStringLiteral(" returning ") + keyColumn : QString();
 }
 
+QString SqlDialect::insertFromColumnTexts(const QString &table, const QStringList &columns,
+                                          const QStringList &casts) const {
+    if (m_engine != PostgreSQL)
+        return QString();
+    QStringList arrays, names, values;
+    for (int i = 0; i < columns.size(); ++i) {
+        arrays << QStringLiteral("(string_to_array(?, chr(31)))[2:]");
+        names << QStringLiteral("v%1").arg(i);
+        const QString cast = casts.value(i);
+        values << (cast.isEmpty() ? names.last() : QStringLiteral("cast(%1 as %2)").arg(names.last(), cast));
+    }
+    return QStringLiteral("insert into %1 (%2) select %3 from unnest(%4) as u(%5)")
+        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+             arrays.join(QLatin1Char(',')), names.join(QLatin1Char(',')));
+}
+
 QString SqlDialect::floatType() const {
     return m_engine == PostgreSQL ? QStringLiteral("double precision") : QStringLiteral("real");
 }

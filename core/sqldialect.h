@@ -82,6 +82,13 @@ public:
     QString returningKey(const QString &keyColumn) const;
     // Column type of a binary floating-point number (never for money).
     QString floatType() const;
+    // An insert of many rows into table whose values come as one bound text per column: the
+    // column's values, each preceded by the unit separator U+001F (which bound text never holds);
+    // casts names the type each column's text is cast to (empty: none). Empty where the engine
+    // takes a multi-row "values" list faster; a server parses one value list of thousands of
+    // rows far slower than a few long texts.
+    QString insertFromColumnTexts(const QString &table, const QStringList &columns,
+                                  const QStringList &casts) const;
     // Column type of a counter key.
     QString autoKey() const;
 

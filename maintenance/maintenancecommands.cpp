@@ -1,10 +1,29 @@
 #include "maintenancecommands.h"
 
+#include "ufrmexcelimport.h"
+
+#include "core/keltrin.h"
+
 namespace maintenance {
 
+namespace {
+
+// The import window of one kind, placed as a list window and shown modally.
+Opener importOpener(int kind) {
+    return [kind](QWidget *owner) {
+        TfrmExcelImport w(kind, owner);
+        DispFormPos(&w, PlaceList);
+        w.exec();
+    };
+}
+
+} // namespace
+
 void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
-    // the windows are bound here as they are built
-    (void)add;
+    add(QStringLiteral("504"), importOpener(excelimport::Employees));
+    add(QStringLiteral("505"), importOpener(excelimport::PieceRecords));
+    add(QStringLiteral("506"), importOpener(excelimport::TimeRecords));
+    add(QStringLiteral("507"), importOpener(excelimport::Processes));
 }
 
 } // namespace maintenance

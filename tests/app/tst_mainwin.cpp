@@ -204,7 +204,7 @@ private slots:
     // The codes whose windows are not registered yet. When a window is registered, remove its
     // code here: the list shrinks deliberately, issue by issue.
     void pendingCommandsShowThePlaceholder() {
-        const QStringList pending{"501", "502", "503", "504", "505", "506", "507"};
+        const QStringList pending{"501", "502", "503"};
         TFrmMain w;
         w.applyActions(permittedActions("000", ""));
         QStringList found;

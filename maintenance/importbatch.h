@@ -1,0 +1,176 @@
+#pragma once
+#include "importreader.h"
+
+#include "core/dberror.h"
+#include "core/tabledesc.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+
+// The rows of one spreadsheet import on their way to the database: converted from the sheet
+// through the column mapping, checked cell by cell against the rules and the database, corrected
+// by the clerk, and written in one transaction.
+namespace excelimport {
+
+// The import kinds the main window passes (commands 504 to 507).
+enum Kind { Employees = 1, PieceRecords = 2, TimeRecords = 3, Processes = 4 };
+
+// The target table of a kind as cfg_import names it; empty for an unknown kind.
+QString targetTable(int kind);
+// The window caption's kind name ("员工信息", ...).
+QString kindTitle(int kind);
+// The file name of the kind's sample workbook beside the program.
+QString sampleName(int kind);
+
+// One row of the mapping: a target column, its caption, the spreadsheet heading mapped to it
+// (empty: not imported).
+struct MappingRow {
+    QString field;
+    QString caption;
+    QString sheetColumn;
+};
+
+// The importable columns of a kind from cfg_import, in their stored order, with their default
+// headings. False with *error when the read fails.
+bool loadMapping(int kind, QList<MappingRow> *rows, DbError *error);
+
+// The kind's sample sheet: the default headings of its mapping and a few example rows.
+importfile::Sheet sampleSheet(int kind);
+
+// A fault of one cell. An acceptable fault (a piece-rate row whose process does not exist) may
+// be written as it is once the clerk agrees.
+struct Fault {
+    QString reason;
+    bool acceptable = false;
+};
+
+class ImportBatch {
+public:
+    explicit ImportBatch(int kind);
+    int kind() const { return m_kind; }
+    QString table() const { return targetTable(m_kind); }
+
+    // --- mapping ---
+    void setMapping(const QList<MappingRow> &mapping);
+    const QList<MappingRow> &mapping() const { return m_mapping; }
+    // What keeps the mapping from being used: no column chosen, a column the import needs left
+    // empty, a heading the sheet does not have. Empty when it can be used.
+    QString mappingProblem(const QStringList &sheetHeaders) const;
+
+    // --- rows ---
+    // Copies the sheet's rows through the mapping (values as text, trimmed). progress gets the
+    // rows done; false from it stops (and false is returned).
+    bool convert(const importfile::Sheet &sheet,
+                 const std::function<bool(int done, int total)> &progress = {});
+    // The target columns the preview shows: the mapped ones in mapping order, and those the
+    // import fills from the database (names, prices, amounts).
+    const QStringList &fields() const { return m_fields; }
+    QString caption(int column) const { return m_captions.value(column); }
+    int columnOf(const QString &field) const;
+    int rowCount() const { return int(m_rows.size()); }
+    QString value(int row, int column) const { return m_rows.at(row).at(column); }
+    QString value(int row, const QString &field) const;
+    // Changes a cell as the clerk typed it and checks the rows again.
+    void setValue(int row, int column, const QString &text);
+    // Writes text into one column of several rows and checks again.
+    void setValues(const QList<int> &rows, int column, const QString &text);
+    // Drops rows (numbers of the current rows) and checks again.
+    void removeRows(QList<int> rows);
+
+    // --- checks ---
+    // Reads what the checks need from the database (employees, processes, keys that exist) and
+    // checks every row. False with *error when the database cannot be read.
+    bool check(DbError *error);
+    // Checks every row again with what was read before (after an edit).
+    void recheck();
+    // The fault of a cell, nullptr when it has none.
+    const Fault *fault(int row, int column) const;
+    // Rows with a fault the clerk must correct or drop; rows whose only faults are acceptable.
+    int faultyRows() const;
+    int acceptableRows() const;
+    // A row whose mapped cells are all empty (kept, and removed by the clean-up after the import).
+    bool isBlank(int row) const;
+
+    // --- writing ---
+    // Writes every row without a fault that must be corrected (rows with acceptable faults when
+    // acceptFaults; faulty rows only when dropFaulty, else nothing is written and false comes
+    // back) in one transaction. *written: the rows written that are not blank.
+    bool write(bool dropFaulty, bool acceptFaults, int *written, DbError *error);
+
+private:
+    struct Lookups {
+        QHash<QString, QPair<QString, QString>> employees; // lower-case code -> name, dept
+        struct Process {
+            qint64 id;
+            QString name, type, spec, unit, price;
+        };
+        QHash<QString, QList<Process>> processes; // lower-case product + "\n" + process code
+        QSet<QString> existingKeys;               // lower-case keys that exist (codes, product + process)
+        QHash<QString, QPair<QString, QString>> workTypes; // lower-case name -> unit, price
+    };
+    void buildFields();
+    void checkRow(int row, QHash<QString, int> *keys);
+    void addFault(int row, int column, const QString &reason, bool acceptable = false);
+    QString keyOf(int row) const;
+
+    int m_kind;
+    QList<MappingRow> m_mapping;
+    QStringList m_fields;
+    QStringList m_captions;
+    void clearFilled();
+
+    QVector<int> m_sheetColumn;        // per field: the sheet column copied (-1: none)
+    QVector<ColumnType> m_types;       // per field
+    QVector<bool> m_required;          // per field
+    QHash<QString, int> m_columnIndex; // lower-case field -> column
+    QVector<QStringList> m_rows;
+    QVector<qint64> m_gxIds;       // piece-rate rows: the process found (0 none)
+    QHash<qint64, Fault> m_faults; // row << 16 | column
+    QSet<qint64> m_filled;         // cells the import filled (row << 16 | column)
+    QSet<int> m_hardRows, m_softRows;
+    Lookups m_lookups;
+};
+
+// Inserts rows into a table many at a time (as many per statement as the engine binds cheaply),
+// inside the caller's transaction.
+class InsertBatch {
+public:
+    // desc tells the columns' kinds (numbers are bound as their decimal text).
+    InsertBatch(const QString &table, const QStringList &columns, const TableDesc &desc);
+    ~InsertBatch();
+    // Queues a row (values in the order of the columns); false with *error when a full batch
+    // cannot be written.
+    bool add(const QVariantList &values, DbError *error);
+    // Writes the rows queued; false with *error when that fails.
+    bool flush(DbError *error);
+
+private:
+    QString statement(int rows) const;
+    QString m_table;
+    QStringList m_columns;
+    QString m_columnSql;      // the insert from one text per column, where the engine has it
+    QVector<QString> m_texts; // per column: the queued rows' values, each after U+001F
+    int m_rowsPerStatement = 1;
+    int m_rows = 0;
+    QVariantList m_binds;
+    std::unique_ptr<QSqlQuery> m_full;
+    QString m_fullSql;
+};
+
+// Turns a date as a clerk writes it ("2024-3-5", "2024/03/05", "2024.3.5", "2024年3月5日",
+// "20240305", a spreadsheet day number, a trailing time) into "yyyy-MM-dd"; empty when it is
+// no date.
+QString normalizeDate(const QString &text);
+
+} // namespace excelimport
