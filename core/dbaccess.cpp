@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 
 namespace Db {
@@ -109,6 +111,39 @@ Result insert(const QString &sql, const QVariantList &binds, const QString &keyC
     Result r = run(q, sql + returning, binds);
     if (r.ok && q.next())
         r.lastInsertId = q.value(0);
+    return r;
+}
+
+Result insertSelect(const QString &into, const SqlPart &select) {
+    static int serial = 0;
+    const SqlDialect::InsertSteps steps =
+        Database::dialect().insertSelect(into, select.sql, QStringLiteral("lanhe_insert_%1").arg(++serial));
+    Result r;
+    r.ok = true;
+    for (int i = 0; i < steps.statements.size(); ++i) {
+        QString sql = steps.statements.at(i);
+        QVariantList binds;
+        if (i == steps.valuesAt && steps.literals) {
+            // the values as the driver writes them into its own execute of a prepared statement
+            QStringList literals;
+            const QSqlDriver *driver = Database::db().driver();
+            for (const QVariant &v : select.binds) {
+                const QVariant value = bindValue(v);
+                QSqlField field(QString(), value.metaType());
+                field.setValue(value);
+                literals << driver->formatValue(field);
+            }
+            sql.replace(QStringLiteral("%VALUES%"),
+                        literals.isEmpty()
+                            ? QString()
+                            : QLatin1Char('(') + literals.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        } else if (i == steps.valuesAt) {
+            binds = select.binds;
+        }
+        r = exec(sql, binds);
+        if (!r)
+            return r;
+    }
     return r;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "dberror.h"
+#include "sqlpart.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -49,6 +50,10 @@ Result exec(const QString &sql, const QVariantList &binds = {});
 // counter key; engines that do not tell the key by themselves are asked for it).
 Result insert(const QString &sql, const QVariantList &binds = {},
               const QString &keyColumn = QStringLiteral("F_ID"));
+// Inserts the rows of a select into a table ("name (columns)"; the select names each of its
+// columns, in the order of the table's list), the select's values bound. The engine's quickest
+// way (SqlDialect::insertSelect): run it inside a transaction.
+Result insertSelect(const QString &into, const SqlPart &select);
 // The first field of the first row.
 Lookup lookup(const QString &sql, const QVariantList &binds = {});
 // Every row of a read, each as its field values in result order.

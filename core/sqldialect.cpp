@@ -115,6 +115,51 @@ int SqlDialect::valuesPerStatement() const {
     return m_engine == PostgreSQL ? 4000 : 300;
 }
 
+namespace {
+
+// The "?" placeholders of a statement numbered as the server's own ($1, $2, …); quoted text and
+// quoted names are left as they are.
+QString numberedPlaceholders(const QString &sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+SqlDialect::InsertSteps SqlDialect::insertSelect(const QString &into, const QString &select,
+                                                 const QString &name) const {
+    InsertSteps steps;
+    if (m_engine == SQLite) {
+        steps.statements << QStringLiteral("insert into %1 %2").arg(into, select);
+        return steps;
+    }
+    const QString rows = name + QStringLiteral("_rows");
+    steps.statements
+        << QStringLiteral("prepare %1 as %2").arg(name, numberedPlaceholders(select))
+        << QStringLiteral("create temp table %1 on commit drop as execute %2%VALUES%").arg(rows, name)
+        << QStringLiteral("deallocate %1").arg(name)
+        << QStringLiteral("insert into %1 select * from %2").arg(into, rows)
+        << QStringLiteral("drop table %1").arg(rows);
+    steps.valuesAt = 1;
+    steps.literals = true;
+    return steps;
+}
+
 QString SqlDialect::returningKey(const QString &keyColumn) const {
     return m_engine == PostgreSQL ? QStringLiteral(" returning ") + keyColumn : QString();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 
@@ -78,6 +79,20 @@ public:
     // How many bound values one statement that writes many rows takes at most before binding
     // them costs more than running a further statement.
     int valuesPerStatement() const;
+    // How the rows of a select go into a table ("name (columns)", the select's columns in the
+    // same order and each named). The server runs the select of an insert in one process only,
+    // while a table made from a select may share the work among several: there the select is
+    // prepared under the name given, a table of the transaction is made from it and the rows go
+    // on from that table (so the steps run inside a transaction). The statement at valuesAt
+    // takes the select's values: bound to its "?" placeholders, or, when literals is set, as the
+    // driver's literals in place of "%VALUES%" (the way the server's driver passes the values of
+    // every prepared statement).
+    struct InsertSteps {
+        QStringList statements;
+        int valuesAt = 0;
+        bool literals = false;
+    };
+    InsertSteps insertSelect(const QString &into, const QString &select, const QString &name) const;
     // The clause that makes an insert hand back its new key (empty where the driver tells it).
     QString returningKey(const QString &keyColumn) const;
     // Column type of a binary floating-point number (never for money).

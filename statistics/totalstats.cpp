@@ -94,8 +94,6 @@ SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
 SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
-    QStringList others = m_desc->modes.at(mode).groupBy;
-    others.removeAll(QStringLiteral("F_datetime"));
     // The sums in whole ten-thousandths where they are small enough for it; a larger group keeps
     // its sums and price 0 for finishLargeTotals. (Both engines add up each aggregate once
     // however often the select names it.)
@@ -109,13 +107,14 @@ SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
                                         "case when %1 then %5 / 10000.0 else %6 end as F_totalprice, "
                                         "'' as F_mem, 1 as F_flag")
                              .arg(small, qu, qty, averageUnits(au, qu), au, amount);
-    SqlPart q;
-    q.add(
-        QStringLiteral(
-            "insert into tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, F_flag) ")
-            .arg(others.join(QStringLiteral(", "))));
-    q.add(grouped(mode, sums, values));
-    return q;
+    return grouped(mode, sums, values);
+}
+
+QString TotalsBuilder::totalsInto(int mode) const {
+    QStringList others = m_desc->modes.at(mode).groupBy;
+    others.removeAll(QStringLiteral("F_datetime"));
+    return QStringLiteral("tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, F_flag)")
+        .arg(others.join(QStringLiteral(", ")));
 }
 
 DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
@@ -125,8 +124,12 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     Db::Result r = Db::exec(QStringLiteral("delete from tempShengchanRec"));
     if (!r)
         return failure(r);
-    const SqlPart fill = mode > 0 ? totals(mode, values) : copy(values);
-    r = Db::exec(fill.sql, fill.binds);
+    if (mode > 0) {
+        r = Db::insertSelect(totalsInto(mode), totals(mode, values));
+    } else {
+        const SqlPart fill = copy(values);
+        r = Db::exec(fill.sql, fill.binds);
+    }
     if (!r)
         return failure(r);
     if (mode > 0) {

@@ -48,12 +48,15 @@ public:
     // quantity and amount sums (sq, sa), ordered as the groups; empty for mode 0. The groups are
     // summed straight from the records, never from a copy of them.
     SqlPart aggregate(int mode, const FilterValues &values) const;
-    // The insert of aggregate()'s rows into the scratch table (F_flag 1): sums rounded to four
-    // places and the average unit price (amount ÷ quantity, the amount when the quantity is 0,
-    // rounded once, half to even, to four places) worked out set-wise in whole ten-thousandths,
-    // exact on both engines. A rare group whose amount or quantity reaches 9 000 000 万 keeps its
-    // sums and price 0 here; finishLargeTotals() finishes it. Empty for mode 0.
+    // The total rows of the mode as aggregate() groups them, in the order of totalsInto()'s
+    // scratch columns (F_flag 1): sums rounded to four places and the average unit price (amount
+    // ÷ quantity, the amount when the quantity is 0, rounded once, half to even, to four places)
+    // worked out set-wise in whole ten-thousandths, exact on both engines. A rare group whose
+    // amount or quantity reaches 9 000 000 万 keeps its sums and price 0 here;
+    // finishLargeTotals() finishes it. Empty for mode 0.
     SqlPart totals(int mode, const FilterValues &values) const;
+    // "tempShengchanRec (<columns>)" that totals() fills.
+    QString totalsInto(int mode) const;
     // Empties tempShengchanRec and fills it for the mode: the matching records in mode 0, the
     // total rows with their average unit price (amount ÷ quantity, the amount when the
     // quantity sums to 0, rounded once, half to even, to four places) in the others. One

@@ -80,6 +80,54 @@ private slots:
         QVERIFY(db.responder.messages.isEmpty());
     }
 
+    // The rows of a select into a table, the engine's quickest way: the values arrive as typed
+    // (on the server they travel as the driver's literals), a "?" inside quotes is no
+    // placeholder, and a failed insert leaves nothing behind that stops the next one.
+    void insertSelectTakesValuesAsTyped_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("quotes and a statement") << QString("O'Brien \\ 车间 \"A\"; drop table t_code;--");
+        QTest::newRow("question mark") << QString("?");
+        QTest::newRow("empty") << QString("");
+        QTest::newRow("like signs") << QString("%_\\'");
+        QTest::newRow("server placeholder") << QString("$1");
+    }
+    void insertSelectTakesValuesAsTyped() {
+        QFETCH(QString, suffix);
+        TestDb db;
+        QVERIFY(Db::exec("insert into t_code(F_type, F_name) values ('src', 'a'), ('src', '?')").ok);
+        const SqlPart select{
+            "select ? as F_type, F_name || ? as F_name from t_code where F_type = ? and F_name <> '?'",
+            {"copy", suffix, "src"}};
+        {
+            Transaction t(Database::db());
+            QVERIFY(t.active());
+            QVERIFY2(Db::insertSelect("t_code (F_type, F_name)", select).ok,
+                     qPrintable(Db::lastError().databaseText));
+            // a second one in the same transaction
+            QVERIFY(Db::insertSelect("t_code (F_type, F_name)", select).ok);
+            QVERIFY(t.commit());
+        }
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy' and F_name = ?",
+                                    {"a" + suffix}),
+                 2);
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy'"), 2);
+        {
+            Transaction t(Database::db());
+            QVERIFY(t.active());
+            QVERIFY(!Db::insertSelect("t_code (F_type, F_name)",
+                                      SqlPart{"select ? as F_type, F_nothing as F_name from t_code", {"bad"}})
+                         .ok);
+        }
+        {
+            Transaction t(Database::db());
+            QVERIFY(t.active());
+            QVERIFY(Db::insertSelect("t_code (F_type, F_name)", select).ok);
+            QVERIFY(t.commit());
+        }
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy'"), 3);
+        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'bad'"), 0);
+    }
+
     void failingStatementReportsAndReturnsFalse() {
         TestDb db;
         QVERIFY(!TdmData::ExecSql("insert into no_such_table values (1)"));
@@ -661,9 +709,11 @@ private slots:
     void olderSchemaIsBroughtUpToDate() {
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSqlQuiet("delete from cfg_Grid where F_name in ('goodman', 'scjjcountgl', 'dlggxxz')"));
+        QVERIFY(TdmData::ExecSqlQuiet(
+            "delete from cfg_Grid where F_name in ('goodman', 'scjjcountgl', 'dlggxxz')"));
         QVERIFY(TdmData::ExecSqlQuiet("drop index idx_wg_ShengChanRec_date"));
-        QVERIFY(TdmData::ExecSqlQuiet("create index idx_wg_ShengChanRec_date on wg_ShengChanRec (F_DateTime)"));
+        QVERIFY(
+            TdmData::ExecSqlQuiet("create index idx_wg_ShengChanRec_date on wg_ShengChanRec (F_DateTime)"));
         QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
         QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(1)));
         Database::close();
