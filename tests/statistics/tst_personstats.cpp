@@ -47,6 +47,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <memory>
@@ -677,6 +678,37 @@ private slots:
         QVERIFY(!w.exportChart(pdf));
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(db->responder.texts(), QStringList{"所选范围内没有员工，没有可导出的图表。"});
+    }
+
+    // Many categories: too many for labels beside the slices, so the legend names every one of
+    // them with its count and share; a few categories are labelled beside their slices.
+    void chartOfManyCategories_data() {
+        QTest::addColumn<int>("departments");
+        QTest::addColumn<bool>("sliceLabels");
+        QTest::addColumn<bool>("legend");
+        QTest::newRow("12 departments") << 12 << true << false;
+        QTest::newRow("15 departments") << 15 << false << true;
+    }
+    void chartOfManyCategories() {
+        QFETCH(int, departments);
+        QFETCH(bool, sliceLabels);
+        QFETCH(bool, legend);
+        for (int i = 1; i <= departments; ++i)
+            QVERIFY(employee(QString("D%1").arg(i), QString("员工%1").arg(i),
+                             {{"F_dept", QString("车间%1").arg(i, 2, 10, QChar('0'))},
+                              {"F_beginDate", "2024-03-01"}}) > 0);
+        TfrmCltStatCx w;
+        w.resize(900, 600);
+        w.show();
+        w.period->setPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31), false);
+        w.ListBox1->setCurrentRow(1);
+        QCOMPARE(w.series->count(), departments);
+        const QPieSlice *first = w.series->slices().at(0);
+        QCOMPARE(first->label(), QString("车间01 1人 (%1%)").arg(100.0 / departments, 0, 'f', 1));
+        for (const QPieSlice *s : w.series->slices())
+            QCOMPARE(s->isLabelVisible(), sliceLabels);
+        QCOMPARE(w.chart->legend()->isVisible(), legend);
+        shot(&w, QString("TfrmCltStatCx-%1").arg(departments));
     }
 };
 
