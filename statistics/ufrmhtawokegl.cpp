@@ -16,6 +16,11 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractRe
     period->dtpFromDate->setTickable(false);
     period->dtpToDate->setTickable(false);
     period->setPeriod(today, today.addMonths(1), true);
+    // the reminder's own buttons and count caption
+    tbQuery->setText(QStringLiteral("刷新(&R)"));
+    setCommandText(Print, QStringLiteral("打印(&P)"));
+    setCommandText(Export, QStringLiteral("导出(&F)"));
+    setCountCaption(QStringLiteral("记录数："));
     connect(period, &TPeriodPicker::changed, this, [this] {
         if (isVisible())
             query();

@@ -356,6 +356,11 @@ private slots:
         w.period->setPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31), true);
         session().CurDeptFlag = 0;
         QCOMPARE(gridCodes(w.grid()), QStringList({"E6", "E2"}));
+        // the reminder's own button texts and count caption
+        QCOMPARE(w.tbQuery->text(), QString("刷新(&R)"));
+        QCOMPARE(w.action(TListWindow::Print)->text(), QString("打印(&P)"));
+        QCOMPARE(w.action(TListWindow::Export)->text(), QString("导出(&F)"));
+        QCOMPARE(w.countLabel()->text(), QString("记录数：2"));
         shot(&w, "TfrmHTawokeGL");
     }
 
