@@ -106,6 +106,10 @@ private:
     const StatDesc *m_desc;
 };
 
+// "统计月份：自 2024年03月 至 2024年05月": the caption of a range of wage months (an absent bound
+// reads 启用系统 / 记帐最后一月).
+QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to);
+
 // The employee filter of the production windows: 员工工号 (begins with) with its picker and
 // 姓名 (contains).
 Filter employeeFilter(const QString &codeColumn, const QString &nameColumn);

@@ -4,7 +4,6 @@
 
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
-#include "core/gridprint.h"
 #include "core/periodpicker.h"
 #include "core/pubunit.h"
 
@@ -31,10 +30,4 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractRe
 void TfrmHTawokeGL::openList() {
     TStatEmpWindow::openList();
     query();
-}
-
-void TfrmHTawokeGL::printList() {
-    if (hasResult())
-        PrintGrid(grid(), windowTitle(), 0, QStringLiteral("date"),
-                  PeriodCaption(period->from(), period->to(), desc().periodPrefix), this);
 }

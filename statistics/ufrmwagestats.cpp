@@ -5,7 +5,6 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/emppicker.h"
-#include "core/gridprint.h"
 #include "core/keltrin.h"
 #include "core/periodpicker.h"
 #include "core/session.h"
@@ -70,19 +69,6 @@ void TWageColumnsWindow::askSaveToItems() {
         ShowDbError(kConnectionFailed, error);
 }
 
-void TWageColumnsWindow::printList() {
-    if (!hasResult())
-        return;
-    PrintGrid(grid(), desc().caption, 0, QStringLiteral("date"),
-              period ? monthCaption(period->from(), period->to()) : QString(), this);
-}
-
-QVariant TWageColumnsWindow::windowValue(const QString &name) const {
-    if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0 && period)
-        return monthCaption(period->from(), period->to());
-    return TStatWindow::windowValue(name);
-}
-
 TfrmYGGZtotalTJ::TfrmYGGZtotalTJ(QWidget *parent) : TWageColumnsWindow(employeeWageTotalsDesc(), parent) {}
 
 TfrmBMGZtotalTJ::TfrmBMGZtotalTJ(QWidget *parent) : TWageColumnsWindow(deptWageTotalsDesc(), parent) {}
@@ -126,12 +112,6 @@ bool TfrmGZHStotalTJ::prepareQuery() {
 
 SqlPart TfrmGZHStotalTJ::buildQuery() const {
     return WageCalcTotals::result();
-}
-
-QVariant TfrmGZHStotalTJ::windowValue(const QString &name) const {
-    if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0)
-        return monthCaption(period->from(), period->to());
-    return TStatWindow::windowValue(name);
 }
 
 // --- annual reports ---------------------------------------------------------------------------

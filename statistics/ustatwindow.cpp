@@ -242,8 +242,16 @@ QVariant TStatWindow::reportValue(const QString &name) const {
     if (own.isValid())
         return own;
     if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0 && period)
-        return PeriodCaption(period->from(), period->to(), m_desc.periodPrefix);
+        return periodCaption();
     return QVariant();
+}
+
+QString TStatWindow::periodCaption() const {
+    if (!period)
+        return QString();
+    if (m_desc.periodByMonth)
+        return monthCaption(period->from(), period->to());
+    return PeriodCaption(period->from(), period->to(), m_desc.periodPrefix);
 }
 
 QVariant TStatWindow::windowValue(const QString &) const {
@@ -257,8 +265,7 @@ void TStatWindow::printList() {
         TListWindow::printList();
         return;
     }
-    PrintGrid(grid(), m_desc.exportTitle, 0, QStringLiteral("date"),
-              period ? PeriodCaption(period->from(), period->to(), m_desc.periodPrefix) : QString(), this);
+    PrintGrid(grid(), m_desc.caption, 0, QStringLiteral("date"), periodCaption(), this);
 }
 
 void TStatWindow::exportList() {

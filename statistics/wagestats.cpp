@@ -320,10 +320,4 @@ SqlPart WageCalcTotals::result() {
     return q;
 }
 
-QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to) {
-    const QString fmt = QStringLiteral("yyyy年MM月");
-    return QStringLiteral("统计月份：自 ") + (from ? from->toString(fmt) : QStringLiteral("启用系统")) +
-           QStringLiteral(" 至 ") + (to ? to->toString(fmt) : QStringLiteral("记帐最后一月"));
-}
-
 } // namespace stats

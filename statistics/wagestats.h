@@ -75,8 +75,4 @@ public:
     static SqlPart result();
 };
 
-// "统计月份：自 2024年03月 至 2024年05月": the caption of a range of wage months (an absent bound
-// reads 启用系统 / 记帐最后一月).
-QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to);
-
 } // namespace stats

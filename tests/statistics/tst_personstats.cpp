@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -361,6 +362,12 @@ private slots:
         QCOMPARE(w.action(TListWindow::Print)->text(), QString("打印(&P)"));
         QCOMPARE(w.action(TListWindow::Export)->text(), QString("导出(&F)"));
         QCOMPARE(w.countLabel()->text(), QString("记录数：2"));
+        // 打印 prints the grid under the caption
+        QString printed;
+        setGridPreviewRunner([&printed](QPrintPreviewDialog *dlg) { printed = dlg->printer()->docName(); });
+        w.action(TListWindow::Print)->trigger();
+        setGridPreviewRunner({});
+        QCOMPARE(printed, QString("员工合同到期提醒统计表"));
         shot(&w, "TfrmHTawokeGL");
     }
 

@@ -5,6 +5,7 @@
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/emppicker.h"
+#include "core/gridprint.h"
 #include "core/keltrin.h"
 #include "core/money.h"
 #include "core/periodpicker.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
@@ -396,6 +399,39 @@ private slots:
         QVERIFY(!w.query());
         QCOMPARE(db->responder.texts(), QStringList{TPeriodPicker::reversedMessage()});
         QCOMPARE(g->rowCount(), 3);
+    }
+
+    // The wage-column windows print their grid under the window's caption; memoDate is the
+    // range of wage months.
+    void gridPrints_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("407") << "TfrmYGGZtotalTJ"
+                             << "员工工资汇总统计列表";
+        QTest::newRow("412") << "TfrmBMTZtotalTJ"
+                             << "部门工资台帐统计列表";
+        QTest::newRow("405") << "TFrmGZHSdetailTJ"
+                             << "工资核算明细统计列表";
+    }
+    void gridPrints() {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        std::unique_ptr<TStatWindow> w;
+        if (window == "TfrmYGGZtotalTJ")
+            w = std::make_unique<TfrmYGGZtotalTJ>();
+        else if (window == "TfrmBMTZtotalTJ")
+            w = std::make_unique<TfrmBMTZtotalTJ>();
+        else
+            w = std::make_unique<TFrmGZHSdetailTJ>();
+        w->show();
+        w->period->setPeriod(QDate(2024, 1, 15), QDate(2024, 3, 2), true);
+        QVERIFY(w->query());
+        QCOMPARE(w->reportValue("memoDate").toString(), QString("统计月份：自 2024年01月 至 2024年03月"));
+        QString printed;
+        setGridPreviewRunner([&printed](QPrintPreviewDialog *dlg) { printed = dlg->printer()->docName(); });
+        w->action(TListWindow::Print)->trigger();
+        setGridPreviewRunner({});
+        QCOMPARE(printed, title);
     }
 
     // The department totals window writes its layout into the current wage items, which the
