@@ -7,6 +7,7 @@
 #include "core/periodpicker.h"
 #include "core/report.h"
 #include "core/session.h"
+#include "core/ueditdialog.h"
 #include "payroll/exportgzcode.h"
 #include "payroll/ufrmexportgzcode.h"
 #include "statistics/personstats.h"
@@ -369,6 +370,46 @@ private slots:
         setGridPreviewRunner({});
         QCOMPARE(printed, QString("员工合同到期提醒统计表"));
         shot(&w, "TfrmHTawokeGL");
+    }
+
+    // The insurance, resignation and archive windows offer their commands from the start,
+    // before any query: 打印, 设置 and 导出; 修改 over an empty list says there is nothing to
+    // change and opens no dialog.
+    void personnelCommandsFromStart_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("208") << "TfrmBXdetailTJ" << true;
+        QTest::newRow("209") << "TfrmLZdetailTJ" << true;
+        QTest::newRow("214") << "TfrmEmpDetailTJ" << false;
+    }
+    void personnelCommandsFromStart() {
+        QFETCH(QString, window);
+        QFETCH(bool, edits);
+        std::unique_ptr<TStatWindow> w;
+        if (window == "TfrmBXdetailTJ")
+            w = std::make_unique<TfrmBXdetailTJ>();
+        else if (window == "TfrmLZdetailTJ")
+            w = std::make_unique<TfrmLZdetailTJ>();
+        else
+            w = std::make_unique<TfrmEmpDetailTJ>();
+        w->show();
+        QVERIFY(!w->hasResult());
+        for (TListWindow::Command c : {TListWindow::Print, TListWindow::Design, TListWindow::Export})
+            QVERIFY2(w->action(c)->isEnabled(), qPrintable(w->action(c)->text()));
+        // 打印 and 导出 without a result do nothing
+        w->action(TListWindow::Print)->trigger();
+        w->action(TListWindow::Export)->trigger();
+        QVERIFY(db->responder.messages.isEmpty());
+        QCOMPARE(w->action(TListWindow::Edit)->isVisible(), edits);
+        if (!edits)
+            return;
+        QVERIFY(w->query()); // nobody listed
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QVERIFY(w->action(TListWindow::Edit)->isEnabled());
+        ModalWatch<TEditDialog> watch([](TEditDialog *dlg) { dlg->reject(); });
+        w->action(TListWindow::Edit)->trigger();
+        QVERIFY(!watch.opened());
+        QCOMPARE(db->responder.texts(), QStringList{"没有员工离职记录需要被删除！"});
     }
 
     // The insurance statement: insured only, by state, prefix names, numbers and remarks anywhere.
