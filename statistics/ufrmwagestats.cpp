@@ -186,9 +186,15 @@ SqlPart TAnnualReportWindow::buildQuery() const {
 
 void TAnnualReportWindow::showOutcome() {
     QString text;
-    if (grid()->rowCount() == 0)
-        text = AnnualReport::yearHasTables(m_year) ? QStringLiteral("%1年没有符合条件的工资记录").arg(m_year)
-                                                   : QStringLiteral("%1年没有工资表").arg(m_year);
+    if (grid()->rowCount() == 0) {
+        DbError error;
+        const bool tables = AnnualReport::yearHasTables(m_year, &error);
+        if (error.isError())
+            ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
+        else
+            text = tables ? QStringLiteral("%1年没有符合条件的工资记录").arg(m_year)
+                          : QStringLiteral("%1年没有工资表").arg(m_year);
+    }
     statusPanel(0)->setText(text);
 }
 

@@ -289,11 +289,13 @@ SqlPart AnnualReport::result(Kind kind) {
     return q;
 }
 
-bool AnnualReport::yearHasTables(int year) {
+bool AnnualReport::yearHasTables(int year, DbError *error) {
     const QString y = QString::number(year).rightJustified(4, QLatin1Char('0'));
     const Db::Lookup l = Db::lookup(QStringLiteral("select count(*) from wg_Month where F_TableName >= ? and "
                                                    "F_TableName <= ?"),
                                     {y + QStringLiteral("01"), y + QStringLiteral("12")});
+    if (l.failed() && error)
+        *error = l.error;
     return l.found() && l.value.toInt() > 0;
 }
 

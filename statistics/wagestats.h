@@ -60,8 +60,8 @@ public:
     static DbError build(Kind kind, int year, const QString &column, const FilterValues &values);
     // The report rows in the window's order.
     static SqlPart result(Kind kind);
-    // True when the year has a wage table.
-    static bool yearHasTables(int year);
+    // True when the year has a wage table; false with *error when the tables cannot be read.
+    static bool yearHasTables(int year, DbError *error = nullptr);
 };
 
 // The wage calculation totals (406) in tempGZHS.

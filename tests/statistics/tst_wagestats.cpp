@@ -144,6 +144,8 @@ QString render(const QString &name, TStatWindow &w) {
     const QString html = renderReport(
         reportTemplatePath(name), ReportDataSet::fromModel(*w.grid()->gridModel()),
         [&w](const QString &n) { return w.reportValue(n); }, &error);
+    if (!shotsDir().isEmpty() && error.isEmpty())
+        exportReportPdf(html, shotsDir() + "/" + name + ".pdf");
     return error.isEmpty() ? html : "<error " + error + ">";
 }
 
@@ -549,6 +551,20 @@ private slots:
         QVERIFY2(dhtml.contains("二车间") && dhtml.contains("3,404.81"), qPrintable(dhtml.left(300)));
         if (!shotsDir().isEmpty())
             d.grab().save(shotsDir() + "/TfrmBMNBtotalTJ.png");
+    }
+
+    // An empty annual report whose wage tables cannot be read says the read failed, not that
+    // the year has no wage tables.
+    void annualWindowTablesUnreadable() {
+        TfrmYGNBtotalTJ w;
+        w.show();
+        w.rseYear->setValue(2022);
+        QVERIFY(Db::exec("alter table wg_Month rename to wg_Month_gone").ok);
+        QVERIFY(w.query());
+        QVERIFY(Db::exec("alter table wg_Month_gone rename to wg_Month").ok);
+        QCOMPARE(w.grid()->rowCount(), 0);
+        QCOMPARE(w.statusPanel(0)->text(), QString());
+        QCOMPARE(db->responder.texts(), QStringList{"打开操作失败，请检查数据连接... "});
     }
 
     // The wage calculation windows: the detail shows text items in use, the totals print through
