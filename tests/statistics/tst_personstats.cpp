@@ -159,6 +159,13 @@ void shot(QWidget *w, const QString &name) {
         w->grab().save(dir + "/" + name + ".png");
 }
 
+// A rendered template as the PDF it prints to, when LANHE_TEST_SHOTS names a folder.
+void reportShot(const QString &html, const QString &name) {
+    const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+    if (!dir.isEmpty())
+        QVERIFY(exportReportPdf(html, dir + "/" + name + ".pdf"));
+}
+
 } // namespace
 
 // The reminders, the insurance and resignation lists with their dialogs, the archive statistics
@@ -314,6 +321,14 @@ private slots:
                              ReportDataSet::fromModel(*w.DBGridEh2->gridModel()), {}, &error);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY(html.contains("李四") && html.contains("员工生日提醒"));
+            reportShot(html, TfrmAwokeGl::reportTemplate(1));
+            // and over the by-month tab
+            const QString byMonth =
+                renderReport(reportTemplatePath(TfrmAwokeGl::reportTemplate(0)),
+                             ReportDataSet::fromModel(*w.DBGridEh1->gridModel()), {}, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(byMonth.contains("张三") && byMonth.contains("员工生日提醒"));
+            reportShot(byMonth, TfrmAwokeGl::reportTemplate(0));
             w.cbAwoke->setChecked(true);
             w.btnClose->click();
         }
@@ -487,6 +502,7 @@ private slots:
             [&w](const QString &n) { return w.reportValue(n); }, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(html.contains("YL-9") && html.contains("孙七"));
+        reportShot(html, "frBXdetailTJ");
     }
 
     // Another workstation's change of the insurance data since the dialog read it refuses the
@@ -560,6 +576,14 @@ private slots:
         QVERIFY(w.query());
         QCOMPARE(gridCodes(w.grid()), QStringList{"E6"});
         shot(&w, "TfrmLZdetailTJ");
+        QString error;
+        const QString html = renderReport(
+            reportTemplatePath("frLZdetailTj"), ReportDataSet::fromModel(*w.grid()->gridModel()),
+            [&w](const QString &n) { return w.reportValue(n); }, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(html.contains("周八") && html.contains("合同期满") && html.contains("回老家"),
+                 qPrintable(html.left(300)));
+        reportShot(html, "frLZdetailTj");
     }
 
     // 导出员工档案号 opens the card-number export over the listed employees' names and mobiles.
@@ -633,6 +657,7 @@ private slots:
                 [&w](const QString &n) { return w.reportValue(n); }, &error);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY2(html.contains("李四") && html.contains("2024年03月01日"), qPrintable(t));
+            reportShot(html, t);
         }
     }
 
