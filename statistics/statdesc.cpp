@@ -32,6 +32,14 @@ Filter deptFilter(const QString &column) {
     return f;
 }
 
+Filter slotFilter(const QString &name, const QString &label) {
+    Filter f;
+    f.kind = Filter::Slot;
+    f.name = name;
+    f.label = label;
+    return f;
+}
+
 Filter textFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match) {
     Filter f;
     f.kind = Filter::Text;
@@ -84,6 +92,8 @@ SqlPart StatQuery::filterConditions(const FilterValues &values, const QString &p
         switch (f.kind) {
         case Filter::Check:
             q.add(text.isEmpty() ? f.uncheckedSql : f.checkedSql);
+            break;
+        case Filter::Slot:
             break;
         case Filter::Dept:
             if (!text.isEmpty())

@@ -122,7 +122,7 @@ TAnnualReportWindow::TAnnualReportWindow(AnnualReport::Kind kind, QWidget *paren
     rseYear->setObjectName(QStringLiteral("rseYear"));
     rseYear->setRange(1900, 3000);
     rseYear->setValue(QDate::currentDate().year());
-    addFilterControl(QStringLiteral("工资年份"), rseYear);
+    fillFilterSlot(QStringLiteral("rseYear"), rseYear);
     cbbItem = new QComboBox;
     cbbItem->setObjectName(QStringLiteral("cbbItem"));
     cbbItem->setEditable(true);
@@ -130,7 +130,7 @@ TAnnualReportWindow::TAnnualReportWindow(AnnualReport::Kind kind, QWidget *paren
     cbbItem->setMinimumContentsLength(8);
     TdmData::FillComboOnFocus(cbbItem, [] { return AnnualReport::itemList(); });
     cbbItem->setEditText(QStringLiteral("应发工资"));
-    addFilterControl(QStringLiteral("年报项目"), cbbItem);
+    fillFilterSlot(QStringLiteral("cbbItem"), cbbItem);
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 3);

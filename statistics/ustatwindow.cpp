@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -125,6 +126,14 @@ void TStatWindow::buildFilters() {
             addFilterControl(QString(), b);
             break;
         }
+        case Filter::Slot: {
+            auto *slot = new QWidget;
+            slot->setObjectName(f.name + QStringLiteral("Slot"));
+            auto *l = new QHBoxLayout(slot);
+            l->setContentsMargins(0, 0, 0, 0);
+            addFilterControl(f.label, slot);
+            break;
+        }
         }
     }
     m_filterGrid->setColumnStretch(8, 1);
@@ -145,6 +154,17 @@ void TStatWindow::addFilterControl(const QString &label, QWidget *control, int s
         m_filterGrid->addWidget(control, row, col, 1, span * 2, Qt::AlignLeft);
     }
     m_nextCell += span;
+}
+
+void TStatWindow::fillFilterSlot(const QString &name, QWidget *control) {
+    QWidget *slot = filterArea()->findChild<QWidget *>(name + QStringLiteral("Slot"));
+    Q_ASSERT(slot);
+    if (!slot)
+        return;
+    slot->layout()->addWidget(control);
+    for (QLabel *label : filterArea()->findChildren<QLabel *>())
+        if (label->buddy() == slot)
+            label->setBuddy(control);
 }
 
 QWidget *TStatWindow::filterControl(const QString &name) const {

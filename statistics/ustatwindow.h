@@ -71,6 +71,8 @@ protected:
     QGridLayout *filterGrid() const { return m_filterGrid; }
     // Adds a labelled control to the next place of the filter panel.
     void addFilterControl(const QString &label, QWidget *control, int span = 1);
+    // Puts the window's own control into the place a Slot filter of this name keeps for it.
+    void fillFilterSlot(const QString &name, QWidget *control);
     // Whether 设置 (report design) is offered in the window's present state.
     virtual bool designAvailable() const { return true; }
     // Enables or disables 打印, 设置 and 导出 (设置 by the operator's right and designAvailable()).

@@ -204,7 +204,10 @@ const StatDesc &AnnualReport::desc(Kind kind) {
         s.objectName = people ? QStringLiteral("TfrmYGNBtotalTJ") : QStringLiteral("TfrmBMNBtotalTJ");
         s.layoutKey = people ? QStringLiteral("ygnbtotaltj") : QStringLiteral("BMNBtotalTJ");
         s.deptColumn = QStringLiteral("F_Dept");
-        s.filters = {employeeFilter(QStringLiteral("F_code"), QStringLiteral("F_Name")),
+        // 工资年份 and 年报项目 first: the window's own controls
+        s.filters = {slotFilter(QStringLiteral("rseYear"), QStringLiteral("工资年份")),
+                     slotFilter(QStringLiteral("cbbItem"), QStringLiteral("年报项目")),
+                     employeeFilter(QStringLiteral("F_code"), QStringLiteral("F_Name")),
                      deptFilter(QStringLiteral("F_Dept"))};
         if (people)
             s.columns = {{QStringLiteral("F_code"), QStringLiteral("编号"), 70},

@@ -553,6 +553,22 @@ private slots:
             d.grab().save(shotsDir() + "/TfrmBMNBtotalTJ.png");
     }
 
+    // The annual report's filter panel reads 工资年份, 年报项目, then the employee and the
+    // department, left to right and top to bottom.
+    void annualWindowPanelOrder() {
+        TfrmYGNBtotalTJ w;
+        w.show();
+        QList<QWidget *> order{w.rseYear, w.cbbItem, w.empPicker, w.cbbDept};
+        // a before b: on a lower row, or on the same row (centres within a few pixels) further right
+        auto before = [&w](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(&w, QPoint(0, a->height() / 2));
+            const QPoint pb = b->mapTo(&w, QPoint(0, b->height() / 2));
+            return pb.y() - pa.y() > 8 || (qAbs(pb.y() - pa.y()) <= 8 && pa.x() < pb.x());
+        };
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(before(order.at(i - 1), order.at(i)), qPrintable(QString::number(i)));
+    }
+
     // An empty annual report whose wage tables cannot be read says the read failed, not that
     // the year has no wage tables.
     void annualWindowTablesUnreadable() {
