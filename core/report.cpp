@@ -910,8 +910,10 @@ void ReportPages::paintPage(QPainter *painter, int page, int dpi) const {
 
     painter->save();
     painter->scale(scale, scale);
-    QFont footerFont(reportFont(), layoutDevice());
-    footerFont.setPointSizeF(9);
+    // 9 points in layout pixels: the painter's scale brings them to the device, whatever its
+    // resolution (a point size would be taken at the device's resolution and then scaled again)
+    QFont footerFont = reportFont();
+    footerFont.setPixelSize(qRound(9.0 / 72.0 * kLayoutDpi));
     painter->setFont(footerFont);
     painter->setPen(Qt::black);
     const double footer = kFooterMm / 25.4 * kLayoutDpi;

@@ -285,7 +285,7 @@ void TListWindow::updateCommands() {
     const bool atFirst = !rows || m_grid->isFirst();
     const bool atLast = !rows || m_grid->isLast();
     enableForPermission(action(New), Permission::New);
-    enableForPermission(action(Edit), Permission::Edit, rows);
+    enableForPermission(action(Edit), Permission::Edit, rows || !m_emptyEditMessage.isEmpty());
     enableForPermission(action(Delete), Permission::Delete, rows);
     enableForPermission(action(Design), Permission::Design);
     action(First)->setEnabled(!atFirst);
@@ -301,9 +301,17 @@ void TListWindow::newRecord() {
         addRecord();
 }
 
+void TListWindow::setEmptyEditMessage(const QString &text) {
+    m_emptyEditMessage = text;
+    updateCommands();
+}
+
 void TListWindow::editCurrent() {
     if (m_grid->rowCount() == 0 || m_grid->currentRow() < 0) {
-        ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), MsgError);
+        if (m_emptyEditMessage.isEmpty())
+            ShowMess(QStringLiteral("此表为空，没有记录需要修改！"), MsgError);
+        else
+            ShowMess(m_emptyEditMessage, MsgInfo);
         return;
     }
     if (requirePermission(Permission::Edit))

@@ -62,6 +62,10 @@ public:
     // Adds a command of the window's own to the tool bar, before the command before.
     QAction *addCommand(const QString &text, const QString &iconName, Command before = Exit);
 
+    // 修改 stays enabled over an empty list and shows this information instead of a dialog
+    // (empty: 修改 is disabled while the list is empty).
+    void setEmptyEditMessage(const QString &text);
+
     // The text before the count in the status bar ("记录数：" unless changed).
     void setCountCaption(const QString &caption);
     QString countCaption() const { return m_countCaption; }
@@ -163,6 +167,7 @@ private:
     QList<QLabel *> m_panels;
     QList<QAction *> m_actions;
     QString m_countCaption;
+    QString m_emptyEditMessage;
     QString m_keyField;
     QString m_layoutKey;
     QString m_reportTemplate;

@@ -4,6 +4,12 @@
 
 namespace stats {
 
+QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to) {
+    const QString fmt = QStringLiteral("yyyy年MM月");
+    return QStringLiteral("统计月份：自 ") + (from ? from->toString(fmt) : QStringLiteral("启用系统")) +
+           QStringLiteral(" 至 ") + (to ? to->toString(fmt) : QStringLiteral("记帐最后一月"));
+}
+
 Filter employeeFilter(const QString &codeColumn, const QString &nameColumn) {
     Filter f;
     f.kind = Filter::Employee;
@@ -23,6 +29,14 @@ Filter deptFilter(const QString &column) {
     f.name = QStringLiteral("cbbDept");
     f.label = QStringLiteral("部门");
     f.column = column;
+    return f;
+}
+
+Filter slotFilter(const QString &name, const QString &label) {
+    Filter f;
+    f.kind = Filter::Slot;
+    f.name = name;
+    f.label = label;
     return f;
 }
 
@@ -78,6 +92,8 @@ SqlPart StatQuery::filterConditions(const FilterValues &values, const QString &p
         switch (f.kind) {
         case Filter::Check:
             q.add(text.isEmpty() ? f.uncheckedSql : f.checkedSql);
+            break;
+        case Filter::Slot:
             break;
         case Filter::Dept:
             if (!text.isEmpty())

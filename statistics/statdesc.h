@@ -31,7 +31,9 @@ struct Filter {
         Combo,    // an editable choice box whose list is read from listSql
         Dept,     // the department box, prepared by the operator's restriction; equals
         Employee, // the employee code box with its picker and the name box beside it
-        Check     // a tick box: checkedSql or uncheckedSql is appended as it stands
+        Check,    // a tick box: checkedSql or uncheckedSql is appended as it stands
+        Slot      // a labelled place for a control the window adds itself (filterSlot()); no
+                  // condition of its own
     };
     Kind kind = Text;
     QString name;   // object name of the control ("edtSCcode"); for Employee the code box's
@@ -106,11 +108,17 @@ private:
     const StatDesc *m_desc;
 };
 
+// "统计月份：自 2024年03月 至 2024年05月": the caption of a range of wage months (an absent bound
+// reads 启用系统 / 记帐最后一月).
+QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to);
+
 // The employee filter of the production windows: 员工工号 (begins with) with its picker and
 // 姓名 (contains).
 Filter employeeFilter(const QString &codeColumn, const QString &nameColumn);
 // The department filter (equals), prepared by the operator's restriction.
 Filter deptFilter(const QString &column);
+// A labelled place in the filter panel for a control the window adds (a year, an item).
+Filter slotFilter(const QString &name, const QString &label);
 // A text box filter.
 Filter textFilter(const QString &name, const QString &label, const QString &column, SqlPart::Match match);
 // An editable choice box filter whose list listSql reads each time the box gets the focus.

@@ -33,7 +33,9 @@
 
 namespace {
 const QString kChartTitle = QStringLiteral("员工统计分析直方图");
-}
+// More slices than this cannot carry their labels beside them without overlapping.
+constexpr int kMaxSliceLabels = 12;
+} // namespace
 
 TfrmCltStatCx::TfrmCltStatCx(QWidget *parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TfrmCltStatCx"));
@@ -77,7 +79,9 @@ TfrmCltStatCx::TfrmCltStatCx(QWidget *parent) : QDialog(parent) {
     PageControl1 = new QTabWidget(right);
     chart = new QChart;
     chart->setTitle(kChartTitle);
-    chart->legend()->hide(); // each slice carries its own label
+    // each slice carries its own label; with too many slices for that the legend names them
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     series = new QPieSeries(chart);
     chart->addSeries(series);
@@ -154,12 +158,14 @@ bool TfrmCltStatCx::build() {
     QString plain = caption;
     plain.remove(QLatin1Char(' '));
     chart->setTitle(plain + QStringLiteral("/") + kChartTitle);
-    // lay the new title out now, so that a picture or print taken at once shows it
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const bool besideSlices = m_slices.size() <= kMaxSliceLabels;
     for (const stats::ChartSlice &s : std::as_const(m_slices)) {
         QPieSlice *slice = series->append(stats::sliceLabel(s, total), s.count);
-        slice->setLabelVisible(m_slices.size() <= 12);
+        slice->setLabelVisible(besideSlices);
     }
+    chart->legend()->setVisible(!besideSlices);
+    // lay the new title and legend out now, so that a picture or print taken at once shows them
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     m_chartStack->setCurrentWidget(m_slices.isEmpty() ? static_cast<QWidget *>(lblNoData) : DBChart1);
     lblTotal->setText(QStringLiteral("员工总数：%1").arg(total));
     return true;

@@ -4,7 +4,6 @@
 
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
-#include "core/gridprint.h"
 #include "core/periodpicker.h"
 #include "core/pubunit.h"
 
@@ -16,6 +15,11 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractRe
     period->dtpFromDate->setTickable(false);
     period->dtpToDate->setTickable(false);
     period->setPeriod(today, today.addMonths(1), true);
+    // the reminder's own buttons and count caption
+    tbQuery->setText(QStringLiteral("刷新(&R)"));
+    setCommandText(Print, QStringLiteral("打印(&P)"));
+    setCommandText(Export, QStringLiteral("导出(&F)"));
+    setCountCaption(QStringLiteral("记录数："));
     connect(period, &TPeriodPicker::changed, this, [this] {
         if (isVisible())
             query();
@@ -26,10 +30,4 @@ TfrmHTawokeGL::TfrmHTawokeGL(QWidget *parent) : TStatEmpWindow(stats::contractRe
 void TfrmHTawokeGL::openList() {
     TStatEmpWindow::openList();
     query();
-}
-
-void TfrmHTawokeGL::printList() {
-    if (hasResult())
-        PrintGrid(grid(), windowTitle(), 0, QStringLiteral("date"),
-                  PeriodCaption(period->from(), period->to(), desc().periodPrefix), this);
 }

@@ -11,5 +11,4 @@ public:
 
 protected:
     void openList() override;
-    void printList() override;
 };

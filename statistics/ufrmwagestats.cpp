@@ -5,7 +5,6 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/emppicker.h"
-#include "core/gridprint.h"
 #include "core/keltrin.h"
 #include "core/periodpicker.h"
 #include "core/session.h"
@@ -70,19 +69,6 @@ void TWageColumnsWindow::askSaveToItems() {
         ShowDbError(kConnectionFailed, error);
 }
 
-void TWageColumnsWindow::printList() {
-    if (!hasResult())
-        return;
-    PrintGrid(grid(), desc().caption, 0, QStringLiteral("date"),
-              period ? monthCaption(period->from(), period->to()) : QString(), this);
-}
-
-QVariant TWageColumnsWindow::windowValue(const QString &name) const {
-    if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0 && period)
-        return monthCaption(period->from(), period->to());
-    return TStatWindow::windowValue(name);
-}
-
 TfrmYGGZtotalTJ::TfrmYGGZtotalTJ(QWidget *parent) : TWageColumnsWindow(employeeWageTotalsDesc(), parent) {}
 
 TfrmBMGZtotalTJ::TfrmBMGZtotalTJ(QWidget *parent) : TWageColumnsWindow(deptWageTotalsDesc(), parent) {}
@@ -128,12 +114,6 @@ SqlPart TfrmGZHStotalTJ::buildQuery() const {
     return WageCalcTotals::result();
 }
 
-QVariant TfrmGZHStotalTJ::windowValue(const QString &name) const {
-    if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0)
-        return monthCaption(period->from(), period->to());
-    return TStatWindow::windowValue(name);
-}
-
 // --- annual reports ---------------------------------------------------------------------------
 
 TAnnualReportWindow::TAnnualReportWindow(AnnualReport::Kind kind, QWidget *parent)
@@ -142,7 +122,7 @@ TAnnualReportWindow::TAnnualReportWindow(AnnualReport::Kind kind, QWidget *paren
     rseYear->setObjectName(QStringLiteral("rseYear"));
     rseYear->setRange(1900, 3000);
     rseYear->setValue(QDate::currentDate().year());
-    addFilterControl(QStringLiteral("工资年份"), rseYear);
+    fillFilterSlot(QStringLiteral("rseYear"), rseYear);
     cbbItem = new QComboBox;
     cbbItem->setObjectName(QStringLiteral("cbbItem"));
     cbbItem->setEditable(true);
@@ -150,7 +130,7 @@ TAnnualReportWindow::TAnnualReportWindow(AnnualReport::Kind kind, QWidget *paren
     cbbItem->setMinimumContentsLength(8);
     TdmData::FillComboOnFocus(cbbItem, [] { return AnnualReport::itemList(); });
     cbbItem->setEditText(QStringLiteral("应发工资"));
-    addFilterControl(QStringLiteral("年报项目"), cbbItem);
+    fillFilterSlot(QStringLiteral("cbbItem"), cbbItem);
     ProgressBar1 = new QProgressBar;
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 3);
@@ -206,9 +186,15 @@ SqlPart TAnnualReportWindow::buildQuery() const {
 
 void TAnnualReportWindow::showOutcome() {
     QString text;
-    if (grid()->rowCount() == 0)
-        text = AnnualReport::yearHasTables(m_year) ? QStringLiteral("%1年没有符合条件的工资记录").arg(m_year)
-                                                   : QStringLiteral("%1年没有工资表").arg(m_year);
+    if (grid()->rowCount() == 0) {
+        DbError error;
+        const bool tables = AnnualReport::yearHasTables(m_year, &error);
+        if (error.isError())
+            ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
+        else
+            text = tables ? QStringLiteral("%1年没有符合条件的工资记录").arg(m_year)
+                          : QStringLiteral("%1年没有工资表").arg(m_year);
+    }
     statusPanel(0)->setText(text);
 }
 

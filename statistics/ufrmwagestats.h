@@ -7,8 +7,7 @@ class QSpinBox;
 
 // The base of the windows whose columns are the wage items (407, 408, 411, 412, 405): at opening
 // the columns are built from the current items in use (the description's fixed columns first)
-// and, where the description says so, dressed by the stored layout. 打印 prints the grid under
-// the window's caption with the month range in the page header. A window that saves into the
+// and, where the description says so, dressed by the stored layout. A window that saves into the
 // items writes captions, widths, order and alignment into the current wage items, which the
 // monthly wage tables and every wage-column window build from.
 class TWageColumnsWindow : public TStatWindow {
@@ -19,8 +18,6 @@ public:
 
 protected:
     void openList() override;
-    void printList() override;
-    QVariant windowValue(const QString &name) const override;
 
 private:
     void buildColumns();
@@ -77,7 +74,6 @@ public:
 protected:
     bool prepareQuery() override;
     SqlPart buildQuery() const override;
-    QVariant windowValue(const QString &name) const override;
 };
 
 // The annual reports: 工资年份 and 年报项目 choose one wage item through one year; 查询 builds

@@ -11,11 +11,15 @@
 TStatEmpWindow::TStatEmpWindow(const stats::StatDesc &desc, QWidget *parent) : TStatWindow(desc, parent) {
     grid()->setRowSelect(true);
     grid()->setTableDesc(employeeTable());
+    // the personnel lists offer 打印, 设置 and 导出 before the first query (they do nothing
+    // without a result)
+    setResultCommandsEnabled(true);
 }
 
 void TStatEmpWindow::setEditDialog(DialogMaker maker) {
     m_dialog = std::move(maker);
     setCommandVisible(Edit, true);
+    setEmptyEditMessage(QStringLiteral("没有员工离职记录需要被删除！"));
     toolBar()->removeAction(tbQuery);
     toolBar()->insertAction(action(Edit), tbQuery);
 }

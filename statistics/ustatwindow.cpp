@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -125,6 +126,14 @@ void TStatWindow::buildFilters() {
             addFilterControl(QString(), b);
             break;
         }
+        case Filter::Slot: {
+            auto *slot = new QWidget;
+            slot->setObjectName(f.name + QStringLiteral("Slot"));
+            auto *l = new QHBoxLayout(slot);
+            l->setContentsMargins(0, 0, 0, 0);
+            addFilterControl(f.label, slot);
+            break;
+        }
         }
     }
     m_filterGrid->setColumnStretch(8, 1);
@@ -145,6 +154,17 @@ void TStatWindow::addFilterControl(const QString &label, QWidget *control, int s
         m_filterGrid->addWidget(control, row, col, 1, span * 2, Qt::AlignLeft);
     }
     m_nextCell += span;
+}
+
+void TStatWindow::fillFilterSlot(const QString &name, QWidget *control) {
+    QWidget *slot = filterArea()->findChild<QWidget *>(name + QStringLiteral("Slot"));
+    Q_ASSERT(slot);
+    if (!slot)
+        return;
+    slot->layout()->addWidget(control);
+    for (QLabel *label : filterArea()->findChildren<QLabel *>())
+        if (label->buddy() == slot)
+            label->setBuddy(control);
 }
 
 QWidget *TStatWindow::filterControl(const QString &name) const {
@@ -242,8 +262,16 @@ QVariant TStatWindow::reportValue(const QString &name) const {
     if (own.isValid())
         return own;
     if (name.compare(QLatin1String("memoDate"), Qt::CaseInsensitive) == 0 && period)
-        return PeriodCaption(period->from(), period->to(), m_desc.periodPrefix);
+        return periodCaption();
     return QVariant();
+}
+
+QString TStatWindow::periodCaption() const {
+    if (!period)
+        return QString();
+    if (m_desc.periodByMonth)
+        return monthCaption(period->from(), period->to());
+    return PeriodCaption(period->from(), period->to(), m_desc.periodPrefix);
 }
 
 QVariant TStatWindow::windowValue(const QString &) const {
@@ -257,8 +285,7 @@ void TStatWindow::printList() {
         TListWindow::printList();
         return;
     }
-    PrintGrid(grid(), m_desc.exportTitle, 0, QStringLiteral("date"),
-              period ? PeriodCaption(period->from(), period->to(), m_desc.periodPrefix) : QString(), this);
+    PrintGrid(grid(), m_desc.caption, 0, QStringLiteral("date"), periodCaption(), this);
 }
 
 void TStatWindow::exportList() {

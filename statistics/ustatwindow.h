@@ -17,8 +17,9 @@ class TPeriodPicker;
 // code with its picker and name) and whatever a window adds; the grid sorts by a click on a
 // title in the window's direction. Nothing is read before the first 查询 (also Ctrl+Q); a
 // reversed period is refused with a message and nothing runs; a query that fails says so and
-// leaves no result on screen. 打印 prints the description's template, or the grid when it has
-// none; 导出 writes the grid under the export title.
+// leaves no result on screen. 打印 prints the description's template, or the grid under the
+// window's caption with the period in the page header when it has none; 导出 writes the grid
+// under the export title.
 class TStatWindow : public TListWindow {
     Q_OBJECT
 public:
@@ -34,6 +35,10 @@ public:
     const stats::StatDesc &desc() const { return m_desc; }
     // A report variable: the window's own, else memoDate (the period caption).
     QVariant reportValue(const QString &name) const override;
+    // The period as the report variable memoDate and the grid print's header show it: the wage
+    // months ("统计月份：自 2024年03月 至 2024年05月") or the dates with the description's prefix;
+    // empty for a window without a period.
+    QString periodCaption() const;
     // The control of a filter by its object name.
     QWidget *filterControl(const QString &name) const;
 
@@ -66,6 +71,8 @@ protected:
     QGridLayout *filterGrid() const { return m_filterGrid; }
     // Adds a labelled control to the next place of the filter panel.
     void addFilterControl(const QString &label, QWidget *control, int span = 1);
+    // Puts the window's own control into the place a Slot filter of this name keeps for it.
+    void fillFilterSlot(const QString &name, QWidget *control);
     // Whether 设置 (report design) is offered in the window's present state.
     virtual bool designAvailable() const { return true; }
     // Enables or disables 打印, 设置 and 导出 (设置 by the operator's right and designAvailable()).

@@ -204,7 +204,10 @@ const StatDesc &AnnualReport::desc(Kind kind) {
         s.objectName = people ? QStringLiteral("TfrmYGNBtotalTJ") : QStringLiteral("TfrmBMNBtotalTJ");
         s.layoutKey = people ? QStringLiteral("ygnbtotaltj") : QStringLiteral("BMNBtotalTJ");
         s.deptColumn = QStringLiteral("F_Dept");
-        s.filters = {employeeFilter(QStringLiteral("F_code"), QStringLiteral("F_Name")),
+        // 工资年份 and 年报项目 first: the window's own controls
+        s.filters = {slotFilter(QStringLiteral("rseYear"), QStringLiteral("工资年份")),
+                     slotFilter(QStringLiteral("cbbItem"), QStringLiteral("年报项目")),
+                     employeeFilter(QStringLiteral("F_code"), QStringLiteral("F_Name")),
                      deptFilter(QStringLiteral("F_Dept"))};
         if (people)
             s.columns = {{QStringLiteral("F_code"), QStringLiteral("编号"), 70},
@@ -289,11 +292,13 @@ SqlPart AnnualReport::result(Kind kind) {
     return q;
 }
 
-bool AnnualReport::yearHasTables(int year) {
+bool AnnualReport::yearHasTables(int year, DbError *error) {
     const QString y = QString::number(year).rightJustified(4, QLatin1Char('0'));
     const Db::Lookup l = Db::lookup(QStringLiteral("select count(*) from wg_Month where F_TableName >= ? and "
                                                    "F_TableName <= ?"),
                                     {y + QStringLiteral("01"), y + QStringLiteral("12")});
+    if (l.failed() && error)
+        *error = l.error;
     return l.found() && l.value.toInt() > 0;
 }
 
@@ -318,12 +323,6 @@ SqlPart WageCalcTotals::result() {
     SqlPart q;
     q.add(QStringLiteral("select * from tempGZHS order by F_code, F_dept, F_bank, F_ID"));
     return q;
-}
-
-QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to) {
-    const QString fmt = QStringLiteral("yyyy年MM月");
-    return QStringLiteral("统计月份：自 ") + (from ? from->toString(fmt) : QStringLiteral("启用系统")) +
-           QStringLiteral(" 至 ") + (to ? to->toString(fmt) : QStringLiteral("记帐最后一月"));
 }
 
 } // namespace stats

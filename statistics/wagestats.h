@@ -60,8 +60,8 @@ public:
     static DbError build(Kind kind, int year, const QString &column, const FilterValues &values);
     // The report rows in the window's order.
     static SqlPart result(Kind kind);
-    // True when the year has a wage table.
-    static bool yearHasTables(int year);
+    // True when the year has a wage table; false with *error when the tables cannot be read.
+    static bool yearHasTables(int year, DbError *error = nullptr);
 };
 
 // The wage calculation totals (406) in tempGZHS.
@@ -74,9 +74,5 @@ public:
     static DbError build(const FilterValues &values);
     static SqlPart result();
 };
-
-// "统计月份：自 2024年03月 至 2024年05月": the caption of a range of wage months (an absent bound
-// reads 启用系统 / 记帐最后一月).
-QString monthCaption(const std::optional<QDate> &from, const std::optional<QDate> &to);
 
 } // namespace stats

@@ -15,6 +15,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -478,6 +481,47 @@ private slots:
 
     // The shipped résumé prints one employee per page: each page starts with the title and ends
     // with the print date, also for an employee with a long résumé text.
+    // The page number line under each page keeps its 9 points on a device of any resolution
+    // (a 300 dpi PDF or printer as on the 96 dpi screen).
+    void pageFooterKeepsItsSize_data() {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("96 dpi") << 96;
+        QTest::newRow("300 dpi") << 300;
+    }
+    void pageFooterKeepsItsSize() {
+        QFETCH(int, dpi);
+        const QString html = QStringLiteral("<html><body><p>正文</p></body></html>");
+        const QPageLayout layout = reportPageLayout(html);
+        ReportPages pages;
+        QVERIFY(pages.layout(html, layout));
+        const QRect paper = layout.paintRectPixels(dpi);
+        QImage image(paper.size(), QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            pages.paintPage(&painter, 1, dpi);
+        }
+        auto inked = [&image](int y) {
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        // the page number line is the lowest ink on the page
+        int bottom = image.height() - 1;
+        while (bottom > 0 && !inked(bottom))
+            --bottom;
+        int top = bottom;
+        while (top > 0 && inked(top - 1))
+            --top;
+        const double em = 9.0 / 72.0 * dpi;
+        const int height = bottom - top + 1;
+        QVERIFY2(height >= em * 0.5 && height <= em * 1.3,
+                 qPrintable(QStringLiteral("%1 px for an em of %2 px").arg(height).arg(em)));
+    }
+
     void resumeOnePagePerEmployee() {
         TestDb db;
         setReportFolder(QString());

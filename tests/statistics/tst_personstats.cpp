@@ -7,6 +7,7 @@
 #include "core/periodpicker.h"
 #include "core/report.h"
 #include "core/session.h"
+#include "core/ueditdialog.h"
 #include "payroll/exportgzcode.h"
 #include "payroll/ufrmexportgzcode.h"
 #include "statistics/personstats.h"
@@ -38,6 +39,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -47,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtCharts/QChart>
+#include <QtCharts/QLegend>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <memory>
@@ -154,6 +157,13 @@ void shot(QWidget *w, const QString &name) {
     const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
     if (!dir.isEmpty())
         w->grab().save(dir + "/" + name + ".png");
+}
+
+// A rendered template as the PDF it prints to, when LANHE_TEST_SHOTS names a folder.
+void reportShot(const QString &html, const QString &name) {
+    const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+    if (!dir.isEmpty())
+        QVERIFY(exportReportPdf(html, dir + "/" + name + ".pdf"));
 }
 
 } // namespace
@@ -311,6 +321,14 @@ private slots:
                              ReportDataSet::fromModel(*w.DBGridEh2->gridModel()), {}, &error);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY(html.contains("李四") && html.contains("员工生日提醒"));
+            reportShot(html, TfrmAwokeGl::reportTemplate(1));
+            // and over the by-month tab
+            const QString byMonth =
+                renderReport(reportTemplatePath(TfrmAwokeGl::reportTemplate(0)),
+                             ReportDataSet::fromModel(*w.DBGridEh1->gridModel()), {}, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(byMonth.contains("张三") && byMonth.contains("员工生日提醒"));
+            reportShot(byMonth, TfrmAwokeGl::reportTemplate(0));
             w.cbAwoke->setChecked(true);
             w.btnClose->click();
         }
@@ -355,7 +373,58 @@ private slots:
         w.period->setPeriod(QDate(2024, 5, 1), QDate(2024, 5, 31), true);
         session().CurDeptFlag = 0;
         QCOMPARE(gridCodes(w.grid()), QStringList({"E6", "E2"}));
+        // the reminder's own button texts and count caption
+        QCOMPARE(w.tbQuery->text(), QString("刷新(&R)"));
+        QCOMPARE(w.action(TListWindow::Print)->text(), QString("打印(&P)"));
+        QCOMPARE(w.action(TListWindow::Export)->text(), QString("导出(&F)"));
+        QCOMPARE(w.countLabel()->text(), QString("记录数：2"));
+        // 打印 prints the grid under the caption
+        QString printed;
+        setGridPreviewRunner([&printed](QPrintPreviewDialog *dlg) { printed = dlg->printer()->docName(); });
+        w.action(TListWindow::Print)->trigger();
+        setGridPreviewRunner({});
+        QCOMPARE(printed, QString("员工合同到期提醒统计表"));
         shot(&w, "TfrmHTawokeGL");
+    }
+
+    // The insurance, resignation and archive windows offer their commands from the start,
+    // before any query: 打印, 设置 and 导出; 修改 over an empty list says there is nothing to
+    // change and opens no dialog.
+    void personnelCommandsFromStart_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("edits");
+        QTest::newRow("208") << "TfrmBXdetailTJ" << true;
+        QTest::newRow("209") << "TfrmLZdetailTJ" << true;
+        QTest::newRow("214") << "TfrmEmpDetailTJ" << false;
+    }
+    void personnelCommandsFromStart() {
+        QFETCH(QString, window);
+        QFETCH(bool, edits);
+        std::unique_ptr<TStatWindow> w;
+        if (window == "TfrmBXdetailTJ")
+            w = std::make_unique<TfrmBXdetailTJ>();
+        else if (window == "TfrmLZdetailTJ")
+            w = std::make_unique<TfrmLZdetailTJ>();
+        else
+            w = std::make_unique<TfrmEmpDetailTJ>();
+        w->show();
+        QVERIFY(!w->hasResult());
+        for (TListWindow::Command c : {TListWindow::Print, TListWindow::Design, TListWindow::Export})
+            QVERIFY2(w->action(c)->isEnabled(), qPrintable(w->action(c)->text()));
+        // 打印 and 导出 without a result do nothing
+        w->action(TListWindow::Print)->trigger();
+        w->action(TListWindow::Export)->trigger();
+        QVERIFY(db->responder.messages.isEmpty());
+        QCOMPARE(w->action(TListWindow::Edit)->isVisible(), edits);
+        if (!edits)
+            return;
+        QVERIFY(w->query()); // nobody listed
+        QCOMPARE(w->grid()->rowCount(), 0);
+        QVERIFY(w->action(TListWindow::Edit)->isEnabled());
+        ModalWatch<TEditDialog> watch([](TEditDialog *dlg) { dlg->reject(); });
+        w->action(TListWindow::Edit)->trigger();
+        QVERIFY(!watch.opened());
+        QCOMPARE(db->responder.texts(), QStringList{"没有员工离职记录需要被删除！"});
     }
 
     // The insurance statement: insured only, by state, prefix names, numbers and remarks anywhere.
@@ -433,6 +502,7 @@ private slots:
             [&w](const QString &n) { return w.reportValue(n); }, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(html.contains("YL-9") && html.contains("孙七"));
+        reportShot(html, "frBXdetailTJ");
     }
 
     // Another workstation's change of the insurance data since the dialog read it refuses the
@@ -506,6 +576,14 @@ private slots:
         QVERIFY(w.query());
         QCOMPARE(gridCodes(w.grid()), QStringList{"E6"});
         shot(&w, "TfrmLZdetailTJ");
+        QString error;
+        const QString html = renderReport(
+            reportTemplatePath("frLZdetailTj"), ReportDataSet::fromModel(*w.grid()->gridModel()),
+            [&w](const QString &n) { return w.reportValue(n); }, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(html.contains("周八") && html.contains("合同期满") && html.contains("回老家"),
+                 qPrintable(html.left(300)));
+        reportShot(html, "frLZdetailTj");
     }
 
     // 导出员工档案号 opens the card-number export over the listed employees' names and mobiles.
@@ -579,6 +657,7 @@ private slots:
                 [&w](const QString &n) { return w.reportValue(n); }, &error);
             QVERIFY2(error.isEmpty(), qPrintable(error));
             QVERIFY2(html.contains("李四") && html.contains("2024年03月01日"), qPrintable(t));
+            reportShot(html, t);
         }
     }
 
@@ -677,6 +756,37 @@ private slots:
         QVERIFY(!w.exportChart(pdf));
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(db->responder.texts(), QStringList{"所选范围内没有员工，没有可导出的图表。"});
+    }
+
+    // Many categories: too many for labels beside the slices, so the legend names every one of
+    // them with its count and share; a few categories are labelled beside their slices.
+    void chartOfManyCategories_data() {
+        QTest::addColumn<int>("departments");
+        QTest::addColumn<bool>("sliceLabels");
+        QTest::addColumn<bool>("legend");
+        QTest::newRow("12 departments") << 12 << true << false;
+        QTest::newRow("15 departments") << 15 << false << true;
+    }
+    void chartOfManyCategories() {
+        QFETCH(int, departments);
+        QFETCH(bool, sliceLabels);
+        QFETCH(bool, legend);
+        for (int i = 1; i <= departments; ++i)
+            QVERIFY(employee(QString("D%1").arg(i), QString("员工%1").arg(i),
+                             {{"F_dept", QString("车间%1").arg(i, 2, 10, QChar('0'))},
+                              {"F_beginDate", "2024-03-01"}}) > 0);
+        TfrmCltStatCx w;
+        w.resize(900, 600);
+        w.show();
+        w.period->setPeriod(QDate(2024, 1, 1), QDate(2024, 12, 31), false);
+        w.ListBox1->setCurrentRow(1);
+        QCOMPARE(w.series->count(), departments);
+        const QPieSlice *first = w.series->slices().at(0);
+        QCOMPARE(first->label(), QString("车间01 1人 (%1%)").arg(100.0 / departments, 0, 'f', 1));
+        for (const QPieSlice *s : w.series->slices())
+            QCOMPARE(s->isLabelVisible(), sliceLabels);
+        QCOMPARE(w.chart->legend()->isVisible(), legend);
+        shot(&w, QString("TfrmCltStatCx-%1").arg(departments));
     }
 };
 

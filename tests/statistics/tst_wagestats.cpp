@@ -5,6 +5,7 @@
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/emppicker.h"
+#include "core/gridprint.h"
 #include "core/keltrin.h"
 #include "core/money.h"
 #include "core/periodpicker.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QSpinBox>
 #include <QTest>
@@ -141,6 +144,8 @@ QString render(const QString &name, TStatWindow &w) {
     const QString html = renderReport(
         reportTemplatePath(name), ReportDataSet::fromModel(*w.grid()->gridModel()),
         [&w](const QString &n) { return w.reportValue(n); }, &error);
+    if (!shotsDir().isEmpty() && error.isEmpty())
+        exportReportPdf(html, shotsDir() + "/" + name + ".pdf");
     return error.isEmpty() ? html : "<error " + error + ">";
 }
 
@@ -398,6 +403,39 @@ private slots:
         QCOMPARE(g->rowCount(), 3);
     }
 
+    // The wage-column windows print their grid under the window's caption; memoDate is the
+    // range of wage months.
+    void gridPrints_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("407") << "TfrmYGGZtotalTJ"
+                             << "员工工资汇总统计列表";
+        QTest::newRow("412") << "TfrmBMTZtotalTJ"
+                             << "部门工资台帐统计列表";
+        QTest::newRow("405") << "TFrmGZHSdetailTJ"
+                             << "工资核算明细统计列表";
+    }
+    void gridPrints() {
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        std::unique_ptr<TStatWindow> w;
+        if (window == "TfrmYGGZtotalTJ")
+            w = std::make_unique<TfrmYGGZtotalTJ>();
+        else if (window == "TfrmBMTZtotalTJ")
+            w = std::make_unique<TfrmBMTZtotalTJ>();
+        else
+            w = std::make_unique<TFrmGZHSdetailTJ>();
+        w->show();
+        w->period->setPeriod(QDate(2024, 1, 15), QDate(2024, 3, 2), true);
+        QVERIFY(w->query());
+        QCOMPARE(w->reportValue("memoDate").toString(), QString("统计月份：自 2024年01月 至 2024年03月"));
+        QString printed;
+        setGridPreviewRunner([&printed](QPrintPreviewDialog *dlg) { printed = dlg->printer()->docName(); });
+        w->action(TListWindow::Print)->trigger();
+        setGridPreviewRunner({});
+        QCOMPARE(printed, title);
+    }
+
     // The department totals window writes its layout into the current wage items, which the
     // other wage-column windows then show.
     void deptTotalsSavesIntoItems() {
@@ -513,6 +551,36 @@ private slots:
         QVERIFY2(dhtml.contains("二车间") && dhtml.contains("3,404.81"), qPrintable(dhtml.left(300)));
         if (!shotsDir().isEmpty())
             d.grab().save(shotsDir() + "/TfrmBMNBtotalTJ.png");
+    }
+
+    // The annual report's filter panel reads 工资年份, 年报项目, then the employee and the
+    // department, left to right and top to bottom.
+    void annualWindowPanelOrder() {
+        TfrmYGNBtotalTJ w;
+        w.show();
+        QList<QWidget *> order{w.rseYear, w.cbbItem, w.empPicker, w.cbbDept};
+        // a before b: on a lower row, or on the same row (centres within a few pixels) further right
+        auto before = [&w](QWidget *a, QWidget *b) {
+            const QPoint pa = a->mapTo(&w, QPoint(0, a->height() / 2));
+            const QPoint pb = b->mapTo(&w, QPoint(0, b->height() / 2));
+            return pb.y() - pa.y() > 8 || (qAbs(pb.y() - pa.y()) <= 8 && pa.x() < pb.x());
+        };
+        for (int i = 1; i < order.size(); ++i)
+            QVERIFY2(before(order.at(i - 1), order.at(i)), qPrintable(QString::number(i)));
+    }
+
+    // An empty annual report whose wage tables cannot be read says the read failed, not that
+    // the year has no wage tables.
+    void annualWindowTablesUnreadable() {
+        TfrmYGNBtotalTJ w;
+        w.show();
+        w.rseYear->setValue(2022);
+        QVERIFY(Db::exec("alter table wg_Month rename to wg_Month_gone").ok);
+        QVERIFY(w.query());
+        QVERIFY(Db::exec("alter table wg_Month_gone rename to wg_Month").ok);
+        QCOMPARE(w.grid()->rowCount(), 0);
+        QCOMPARE(w.statusPanel(0)->text(), QString());
+        QCOMPARE(db->responder.texts(), QStringList{"打开操作失败，请检查数据连接... "});
     }
 
     // The wage calculation windows: the detail shows text items in use, the totals print through
