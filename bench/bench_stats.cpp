@@ -223,10 +223,7 @@ int main(int argc, char **argv) {
         tw.setMode(mode);
         const stats::FilterValues v = tw.filterValues();
         const stats::TotalsBuilder builder(td);
-        SqlPart aggregate = mode > 0 ? builder.aggregate(mode, v) : builder.copy(v);
-        if (mode == 0)
-            aggregate.sql =
-                aggregate.sql.mid(aggregate.sql.indexOf(QLatin1Char(')')) + 1); // the select alone
+        const SqlPart aggregate = mode > 0 ? builder.aggregate(mode, v) : builder.records(v);
         int groups = 0;
         Figure f{QStringLiteral("  %1: 查询 to every row read, footer sums").arg(td.modes.at(mode).text())};
         f.bare = bestBareQueryMs(aggregate, &groups);

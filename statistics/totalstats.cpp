@@ -58,10 +58,8 @@ QString TotalMode::text() const {
     return t;
 }
 
-SqlPart TotalsBuilder::copy(const FilterValues &values) const {
+SqlPart TotalsBuilder::records(const FilterValues &values) const {
     SqlPart q;
-    q.add(QStringLiteral("insert into tempShengchanRec (%1) ")
-              .arg(m_desc->copyColumns().join(QStringLiteral(", "))));
     q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
     if (!m_desc->stat.orderBy.isEmpty())
@@ -118,25 +116,20 @@ QString TotalsBuilder::totalsInto(int mode) const {
 }
 
 DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
+    if (mode <= 0 || mode >= m_desc->modes.size())
+        return {};
     Transaction t(Database::db());
     if (!t.active())
         return t.error();
     Db::Result r = Db::exec(QStringLiteral("delete from tempShengchanRec"));
     if (!r)
         return failure(r);
-    if (mode > 0) {
-        r = Db::insertSelect(totalsInto(mode), totals(mode, values));
-    } else {
-        const SqlPart fill = copy(values);
-        r = Db::exec(fill.sql, fill.binds);
-    }
+    r = Db::insertSelect(totalsInto(mode), totals(mode, values));
     if (!r)
         return failure(r);
-    if (mode > 0) {
-        const DbError e = finishLargeTotals();
-        if (e.isError())
-            return e;
-    }
+    const DbError e = finishLargeTotals();
+    if (e.isError())
+        return e;
     if (!t.commit())
         return t.error();
     return {};

@@ -3,10 +3,10 @@
 
 #include "core/dberror.h"
 
-// The total statistics windows (piece-rate and time-rate totals) fill the connection's scratch
-// table tempShengchanRec: the matching records are copied in, and in every mode but the first
-// one total row per group replaces them, with the average unit price of its group. A
-// TotalsDesc tells the copy statement, the filters and the modes; TotalsBuilder runs it.
+// The total statistics windows (piece-rate and time-rate totals) list the matching records in
+// their first mode; in every other mode they fill the connection's scratch table
+// tempShengchanRec with one total row per group, with the average unit price of its group. A
+// TotalsDesc tells the records' statement, the filters and the modes; TotalsBuilder runs it.
 namespace stats {
 
 // A total mode of the radio group.
@@ -42,8 +42,9 @@ class TotalsBuilder {
 public:
     explicit TotalsBuilder(const TotalsDesc &desc) : m_desc(&desc) {}
 
-    // The copy of the matching records into the scratch table (F_flag 0), every value bound.
-    SqlPart copy(const FilterValues &values) const;
+    // The matching records as rows of the scratch table (F_flag 0), every value bound: the list
+    // of mode 0, read straight from the records.
+    SqlPart records(const FilterValues &values) const;
     // One row per group of the mode over the matching records: the group's columns and its
     // quantity and amount sums (sq, sa), ordered as the groups; empty for mode 0. The groups are
     // summed straight from the records, never from a copy of them.
@@ -57,10 +58,10 @@ public:
     SqlPart totals(int mode, const FilterValues &values) const;
     // "tempShengchanRec (<columns>)" that totals() fills.
     QString totalsInto(int mode) const;
-    // Empties tempShengchanRec and fills it for the mode: the matching records in mode 0, the
-    // total rows with their average unit price (amount ÷ quantity, the amount when the
-    // quantity sums to 0, rounded once, half to even, to four places) in the others. One
-    // transaction: on failure the table keeps what it held before and the error is returned.
+    // Empties tempShengchanRec and fills it with the total rows of the mode, with their average
+    // unit price (amount ÷ quantity, the amount when the quantity sums to 0, rounded once, half
+    // to even, to four places); mode 0 builds nothing. One transaction: on failure the table
+    // keeps what it held before and the error is returned.
     DbError build(int mode, const FilterValues &values) const;
 
 private:

@@ -64,12 +64,17 @@ QString TStatTotalWindow::exportTitle() const {
 }
 
 SqlPart TStatTotalWindow::buildQuery() const {
+    // the records themselves in the first mode, the totals the query built in the others
+    if (mode() == 0)
+        return TotalsBuilder(m_totals).records(filterValues());
     SqlPart q;
     q.add(QStringLiteral("select * from tempShengchanRec order by F_ID"));
     return q;
 }
 
 bool TStatTotalWindow::prepareQuery() {
+    if (mode() == 0)
+        return true;
     const DbError e = TotalsBuilder(m_totals).build(mode(), filterValues());
     if (!e.isError())
         return true;

@@ -112,13 +112,14 @@ QString money(const QVariant &v) {
     return Money::fromVariant(v).value_or(Money::invalid()).toString(4);
 }
 
-// The scratch table's rows, sorted, each as its key columns and quantity, price, amount.
-QStringList scratchRows(const QStringList &keys) {
+// The rows of a list (the scratch table unless given), sorted, each as its key columns and
+// quantity, price, amount.
+QStringList scratchRows(const QStringList &keys, const SqlPart &from = SqlPart{"tempShengchanRec", {}}) {
     QList<QVariantList> rows;
     const Db::Result r =
-        Db::readAll(QStringLiteral("select %1 from tempShengchanRec")
-                        .arg((keys + QStringList{"F_Amount", "F_Price", "F_totalprice"}).join(',')),
-                    {}, &rows);
+        Db::readAll(QStringLiteral("select %1 from %2")
+                        .arg((keys + QStringList{"F_Amount", "F_Price", "F_totalprice"}).join(','), from.sql),
+                    from.binds, &rows);
     if (!r)
         return {"<failed: " + r.error.databaseText + ">"};
     QStringList out;
@@ -132,6 +133,21 @@ QStringList scratchRows(const QStringList &keys) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The rows a totals window lists in the mode: the matching records in mode 0, else the total
+// rows its build leaves in the scratch table.
+QStringList totalRows(const stats::TotalsDesc &desc, int mode, const FilterValues &v,
+                      const QStringList &keys) {
+    const stats::TotalsBuilder builder(desc);
+    if (mode == 0) {
+        const SqlPart records = builder.records(v);
+        return scratchRows(keys, SqlPart{"(" + records.sql + ") records", records.binds});
+    }
+    const DbError e = builder.build(mode, v);
+    if (e.isError())
+        return {"<failed: " + e.databaseText + ">"};
+    return scratchRows(keys);
 }
 
 QStringList sorted(QStringList rows) {
@@ -281,9 +297,7 @@ private slots:
         QFETCH(QStringList, rows);
         pieceFixture();
         const FilterValues v = valuesOf(from, from.isEmpty() ? QString() : QString("2024-03-31"), texts);
-        const DbError e = stats::TotalsBuilder(stats::pieceTotalsDesc()).build(mode, v);
-        QVERIFY2(!e.isError(), qPrintable(e.databaseText));
-        QCOMPARE(scratchRows(kPieceKeys), sorted(rows));
+        QCOMPARE(totalRows(stats::pieceTotalsDesc(), mode, v, kPieceKeys), sorted(rows));
     }
 
     // The average unit price of a total row: rounded once, half to even, on both sides of 0;
@@ -394,9 +408,7 @@ private slots:
         QFETCH(QStringList, rows);
         timeFixture();
         const FilterValues v = valuesOf("2024-03-01", "2024-03-31", texts);
-        const DbError e = stats::TotalsBuilder(stats::timeTotalsDesc()).build(mode, v);
-        QVERIFY2(!e.isError(), qPrintable(e.databaseText));
-        QCOMPARE(scratchRows(kTimeKeys), sorted(rows));
+        QCOMPARE(totalRows(stats::timeTotalsDesc(), mode, v, kTimeKeys), sorted(rows));
     }
 
     // The time-rate detail statement for filter cases, texts matched as typed.
