@@ -400,7 +400,7 @@ void TFrmMain::firstShow() {
     const QString hint = Database::networkFolderHint();
     if (!hint.isEmpty())
         ShowMess(hint, MsgWarning);
-    RunStartupBackup(QDate::currentDate());
+    RunStartupBackup(QDate::currentDate(), this);
     BuildNumberFormats();
 }
 

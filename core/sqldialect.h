@@ -78,6 +78,9 @@ public:
     QString returningKey(const QString &keyColumn) const;
     // Column type of a binary floating-point number (never for money).
     QString floatType() const;
+    // The statement that counts the other workstations connected to the same database (empty where
+    // the engine does not tell).
+    QString otherSessions() const;
     // Column type of a counter key.
     QString autoKey() const;
 

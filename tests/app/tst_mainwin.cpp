@@ -204,8 +204,7 @@ private slots:
     // code here: the list shrinks deliberately, issue by issue.
     void pendingCommandsShowThePlaceholder() {
         const QStringList pending{"208", "209", "212", "213", "214", "215", "405", "406", "407",
-                                  "408", "409", "410", "411", "412", "501", "502", "503", "504", "505",
-                                  "506", "507"};
+                                  "408", "409", "410", "411", "412", "504", "505", "506", "507"};
         TFrmMain w;
         w.applyActions(permittedActions("000", ""));
         QStringList found;
