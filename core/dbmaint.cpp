@@ -100,12 +100,7 @@ BackupCheck checkFile(const QString &path, QString *message) {
     }
     Sqlite db(path, false);
     QString value;
-    if (db.rc != SQLITE_OK || !db.first("PRAGMA quick_check", &value) || value != QLatin1String("ok")) {
-        fail(message, QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。")
-                          .arg(path, value.isEmpty() ? db.error() : value.left(200)));
-        return BackupCheck::Damaged;
-    }
-    if (!db.first("PRAGMA integrity_check", &value) || value != QLatin1String("ok")) {
+    if (db.rc != SQLITE_OK || !db.first("PRAGMA integrity_check", &value) || value != QLatin1String("ok")) {
         fail(message, QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。")
                           .arg(path, value.isEmpty() ? db.error() : value.left(200)));
         return BackupCheck::Damaged;
