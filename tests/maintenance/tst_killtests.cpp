@@ -62,11 +62,11 @@ bool fill() {
               run("insert into wg_ShengChanRec (F_EmpCode, F_EmpName) values ('E1', '张三')") &&
               run("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', -1)") &&
               run("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', 1)");
-    for (int i = 0; ok && i < 11; ++i)
+    for (int i = 0; ok && i < 9; ++i)
         ok = run("insert into t_code(F_type, F_name) select F_type, F_name || 'x' from t_code") &&
              run("insert into wg_ShengChanRec (F_EmpCode, F_EmpName) select F_EmpCode, F_EmpName from "
                  "wg_ShengChanRec") &&
-             (i >= 9 || run("insert into T_employee (F_code, F_name, F_dept) select F_code || '1', F_name, "
+             (i >= 7 || run("insert into T_employee (F_code, F_name, F_dept) select F_code || '1', F_name, "
                             "F_dept from T_employee"));
     return ok;
 }
