@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,7 +65,10 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : QDialog(parent) {
     setWindowTitle(kCaption);
 
     auto *picture = new QLabel(this);
-    picture->setPixmap(QIcon::fromTheme(QStringLiteral("drive-harddisk")).pixmap(96, 96));
+    // the theme's disk picture, or the style's own where no icon theme is installed
+    picture->setPixmap(
+        QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon))
+            .pixmap(96, 96));
     picture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     picture->setMinimumWidth(120);
 

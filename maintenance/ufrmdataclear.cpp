@@ -83,6 +83,7 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : QDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, &TFrmDataClear::clearNow);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     new DialogKeyFilter(this, nullptr);
+    setMinimumWidth(480);
 }
 
 void TFrmDataClear::clearNow() {
