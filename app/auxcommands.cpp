@@ -29,10 +29,10 @@ bool IsBackupDue(int mode, const QDate &date) {
     }
 }
 
-void RunStartupBackup(const QDate &today) {
+void RunStartupBackup(const QDate &today, QWidget *parent) {
     const int mode = configIni().readInteger(QStringLiteral("config"), QStringLiteral("ibak"), 0);
     if (IsBackupDue(mode, today))
-        TdmData::AutoBackup(today);
+        TdmData::AutoBackup(today, parent);
 }
 
 QString PendingCommandMessage(const QString &functionName) {

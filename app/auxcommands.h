@@ -13,8 +13,9 @@ class QWidget;
 // True when the automatic backup of mode (config.ini [config] ibak: 0 never, 1 every start,
 // 2 Mondays, 3 the first day of a month) is due on date.
 bool IsBackupDue(int mode, const QDate &date);
-// Reads the backup mode from config.ini and runs TdmData::AutoBackup(today) when it is due.
-void RunStartupBackup(const QDate &today);
+// Reads the backup mode from config.ini and runs TdmData::AutoBackup(today) when it is due (its
+// progress window over parent).
+void RunStartupBackup(const QDate &today, QWidget *parent = nullptr);
 
 // The message shown for a command whose window is not part of this build.
 QString PendingCommandMessage(const QString &functionName);

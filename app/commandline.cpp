@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/dberror.h"
+#include "core/dbmaint.h"
 #include "core/prompter.h"
 #include "core/session.h"
 #include "operators/actions.h"
@@ -20,12 +21,14 @@
 #include <QTextStream>
 #include <QtGlobal>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
 const QStringList kCommands{QStringLiteral("--help"),      QStringLiteral("--init"),
                             QStringLiteral("--backup"),    QStringLiteral("--copy-to-server"),
-                            QStringLiteral("--new-month"), QStringLiteral("--recalc")};
+                            QStringLiteral("--new-month"), QStringLiteral("--recalc"),
+                            QStringLiteral("--restore")};
 // Options that take a value, with the command they belong to (empty: every command).
 const QList<QPair<QString, QString>> kValueOptions{
     {QStringLiteral("--db"), QString()},
@@ -62,6 +65,8 @@ struct Options {
     QString operatorCode = QStringLiteral("000");
     QHash<QString, QString> values; // --from, --to, --source, --times
     bool replace = false;
+    QString file; // --restore
+    bool yes = false;
 };
 
 // Reads args into *o; the problem in words when they cannot be used.
@@ -78,11 +83,21 @@ QString parse(const QStringList &args, Options *o) {
                     return QStringLiteral("%1 后面缺少月份（yyyyMM）。").arg(a);
                 o->month = args.at(++i).trimmed();
             }
+            if (a == QLatin1String("--restore")) {
+                if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
+                    return QStringLiteral("--restore 后面缺少备份文件。");
+                o->file = args.at(++i);
+            }
             continue;
         }
         if (a == QLatin1String("--replace")) {
             used << a;
             o->replace = true;
+            continue;
+        }
+        if (a == QLatin1String("--yes")) {
+            used << a;
+            o->yes = true;
             continue;
         }
         bool known = false;
@@ -104,7 +119,9 @@ QString parse(const QStringList &args, Options *o) {
     if (o->command.isEmpty())
         return QStringLiteral("没有给出命令。");
     for (const QString &u : std::as_const(used)) {
-        QString owner = u == QLatin1String("--replace") ? QStringLiteral("--new-month") : QString();
+        QString owner = u == QLatin1String("--replace") ? QStringLiteral("--new-month")
+                        : u == QLatin1String("--yes")   ? QStringLiteral("--restore")
+                                                        : QString();
         for (const auto &opt : kValueOptions)
             if (opt.first == u)
                 owner = opt.second;
@@ -218,6 +235,41 @@ int runBackup(const Options &o, const QString &programDir, QTextStream &out, QTe
     return fail(err, QStringLiteral("数据备份失败：%1").arg(error));
 }
 
+// The answer to the restore's question typed on the terminal; true for yes.
+bool askOnTerminal(QTextStream &err) {
+    err << QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？(y/N) ") << Qt::flush;
+    QTextStream in(stdin);
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QStringLiteral("是");
+}
+
+int runRestore(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    const QString file = QFileInfo(o.file).absoluteFilePath();
+    if (!o.yes && !isatty(STDIN_FILENO))
+        return fail(err, QStringLiteral("恢复会替换当前的全部数据：没有终端可以询问，请加上 --yes 确认。"));
+    const QString refused = openFor(o, programDir, QStringLiteral("501"));
+    if (!refused.isEmpty())
+        return fail(err, refused);
+    QString message;
+    if (DbMaint::checkBackup(file, &message) != DbMaint::BackupCheck::Ok) {
+        Database::close();
+        return fail(err, QStringLiteral("恢复失败！") + message);
+    }
+    if (!o.yes && !askOnTerminal(err)) {
+        Database::close();
+        return fail(err, QStringLiteral("没有恢复，数据库未作改动。"));
+    }
+    const QString folder = TdmData::LookupStr(QStringLiteral("select F_BakPath from SysInfo")).trimmed();
+    QString kept;
+    const DbMaint::Restore r = DbMaint::restore(file, folder, &kept, &message);
+    Database::close();
+    if (r != DbMaint::Restore::Done)
+        return fail(err, QStringLiteral("恢复失败！") + message);
+    out << QStringLiteral("已从 %1 恢复；恢复前的数据库保存为 %2（恢复它即可撤销）").arg(file, kept)
+        << Qt::endl;
+    return 0;
+}
+
 QDate dateValue(const QString &text) {
     return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
 }
@@ -326,6 +378,10 @@ QString commandLineUsage() {
         "[--replace]\n"
         "                     建立该月的工资表（期间默认为整月，来源默认为计件记录；已有工资表时拒绝，除非 "
         "--replace）\n"
+        "  --restore 备份文件 [--yes]\n"
+        "                     "
+        "用备份文件替换当前数据库（先检查备份文件，并把当前数据库另存为“恢复前-日期.back”）；\n"
+        "                     没有 --yes 时在终端上询问，标准输入不是终端时拒绝\n"
         "  --recalc yyyyMM [--times N]\n"
         "                     重新计算该月的工资表 N 次（默认 1 次）\n"
         "选项：\n"
@@ -359,6 +415,8 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
         code = runInit(o, programDir, out, err);
     else if (o.command == QLatin1String("--backup"))
         code = runBackup(o, programDir, out, err);
+    else if (o.command == QLatin1String("--restore"))
+        code = runRestore(o, programDir, out, err);
     else if (o.command == QLatin1String("--new-month"))
         code = runNewMonth(o, programDir, out, err);
     else if (o.command == QLatin1String("--recalc"))

@@ -12,6 +12,8 @@ class QTextStream;
 //   --help                       the commands and options
 //   --init                       a new database in the folder (refused when one exists)
 //   --backup                     the day's backup, as the automatic backup makes it
+//   --restore FILE [--yes]       the database replaced by a checked backup (the replaced one kept);
+//                                without --yes the question is asked on the terminal
 //   --copy-to-server             the database file copied into the empty server database
 //   --new-month yyyyMM [--from D --to D] [--source piece|register|copy:yyyyMM] [--replace]
 //                                the month's wage table, as the new-table dialog makes it

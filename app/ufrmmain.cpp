@@ -401,7 +401,7 @@ void TFrmMain::firstShow() {
     const QString hint = Database::networkFolderHint();
     if (!hint.isEmpty())
         ShowMess(hint, MsgWarning);
-    RunStartupBackup(QDate::currentDate());
+    RunStartupBackup(QDate::currentDate(), this);
     BuildNumberFormats();
     // the birthday reminder, when the operator may open it and asked for it at each start
     if (QAction *reminder = action(QStringLiteral("213")); reminder && reminder->isVisible())

@@ -649,33 +649,6 @@ QString filePath() {
     return g_path;
 }
 
-bool backupTo(const QString &target, QString *error) {
-    auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (!isOpen())
-        return fail(QStringLiteral("数据库未连接。"));
-    if (isServer())
-        return fail(QStringLiteral("数据库服务器上的数据不能这样复制，请用服务器的备份（pg_dump）。"));
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
-    QSqlQuery q(db());
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(part);
-    if (!q.exec()) {
-        const QString why = q.lastError().text();
-        QFile::remove(part);
-        return fail(why);
-    }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
-        return fail(QStringLiteral("无法写入备份文件 %1。").arg(target));
-    }
-    return true;
-}
-
 const SqlDialect &dialect() {
     return SqlDialect::of(db());
 }

@@ -5,18 +5,23 @@
 #include "database.h"
 #include "dbaccess.h"
 #include "dberror.h"
+#include "dbmaint.h"
 #include "keltrin.h"
 #include "prompter.h"
 #include "session.h"
 #include "sqldialect.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
+#include <memory>
 
 namespace TdmData {
 
@@ -224,36 +229,67 @@ QString NextTreeCode(const QString &code, const QString &kind, int mode) {
     return prefix + suffix;
 }
 
-DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error) {
+DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error,
+                            const std::function<void()> &waiting) {
     const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
     if (folder.isEmpty())
         return DailyBackup::NoFolder;
     QDir dir(folder);
     if (target)
-        *target = dir.filePath(QStringLiteral("dp") + today.toString(QStringLiteral("yyyyMMdd")) +
-                               QStringLiteral(".back"));
+        *target = dir.filePath(DbMaint::backupFileName(today));
     if (!dir.exists()) {
         if (!createFolder)
             return DailyBackup::FolderMissing;
         if (!QDir().mkpath(folder))
             return DailyBackup::FolderNotCreated;
     }
-    const QString file = dir.filePath(QStringLiteral("dp") + today.toString(QStringLiteral("yyyyMMdd")) +
-                                      QStringLiteral(".back"));
+    const QString file = dir.filePath(DbMaint::backupFileName(today));
     if (QFileInfo::exists(file))
         return DailyBackup::AlreadyMade;
-    return Database::backupTo(file, error) ? DailyBackup::Made : DailyBackup::Failed;
+    if (!DbMaint::backup(file, error, waiting))
+        return DailyBackup::Failed;
+    DbMaint::pruneBackups(dir.absolutePath(), DbMaint::backupsToKeep());
+    return DailyBackup::Made;
 }
 
-void AutoBackup(const QDate &today) {
+bool WithProgressWindow(const QString &text, QWidget *parent,
+                        const std::function<bool(const std::function<void()> &waiting)> &work) {
+    const bool gui = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    std::unique_ptr<QProgressDialog> dialog;
+    QElapsedTimer clock;
+    clock.start();
+    auto waiting = [&] {
+        if (!gui)
+            return;
+        if (!dialog && clock.elapsed() >= 400) {
+            dialog = std::make_unique<QProgressDialog>(text, QString(), 0, 0, parent);
+            dialog->setWindowTitle(QStringLiteral("请稍候"));
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->show();
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    return work(waiting);
+}
+
+void AutoBackup(const QDate &today, QWidget *parent) {
     const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
     QString target, error;
-    DailyBackup result = makeDailyBackup(today, false, &target, &error);
+    DailyBackup result = DailyBackup::Failed;
+    auto run = [&](bool create) {
+        WithProgressWindow(QStringLiteral("正在自动备份数据库，请稍候..."), parent,
+                           [&](const std::function<void()> &waiting) {
+                               result = makeDailyBackup(today, create, &target, &error, waiting);
+                               return result == DailyBackup::Made;
+                           });
+    };
+    run(false);
     if (result == DailyBackup::FolderMissing) {
         if (ShowMess(QStringLiteral("当前目录") + folder + QStringLiteral(" 不存在，是否创建！"),
                      MsgQuestion) != MsgYes)
             return;
-        result = makeDailyBackup(today, true, &target, &error);
+        run(true);
     }
     switch (result) {
     case DailyBackup::NoFolder:

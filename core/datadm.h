@@ -10,6 +10,7 @@ class QComboBox;
 class QSqlQuery;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 // The data module's services over the program's connection. Every value goes in as a bound
 // parameter ("?" placeholders in sql, values in binds). Each service reports its own database
@@ -57,8 +58,15 @@ QString GetTreePath(const QTreeWidgetItem *node, int mode);
 QString NextTreeCode(const QString &code, const QString &kind, int mode);
 
 // Runs the automatic backup to the folder of SysInfo.f_BakPath: one file "dp<yyyyMMdd>.back"
-// per day, a consistent copy of the open database. today is the date to name the file by.
-void AutoBackup(const QDate &today);
+// per day, a consistent copy of the open database, keeping the newest day files
+// (DbMaint::backupsToKeep). today is the date to name the file by. A copy that lasts more than a
+// moment shows a progress window over parent.
+void AutoBackup(const QDate &today, QWidget *parent = nullptr);
+
+// Calls work's waiting steps under a progress window with text that appears over parent once the
+// work lasts more than a moment (no window without a GUI); returns what work returns.
+bool WithProgressWindow(const QString &text, QWidget *parent,
+                        const std::function<bool(const std::function<void()> &waiting)> &work);
 
 // What makeDailyBackup did.
 enum class DailyBackup {
@@ -71,7 +79,9 @@ enum class DailyBackup {
 };
 // The day's backup of AutoBackup without any message: *target receives the file's path (also
 // when it exists already or the folder is missing), *error the reason of a failed copy. A
-// missing folder is created when createFolder is set.
-DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error);
+// missing folder is created when createFolder is set. After a new file the folder keeps the newest
+// day files only (DbMaint::backupsToKeep). waiting is called often while the copy is written.
+DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error,
+                            const std::function<void()> &waiting = {});
 
 } // namespace TdmData

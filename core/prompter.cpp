@@ -76,6 +76,13 @@ public:
             *value = v;
         return ok;
     }
+    bool inputPassword(QWidget *parent, const QString &title, const QString &label, QString *value) override {
+        bool ok = false;
+        const QString v = QInputDialog::getText(parent, title, label, QLineEdit::Password, QString(), &ok);
+        if (ok)
+            *value = v;
+        return ok;
+    }
 };
 
 DialogPrompter g_dialogs;

@@ -24,6 +24,10 @@ public:
     virtual QString existingDirectory(QWidget *parent, const QString &title, const QString &dir) = 0;
     // A one-line input box; false when cancelled.
     virtual bool inputText(QWidget *parent, const QString &title, const QString &label, QString *value) = 0;
+    // A one-line input box whose text is not shown (a password); false when cancelled.
+    virtual bool inputPassword(QWidget *parent, const QString &title, const QString &label, QString *value) {
+        return inputText(parent, title, label, value);
+    }
 };
 
 // The prompter in force (real dialogs unless a test installed another).

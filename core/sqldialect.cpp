@@ -84,6 +84,13 @@ QString SqlDialect::schemaScript(const QString &sqliteScript) const {
     return out;
 }
 
+QString SqlDialect::otherSessions() const {
+    return m_engine == PostgreSQL
+               ? QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                "and pid <> pg_backend_pid() and backend_type = 'client backend'")
+               : QString();
+}
+
 QString SqlDialect::readVersion() const {
     return m_engine == PostgreSQL ? QStringLiteral("select F_version from SchemaVersion")
                                   : QStringLiteral("PRAGMA user_version");

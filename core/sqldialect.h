@@ -104,6 +104,9 @@ public:
     // rows far slower than a few long texts.
     QString insertFromColumnTexts(const QString &table, const QStringList &columns,
                                   const QStringList &casts) const;
+    // The statement that counts the other workstations connected to the same database (empty where
+    // the engine does not tell).
+    QString otherSessions() const;
     // Column type of a counter key.
     QString autoKey() const;
 

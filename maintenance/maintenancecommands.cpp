@@ -1,5 +1,8 @@
 #include "maintenancecommands.h"
 
+#include "udatamaint.h"
+#include "ufrmdataback.h"
+#include "ufrmdataclear.h"
 #include "ufrmexcelimport.h"
 
 #include "core/keltrin.h"
@@ -7,6 +10,16 @@
 namespace maintenance {
 
 namespace {
+
+// A maintenance window is a dialog centred on the main window, shown modally and freed when it
+// closes.
+template <class Window> Opener opener() {
+    return [](QWidget *owner) {
+        Window w(owner);
+        CentreOnOwner(&w);
+        w.exec();
+    };
+}
 
 // The import window of one kind, placed as a list window and shown modally.
 Opener importOpener(int kind) {
@@ -20,6 +33,9 @@ Opener importOpener(int kind) {
 } // namespace
 
 void registerCommands(const std::function<void(const QString &code, Opener opener)> &add) {
+    add(QStringLiteral("501"), opener<TFrmDataBack>());
+    add(QStringLiteral("502"), opener<TFrmDataClear>());
+    add(QStringLiteral("503"), [](QWidget *owner) { RunCompactCommand(owner); });
     add(QStringLiteral("504"), importOpener(excelimport::Employees));
     add(QStringLiteral("505"), importOpener(excelimport::PieceRecords));
     add(QStringLiteral("506"), importOpener(excelimport::TimeRecords));

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +72,8 @@ private slots:
         QTemporaryDir dir;
         const Run r = run({"--help"}, dir.path());
         QCOMPARE(r.code, 0);
-        for (const char *c : {"--init", "--backup", "--copy-to-server", "--db", "--operator"})
+        for (const char *c :
+             {"--init", "--backup", "--restore", "--yes", "--copy-to-server", "--db", "--operator"})
             QVERIFY2(r.out.contains(QLatin1String(c)), c);
     }
 
@@ -92,6 +94,63 @@ private slots:
         QCOMPARE(r.err.trimmed(), QString("数据库已经存在：%1，没有改动。").arg(file));
         QVERIFY(Database::open(file).ok());
         QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
+    }
+
+    // --restore replaces the database with a checked backup and keeps the replaced one; without
+    // --yes and without a terminal to ask on it is refused, and a damaged file changes nothing.
+    void restore() {
+        QTemporaryDir dir;
+        setConfigIniPath(dir.filePath("config.ini"));
+        const QString folder = dir.filePath("company");
+        QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
+        const QString dbFile = QDir(folder).filePath("DodEdazod.mdb");
+        const QString backup = dir.filePath("dp20261201.back");
+        QVERIFY(Database::open(dbFile).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份里的')"));
+        QVERIFY(Database::backupTo(backup));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份后的')"));
+        Database::close();
+        auto count = [&](const QString &name) {
+            if (!Database::open(dbFile).ok())
+                return -1;
+            const int n = TdmData::LookupInt("select count(*) from t_code where F_name = ?", {name});
+            Database::close();
+            return n;
+        };
+
+        Run r = run({"--restore", backup, "--yes", "--operator"}, dir.path());
+        QCOMPARE(r.code, 2);
+        r = run({"--backup", "--yes", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.startsWith("--yes 只用于 --restore。"));
+        if (!isatty(STDIN_FILENO)) {
+            r = run({"--restore", backup, "--db", folder}, dir.path());
+            QCOMPARE(r.code, 1);
+            QCOMPARE(r.err.trimmed(),
+                     QString("恢复会替换当前的全部数据：没有终端可以询问，请加上 --yes 确认。"));
+            QCOMPARE(count("备份后的"), 1);
+        }
+        const QString bad = dir.filePath("bad.back");
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("SQLite format 3");
+        }
+        r = run({"--restore", bad, "--yes", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.startsWith("恢复失败！"));
+        QCOMPARE(count("备份后的"), 1);
+
+        r = run({"--restore", backup, "--yes", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.startsWith("已从 " + backup + " 恢复；恢复前的数据库保存为 " + folder + "/恢复前-"));
+        QCOMPARE(count("备份里的"), 1);
+        QCOMPARE(count("备份后的"), 0);
+        const QStringList kept = QDir(folder).entryList({"恢复前-*.back"});
+        QCOMPARE(kept.size(), 1);
+        r = run({"--restore", QDir(folder).filePath(kept.first()), "--yes", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(count("备份后的"), 1);
     }
 
     // --backup makes the day's backup as the automatic backup does, once a day; without a folder,

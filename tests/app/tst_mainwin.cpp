@@ -194,17 +194,20 @@ private slots:
         w.action("201")->trigger();
         w.runCommand("502");
         QVERIFY(db->responder.messages.isEmpty());
+        QString caption;
+        whenModal<QDialog>([&caption](QDialog *d) {
+            caption = d->windowTitle();
+            d->reject();
+        });
         w.action("501")->trigger();
-        QCOMPARE(db->responder.messages.size(), 1);
-        QCOMPARE(db->responder.messages.first().text,
-                 QString("“数据备份恢复”功能尚在建设中，将在后续版本提供。"));
-        QCOMPARE(db->responder.messages.first().kind, 0);
+        QCOMPARE(caption, QString("系统备份及恢复"));
+        QVERIFY(db->responder.messages.isEmpty());
     }
 
-    // The codes whose windows are not registered yet. When a window is registered, remove its
-    // code here: the list shrinks deliberately, issue by issue.
+    // Every command of the menus has its window: none shows the placeholder of a command still
+    // to come (106 has no command of its own).
     void pendingCommandsShowThePlaceholder() {
-        const QStringList pending{"501", "502", "503"};
+        const QStringList pending{};
         TFrmMain w;
         w.applyActions(permittedActions("000", ""));
         QStringList found;

@@ -1,0 +1,535 @@
+#include "dbmaint.h"
+
+#include "configini.h"
+#include "database.h"
+#include "keltrin.h"
+#include "sqldialect.h"
+#include "transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+
+namespace DbMaint {
+
+namespace {
+
+const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
+
+bool fail(QString *out, const QString &text) {
+    if (out)
+        *out = text;
+    return false;
+}
+
+bool renameOver(const QString &from, const QString &to) {
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString freshKeptPath(const QString &folder);
+
+// --- the embedded file -----------------------------------------------------------------------
+
+// A plain SQLite connection of its own (not the program's), closed when it goes.
+struct Sqlite {
+    sqlite3 *h = nullptr;
+    int rc = SQLITE_OK;
+    Sqlite(const QString &path, bool write) {
+        rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
+                             write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+        if (h)
+            sqlite3_busy_timeout(h, 3000);
+    }
+    ~Sqlite() { sqlite3_close(h); }
+    QString error() const {
+        return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+    }
+    // The first column of the first row of sql as text; false when it fails.
+    bool first(const char *sql, QString *value, const QString &bind = QString()) {
+        sqlite3_stmt *st = nullptr;
+        rc = sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+        if (rc != SQLITE_OK)
+            return false;
+        const QByteArray b = bind.toUtf8();
+        if (!bind.isNull())
+            sqlite3_bind_text(st, 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        const bool row = rc == SQLITE_ROW;
+        if (row)
+            *value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        else
+            value->clear();
+        sqlite3_finalize(st);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+        return row || rc == SQLITE_OK;
+    }
+};
+
+BackupCheck checkFile(const QString &path, QString *message) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(message, QStringLiteral("无法读取备份文件 %1：%2").arg(path, f.errorString()));
+        return BackupCheck::Missing;
+    }
+    const QByteArray head = f.read(100);
+    f.close();
+    if (head.startsWith("PGDMP")) {
+        fail(message, QStringLiteral("文件 %1 是数据库服务器的备份，不能恢复到本机数据库文件。").arg(path));
+        return BackupCheck::OtherEngine;
+    }
+    if (!head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
+        return BackupCheck::NotBackup;
+    }
+    Sqlite db(path, false);
+    QString value;
+    if (db.rc != SQLITE_OK || !db.first("PRAGMA integrity_check", &value) || value != QLatin1String("ok")) {
+        fail(message, QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。")
+                          .arg(path, value.isEmpty() ? db.error() : value.left(200)));
+        return BackupCheck::Damaged;
+    }
+    for (const char *t : kMarkerTables) {
+        if (!db.first("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase",
+                      &value, QString::fromLatin1(t)) ||
+            value.toInt() != 1) {
+            fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
+            return BackupCheck::NotBackup;
+        }
+    }
+    if (!db.first("PRAGMA user_version", &value) || value.toInt() <= 0) {
+        fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
+        return BackupCheck::NotBackup;
+    }
+    if (value.toInt() > Database::schemaVersion()) {
+        fail(message, QStringLiteral("备份文件 %1 由更新版本的程序建立，请升级本程序后再恢复。").arg(path));
+        return BackupCheck::TooNew;
+    }
+    return BackupCheck::Ok;
+}
+
+// Copies the database file dbPath to target through a connection of its own: what was committed
+// when the copy began, whatever the program's connection is doing.
+bool backupFile(const QString &dbPath, const QString &target, QString *error) {
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        Sqlite src(dbPath, false);
+        QString none;
+        if (src.rc != SQLITE_OK || !src.first("VACUUM INTO ?", &none, part)) {
+            const QString why = src.error();
+            QFile::remove(part);
+            return fail(error, QStringLiteral("无法写入备份文件 %1：%2").arg(target, why));
+        }
+    }
+    QString problem;
+    if (checkFile(part, &problem) != BackupCheck::Ok) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("备份文件 %1 写入后检查未通过：%2").arg(target, problem));
+    }
+    if (!renameOver(part, target)) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("无法写入备份文件 %1。").arg(target));
+    }
+    return true;
+}
+
+Restore restoreFile(const QString &path, QString *kept, QString *message) {
+    const QString dbPath = Database::filePath();
+    const QString keep = freshKeptPath(QFileInfo(dbPath).absolutePath());
+    QString why;
+    if (!backupFile(dbPath, keep, &why)) {
+        fail(message, QStringLiteral("无法保留当前的数据库，恢复没有进行：%1").arg(why));
+        return Restore::KeepFailed;
+    }
+    if (kept)
+        *kept = keep;
+    Database::close();
+    Restore result = Restore::Done;
+    {
+        Sqlite src(path, false);
+        Sqlite dest(dbPath, true);
+        if (src.rc != SQLITE_OK || dest.rc != SQLITE_OK) {
+            fail(message, src.rc != SQLITE_OK ? src.error() : dest.error());
+            result = Restore::Failed;
+        } else {
+            sqlite3_backup *b = sqlite3_backup_init(dest.h, "main", src.h, "main");
+            if (!b) {
+                fail(message, dest.error());
+                result = Restore::Failed;
+            } else {
+                const int step = sqlite3_backup_step(b, -1);
+                const int done = sqlite3_backup_finish(b);
+                if (step == SQLITE_BUSY || step == SQLITE_LOCKED || done == SQLITE_BUSY ||
+                    done == SQLITE_LOCKED) {
+                    fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+                    result = Restore::InUse;
+                } else if (step != SQLITE_DONE || done != SQLITE_OK) {
+                    fail(message, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : done)));
+                    result = Restore::Failed;
+                }
+            }
+        }
+    }
+    const Database::OpenStatus st = Database::open(dbPath);
+    if (!st.ok()) {
+        fail(message, st.message);
+        return Restore::NotReopened;
+    }
+    return result;
+}
+
+// --- the database server ---------------------------------------------------------------------
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    bool started = false;
+};
+
+// Runs a client program of the server with the open connection's login; it dies with the program.
+ToolRun runTool(const QString &name, const QStringList &args, const Database::ServerSettings &st,
+                int timeoutMs = -1) {
+    ToolRun r;
+    const QString tool = serverTool(name);
+    if (tool.isEmpty())
+        return r;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!st.password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), st.password);
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("5"));
+    env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.start(tool, args);
+    if (!p.waitForStarted())
+        return r;
+    r.started = true;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+QStringList connectArgs(const Database::ServerSettings &st) {
+    return {QStringLiteral("-h"), st.host, QStringLiteral("-p"), QString::number(st.port),
+            QStringLiteral("-U"), st.user, QStringLiteral("-d"), st.database};
+}
+
+QString noTool(const QString &name) {
+    return QStringLiteral("本机没有安装数据库服务器的备份工具 %1（Debian 的 postgresql-client 软件包）。")
+        .arg(name);
+}
+
+BackupCheck checkDump(const QString &path, QString *message) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fail(message, QStringLiteral("无法读取备份文件 %1：%2").arg(path, f.errorString()));
+        return BackupCheck::Missing;
+    }
+    const QByteArray head = f.read(16);
+    f.close();
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16))) {
+        fail(message, QStringLiteral("文件 %1 是本机数据库文件的备份，不能恢复到数据库服务器。").arg(path));
+        return BackupCheck::OtherEngine;
+    }
+    if (!head.startsWith("PGDMP")) {
+        fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
+        return BackupCheck::NotBackup;
+    }
+    if (serverTool(QStringLiteral("pg_restore")).isEmpty()) {
+        fail(message, noTool(QStringLiteral("pg_restore")));
+        return BackupCheck::NoTool;
+    }
+    const Database::ServerSettings none;
+    const ToolRun list = runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, none);
+    if (list.exitCode != 0) {
+        fail(message,
+             QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。").arg(path, list.err.left(300)));
+        return BackupCheck::Damaged;
+    }
+    for (const char *t : kMarkerTables) {
+        const QRegularExpression entry(
+            QStringLiteral("\\bTABLE DATA public %1 ").arg(QString::fromLatin1(t).toLower()));
+        if (!list.out.contains(entry)) {
+            fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
+            return BackupCheck::NotBackup;
+        }
+    }
+    // the whole archive read once: a truncated or overwritten data part fails here
+    const ToolRun version = runTool(QStringLiteral("pg_restore"),
+                                    {QStringLiteral("--data-only"), QStringLiteral("--table=schemaversion"),
+                                     QStringLiteral("--file=-"), path},
+                                    none);
+    const QRegularExpression copy(QStringLiteral("COPY public\\.schemaversion [^\\n]*\\n(\\d+)\\n"));
+    const QRegularExpressionMatch m = copy.match(version.out);
+    if (version.exitCode != 0 || !m.hasMatch()) {
+        fail(message,
+             QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。")
+                 .arg(path, version.err.isEmpty() ? QStringLiteral("没有版本记录") : version.err.left(300)));
+        return version.exitCode != 0 ? BackupCheck::Damaged : BackupCheck::NotBackup;
+    }
+    if (m.captured(1).toInt() > Database::schemaVersion()) {
+        fail(message, QStringLiteral("备份文件 %1 由更新版本的程序建立，请升级本程序后再恢复。").arg(path));
+        return BackupCheck::TooNew;
+    }
+    // every table's data readable to its end
+    const ToolRun all =
+        runTool(QStringLiteral("pg_restore"),
+                {QStringLiteral("--data-only"), QStringLiteral("--file=/dev/null"), path}, none);
+    if (all.exitCode != 0) {
+        fail(message,
+             QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。").arg(path, all.err.left(300)));
+        return BackupCheck::Damaged;
+    }
+    return BackupCheck::Ok;
+}
+
+bool backupServer(const Database::ServerSettings &st, const QString &target, QString *error) {
+    if (serverTool(QStringLiteral("pg_dump")).isEmpty())
+        return fail(error, noTool(QStringLiteral("pg_dump")));
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + part};
+    args << connectArgs(st);
+    const ToolRun r = runTool(QStringLiteral("pg_dump"), args, st);
+    if (r.exitCode != 0) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("无法写入备份文件 %1：%2")
+                               .arg(target, r.started ? r.err : QStringLiteral("pg_dump 无法启动")));
+    }
+    QString problem;
+    if (checkDump(part, &problem) != BackupCheck::Ok) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("备份文件 %1 写入后检查未通过：%2").arg(target, problem));
+    }
+    if (!renameOver(part, target)) {
+        QFile::remove(part);
+        return fail(error, QStringLiteral("无法写入备份文件 %1。").arg(target));
+    }
+    return true;
+}
+
+Restore restoreServer(const QString &path, const QString &keptFolder, QString *kept, QString *message) {
+    // the restore replaces every table: another workstation must not be working in them (the
+    // archive's own settings let the restore wait for its locks without end)
+    {
+        QSqlQuery q(Database::db());
+        if (!q.exec(Database::dialect().otherSessions()) || !q.next()) {
+            fail(message, q.lastError().text());
+            return Restore::Failed;
+        }
+        if (q.value(0).toInt() > 0) {
+            fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+            return Restore::InUse;
+        }
+    }
+    const QString folder = keptFolder.isEmpty() ? QFileInfo(path).absolutePath() : keptFolder;
+    const QString keep = freshKeptPath(folder);
+    QString why;
+    if (!backupServer(Database::serverSettings(), keep, &why)) {
+        fail(message, QStringLiteral("无法保留当前的数据库，恢复没有进行：%1").arg(why));
+        return Restore::KeepFailed;
+    }
+    if (kept)
+        *kept = keep;
+    const Database::ServerSettings st = Database::serverSettings();
+    Database::close();
+    QStringList args{QStringLiteral("--clean"),
+                     QStringLiteral("--if-exists"),
+                     QStringLiteral("--single-transaction"),
+                     QStringLiteral("--no-owner"),
+                     QStringLiteral("--no-privileges"),
+                     QStringLiteral("--exit-on-error")};
+    args << connectArgs(st) << path;
+    const ToolRun r = runTool(QStringLiteral("pg_restore"), args, st);
+    Restore result = Restore::Done;
+    if (r.exitCode != 0) {
+        if (r.err.contains(QLatin1String("deadlock"))) {
+            fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+            result = Restore::InUse;
+        } else {
+            fail(message, r.started ? r.err.left(500) : noTool(QStringLiteral("pg_restore")));
+            result = Restore::Failed;
+        }
+    }
+    const Database::OpenStatus reopened = Database::openServer(st);
+    if (!reopened.ok()) {
+        fail(message, reopened.message);
+        return Restore::NotReopened;
+    }
+    return result;
+}
+
+} // namespace
+
+QString backupFileName(const QDate &day) {
+    return QStringLiteral("dp") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".back");
+}
+
+bool isDayBackupName(const QString &name) {
+    static const QRegularExpression re(QStringLiteral("^dp\\d{8}\\.back$"));
+    return re.match(name).hasMatch();
+}
+
+QStringList pruneBackups(const QString &folder, int keep) {
+    QStringList removed;
+    if (keep <= 0)
+        return removed;
+    QStringList names;
+    const QStringList all = QDir(folder).entryList({QStringLiteral("dp*.back")}, QDir::Files, QDir::Name);
+    for (const QString &n : all)
+        if (isDayBackupName(n))
+            names << n;
+    // the date in the name orders them: the newest last
+    for (int i = 0; i + keep < names.size(); ++i)
+        if (QFile::remove(QDir(folder).filePath(names.at(i))))
+            removed << names.at(i);
+    return removed;
+}
+
+int backupsToKeep() {
+    return qMax(0, configIni().readInteger(QStringLiteral("config"), QStringLiteral("bakkeep"), 30));
+}
+
+bool setBackupsToKeep(int keep) {
+    return configIni().writeString(QStringLiteral("config"), QStringLiteral("bakkeep"),
+                                   QString::number(qMax(0, keep)));
+}
+
+QString keptFileName(const QDateTime &moment) {
+    return QStringLiteral("恢复前-") + moment.toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+           QStringLiteral(".back");
+}
+
+namespace {
+
+// A kept file's path in folder that names no file yet (two restores in one second keep both).
+QString freshKeptPath(const QString &folder) {
+    const QDir dir(folder);
+    const QString first = dir.filePath(keptFileName(QDateTime::currentDateTime()));
+    QString path = first;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = first.left(first.size() - 5) + QStringLiteral("-%1.back").arg(n);
+    return path;
+}
+
+} // namespace
+
+BackupCheck checkBackup(const QString &path, QString *message) {
+    if (!QFileInfo(path).isFile()) {
+        fail(message, QStringLiteral("备份文件 %1 不存在。").arg(path));
+        return BackupCheck::Missing;
+    }
+    return Database::isServer() ? checkDump(path, message) : checkFile(path, message);
+}
+
+bool backup(const QString &target, QString *error, const std::function<void()> &waiting) {
+    if (!Database::isOpen())
+        return fail(error, QStringLiteral("数据库未连接。"));
+    const bool server = Database::isServer();
+    const Database::ServerSettings st = Database::serverSettings();
+    const QString path = Database::filePath();
+    QString why;
+    bool ok = false;
+    std::atomic<bool> done{false};
+    // the copy runs beside the window thread, which goes on painting (and shows the progress)
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        ok = server ? backupServer(st, target, &why) : backupFile(path, target, &why);
+        done = true;
+    }));
+    worker->start();
+    while (!done) {
+        if (waiting)
+            waiting();
+        worker->wait(20);
+    }
+    worker->wait();
+    return ok ? true : fail(error, why);
+}
+
+Restore restore(const QString &path, const QString &keptFolder, QString *kept, QString *message) {
+    if (!Database::isOpen()) {
+        fail(message, QStringLiteral("数据库未连接。"));
+        return Restore::Failed;
+    }
+    if (Transaction::depth(Database::db()) > 0) {
+        fail(message, QStringLiteral("还有没有完成的数据修改，请稍后再恢复。"));
+        return Restore::Failed;
+    }
+    if (checkBackup(path, message) != BackupCheck::Ok)
+        return Restore::Refused;
+    return Database::isServer() ? restoreServer(path, keptFolder, kept, message)
+                                : restoreFile(path, kept, message);
+}
+
+bool compact(QString *error) {
+    if (!Database::isOpen())
+        return fail(error, QStringLiteral("数据库未连接。"));
+    if (Transaction::depth(Database::db()) > 0)
+        return fail(error, QStringLiteral("还有没有完成的数据修改，请稍后再压缩。"));
+    if (Database::isServer()) {
+        QSqlQuery q(Database::db());
+        if (!q.exec(QStringLiteral("VACUUM (ANALYZE)")))
+            return fail(error, q.lastError().text());
+        return true;
+    }
+    const QString path = Database::filePath();
+    Database::close();
+    QString why;
+    const bool ok = CompactDatabase(path, &why);
+    const Database::OpenStatus st = Database::open(path);
+    if (!st.ok())
+        return fail(error, st.message);
+    return ok ? true : fail(error, why);
+}
+
+QString serverTool(const QString &name) {
+    const QString found = QStandardPaths::findExecutable(name);
+    if (!found.isEmpty())
+        return found;
+    // the server package keeps its programs in a versioned folder: the newest
+    QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::sort(versions.begin(), versions.end(),
+              [](const QString &a, const QString &b) { return a.toDouble() > b.toDouble(); });
+    for (const QString &v : std::as_const(versions)) {
+        const QString tool = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(v, name);
+        if (QFileInfo(tool).isExecutable())
+            return tool;
+    }
+    return QString();
+}
+
+} // namespace DbMaint
+
+namespace Database {
+
+bool backupTo(const QString &target, QString *error) {
+    return DbMaint::backup(target, error);
+}
+
+} // namespace Database
