@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "sqldialect.h"
+#include "transaction.h"
 
 #include <QFile>
 #include <QHash>
@@ -112,6 +113,20 @@ Result insert(const QString &sql, const QVariantList &binds, const QString &keyC
     if (r.ok && q.next())
         r.lastInsertId = q.value(0);
     return r;
+}
+
+DbError execInTransaction(const QList<SqlPart> &steps) {
+    Transaction t(Database::db());
+    if (!t.active())
+        return t.error();
+    for (const SqlPart &step : steps) {
+        const Result r = exec(step.sql, step.binds);
+        if (!r.ok)
+            return r.error; // the guard rolls back
+    }
+    if (!t.commit())
+        return t.error();
+    return DbError();
 }
 
 Result insertSelect(const QString &into, const SqlPart &select) {

@@ -50,6 +50,9 @@ Result exec(const QString &sql, const QVariantList &binds = {});
 // counter key; engines that do not tell the key by themselves are asked for it).
 Result insert(const QString &sql, const QVariantList &binds = {},
               const QString &keyColumn = QStringLiteral("F_ID"));
+// Runs the statements in one transaction (a savepoint inside a caller's); the first failure
+// rolls them all back and is returned.
+DbError execInTransaction(const QList<SqlPart> &steps);
 // Inserts the rows of a select into a table ("name (columns)"; the select names each of its
 // columns, in the order of the table's list), the select's values bound. The engine's quickest
 // way (SqlDialect::insertSelect): run it inside a transaction.

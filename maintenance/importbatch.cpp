@@ -77,14 +77,7 @@ ColumnType typeOf(int kind, const QString &field) {
 
 // "12.5000" -> "12.5", "3.0000" -> "3".
 QString plainAmount(Money m) {
-    QString t = m.toString(4);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
+    return importfile::withoutTrailingZeros(m.toString(4));
 }
 
 qint64 cellKey(int row, int column) {

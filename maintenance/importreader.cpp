@@ -598,13 +598,17 @@ QString numberText(double value) {
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     QString t = QString::number(value, 'f', 15 - int(std::floor(std::log10(std::fabs(value)))) - 1);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
+    return withoutTrailingZeros(t);
+}
+
+QString withoutTrailingZeros(QString text) {
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
     }
-    return t;
+    return text;
 }
 
 QString columnLetters(int column) {

@@ -67,6 +67,9 @@ bool takeHeader(const QList<QStringList> &raw, Sheet *sheet);
 
 // A number as a cell shows it: at most 15 significant digits, no exponent for ordinary sizes.
 QString numberText(double value);
+// Decimal text without the zeros after its point, nor the point when nothing is left after it
+// ("12.5000" -> "12.5", "3.0000" -> "3").
+QString withoutTrailingZeros(QString text);
 
 // The spreadsheet column letters of a column number from 0 ("A", "Z", "AA").
 QString columnLetters(int column);

@@ -6,7 +6,6 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
-#include "core/transaction.h"
 
 namespace stats {
 
@@ -164,19 +163,7 @@ DbError RiJieBuilder::build(Kind kind, const RiJiePeriod &period) {
                        "from tempRiJie where F_flag = 0 group by F_code, F_name, F_dept"));
     steps << SqlPart().add(QStringLiteral("delete from tempRiJie where F_flag = 0"));
 
-    Transaction t(Database::db());
-    if (!t.active())
-        return t.error();
-    for (const SqlPart &step : std::as_const(steps)) {
-        const Db::Result r = Db::exec(step.sql, step.binds);
-        if (!r.ok) {
-            t.rollback();
-            return r.error;
-        }
-    }
-    if (!t.commit())
-        return t.error();
-    return DbError();
+    return Db::execInTransaction(steps);
 }
 
 SqlPart RiJieBuilder::result(Kind kind) {

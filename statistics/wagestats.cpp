@@ -4,7 +4,6 @@
 
 #include "core/database.h"
 #include "core/dbaccess.h"
-#include "core/transaction.h"
 
 namespace stats {
 
@@ -49,23 +48,6 @@ WageColumnsDesc wageColumns(StatDesc stat, const QList<GridColumn> &fixed) {
     d.fixed = fixed;
     d.stat.columns = describedColumns(fixed);
     return d;
-}
-
-// The statements of one transaction; the first failure ends it and is returned.
-DbError runAll(const QList<SqlPart> &steps) {
-    Transaction t(Database::db());
-    if (!t.active())
-        return t.error();
-    for (const SqlPart &step : steps) {
-        const Db::Result r = Db::exec(step.sql, step.binds);
-        if (!r.ok) {
-            t.rollback();
-            return r.error;
-        }
-    }
-    if (!t.commit())
-        return t.error();
-    return DbError();
 }
 
 } // namespace
@@ -282,7 +264,8 @@ SqlPart AnnualReport::fill(Kind kind, int year, const QString &column, const Fil
 }
 
 DbError AnnualReport::build(Kind kind, int year, const QString &column, const FilterValues &values) {
-    return runAll({SqlPart().add(QStringLiteral("delete from tempGZNB")), fill(kind, year, column, values)});
+    return Db::execInTransaction(
+        {SqlPart().add(QStringLiteral("delete from tempGZNB")), fill(kind, year, column, values)});
 }
 
 SqlPart AnnualReport::result(Kind kind) {
@@ -316,7 +299,7 @@ SqlPart WageCalcTotals::fill(const FilterValues &values) {
 }
 
 DbError WageCalcTotals::build(const FilterValues &values) {
-    return runAll({SqlPart().add(QStringLiteral("delete from tempGZHS")), fill(values)});
+    return Db::execInTransaction({SqlPart().add(QStringLiteral("delete from tempGZHS")), fill(values)});
 }
 
 SqlPart WageCalcTotals::result() {

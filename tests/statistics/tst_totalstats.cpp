@@ -1,4 +1,5 @@
 #include "../payroll/piecefixtures.h"
+#include "filtervalues.h"
 
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
@@ -155,17 +156,6 @@ QStringList sorted(QStringList rows) {
     return rows;
 }
 
-FilterValues valuesOf(const QString &from, const QString &to, const QVariantMap &texts) {
-    FilterValues v;
-    if (!from.isEmpty())
-        v.from = QDate::fromString(from, Qt::ISODate);
-    if (!to.isEmpty())
-        v.to = QDate::fromString(to, Qt::ISODate);
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        v.texts.insert(it.key(), it.value().toString());
-    return v;
-}
-
 const QStringList kPieceKeys{"F_datetime", "F_empCode", "F_dept", "F_goodName", "F_gxcode", "F_Name"};
 const QStringList kTimeKeys{"F_datetime", "F_empCode", "F_dept", "F_shengchanCode", "F_GZtype", "F_JSunit"};
 
@@ -296,7 +286,8 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, rows);
         pieceFixture();
-        const FilterValues v = valuesOf(from, from.isEmpty() ? QString() : QString("2024-03-31"), texts);
+        const FilterValues v =
+            filterValuesOf(from, from.isEmpty() ? QString() : QString("2024-03-31"), texts);
         QCOMPARE(totalRows(stats::pieceTotalsDesc(), mode, v, kPieceKeys), sorted(rows));
     }
 
@@ -407,7 +398,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, rows);
         timeFixture();
-        const FilterValues v = valuesOf("2024-03-01", "2024-03-31", texts);
+        const FilterValues v = filterValuesOf("2024-03-01", "2024-03-31", texts);
         QCOMPARE(totalRows(stats::timeTotalsDesc(), mode, v, kTimeKeys), sorted(rows));
     }
 
@@ -456,7 +447,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, rows);
         timeFixture();
-        SqlPart q = stats::StatQuery(stats::timeDetailDesc()).list(valuesOf(from, to, texts));
+        SqlPart q = stats::StatQuery(stats::timeDetailDesc()).list(filterValuesOf(from, to, texts));
         q.sql.replace("select * from", "select F_SCdate, F_shengchanCode, F_amount from");
         QList<QVariantList> found;
         const Db::Result r = Db::readAll(q.sql, q.binds, &found);

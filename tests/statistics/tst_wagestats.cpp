@@ -1,4 +1,5 @@
 #include "../payroll/piecefixtures.h"
+#include "filtervalues.h"
 
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
@@ -101,17 +102,6 @@ QStringList rowsOf(const SqlPart &q, int textFields, const QStringList &amounts)
         out << parts.join(' ');
     }
     return out;
-}
-
-FilterValues values(const QString &from, const QString &to, const QVariantMap &texts) {
-    FilterValues v;
-    if (!from.isEmpty())
-        v.from = QDate::fromString(from, Qt::ISODate);
-    if (!to.isEmpty())
-        v.to = QDate::fromString(to, Qt::ISODate);
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-        v.texts.insert(it.key(), it.value().toString());
-    return v;
 }
 
 const stats::WageColumnsDesc &wageView(const QString &name) {
@@ -239,7 +229,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(int, textFields);
         QFETCH(QStringList, rows);
-        SqlPart q = stats::StatQuery(wageView(view).stat).list(values(from, to, texts));
+        SqlPart q = stats::StatQuery(wageView(view).stat).list(filterValuesOf(from, to, texts));
         if (view == "detail")
             q.sql.replace("select * from", "select F_Month, F_Code, F_gz200, F_gz201, F_gz300, F_gz116 from");
         QCOMPARE(rowsOf(q, textFields, {"F_gz200", "F_gz201", "F_gz300", "F_gz116"}), rows);
@@ -304,7 +294,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, rows);
         const auto k = AnnualReport::Kind(kind);
-        QVERIFY(!AnnualReport::build(k, year, column, values("", "", texts)).isError());
+        QVERIFY(!AnnualReport::build(k, year, column, filterValuesOf("", "", texts)).isError());
         const int textFields = k == AnnualReport::Employees ? 2 : 0;
         QStringList got = rowsOf(AnnualReport::result(k), textFields, kMonths);
         if (k == AnnualReport::Departments) {
@@ -348,17 +338,18 @@ private slots:
     // The wage calculation totals: one row per employee, department and bank account; the
     // difference summed row by row; a build that fails keeps the previous rows.
     void calculationTotals() {
-        QVERIFY(!stats::WageCalcTotals::build(values("2024-01-01", "2024-03-31", {})).isError());
+        QVERIFY(!stats::WageCalcTotals::build(filterValuesOf("2024-01-01", "2024-03-31", {})).isError());
         QCOMPARE(rowsOf(stats::WageCalcTotals::result(), 4, {"F_yfPrice", "F_sfPrice", "F_wfPrice"}),
                  QStringList({"E1 张三 一车间 B-E1 1980.60 1800.05 180.55",
                               "E1 张三 二车间 B-E1 1100.30 1000.00 100.30",
                               "E10 O'Neil 二车间 B-E10 694.50 694.50 0.00",
                               "E2 李四 二车间 B-E2 800.01 800.01 0.00",
                               "E2 李四 二车间 B-E2X 810.00 800.00 10.00"}));
-        QVERIFY(!stats::WageCalcTotals::build(values("", "", {{"edtGzt5", "x"}, {"cbbDept", "一车间"}}))
-                     .isError());
+        QVERIFY(
+            !stats::WageCalcTotals::build(filterValuesOf("", "", {{"edtGzt5", "x"}, {"cbbDept", "一车间"}}))
+                 .isError());
         QCOMPARE(rowsOf(stats::WageCalcTotals::result(), 1, {}), QStringList());
-        QVERIFY(!stats::WageCalcTotals::build(values("2023-12-01", "2023-12-31", {})).isError());
+        QVERIFY(!stats::WageCalcTotals::build(filterValuesOf("2023-12-01", "2023-12-31", {})).isError());
         // a failing build (the table is gone) leaves the previous result
         QVERIFY(Db::exec("alter table wg_salaryREC rename to wg_salaryREC_gone").ok);
         QVERIFY(stats::WageCalcTotals::build(FilterValues()).isError());
