@@ -171,20 +171,57 @@ QString SqlDialect::returningKey(const QString &keyColumn) const {
     return m_engine == PostgreSQL ? QStringLiteral(" returning ") + keyColumn : QString();
 }
 
+namespace {
+
+// "unnest(<one array per text>) as u(v0, v1, …)" over bound column texts, and each column's value
+// cast as casts says.
+struct ColumnTexts {
+    QString source;
+    QStringList values;
+};
+
+ColumnTexts columnTexts(const QStringList &casts) {
+    QStringList arrays, names;
+    ColumnTexts t;
+    for (int i = 0; i < casts.size(); ++i) {
+        arrays << QStringLiteral("(string_to_array(?, chr(31)))[2:]");
+        names << QStringLiteral("v%1").arg(i);
+        const QString cast = casts.at(i);
+        t.values << (cast.isEmpty() ? QStringLiteral("u.") + names.last()
+                                    : QStringLiteral("cast(u.%1 as %2)").arg(names.last(), cast));
+    }
+    t.source = QStringLiteral("unnest(%1) as u(%2)")
+                   .arg(arrays.join(QLatin1Char(',')), names.join(QLatin1Char(',')));
+    return t;
+}
+
+} // namespace
+
 QString SqlDialect::insertFromColumnTexts(const QString &table, const QStringList &columns,
                                           const QStringList &casts) const {
     if (m_engine != PostgreSQL)
         return QString();
-    QStringList arrays, names, values;
-    for (int i = 0; i < columns.size(); ++i) {
-        arrays << QStringLiteral("(string_to_array(?, chr(31)))[2:]");
-        names << QStringLiteral("v%1").arg(i);
-        const QString cast = casts.value(i);
-        values << (cast.isEmpty() ? names.last() : QStringLiteral("cast(%1 as %2)").arg(names.last(), cast));
-    }
-    return QStringLiteral("insert into %1 (%2) select %3 from unnest(%4) as u(%5)")
-        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-             arrays.join(QLatin1Char(',')), names.join(QLatin1Char(',')));
+    QStringList all = casts;
+    while (all.size() < columns.size())
+        all << QString();
+    const ColumnTexts t = columnTexts(all);
+    return QStringLiteral("insert into %1 (%2) select %3 from %4")
+        .arg(table, columns.join(QLatin1Char(',')), t.values.join(QLatin1Char(',')), t.source);
+}
+
+QString SqlDialect::updateFromColumnTexts(const QString &table, const QString &key, const QString &keyCast,
+                                          const QStringList &columns, const QStringList &casts) const {
+    if (m_engine != PostgreSQL)
+        return QString();
+    QStringList all = QStringList{keyCast} + casts;
+    while (all.size() < columns.size() + 1)
+        all << QString();
+    const ColumnTexts t = columnTexts(all);
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i)
+        sets << QStringLiteral("%1 = %2").arg(columns.at(i), t.values.at(i + 1));
+    return QStringLiteral("update %1 set %2 from %3 where %1.%4 = %5")
+        .arg(table, sets.join(QStringLiteral(", ")), t.source, key, t.values.at(0));
 }
 
 QString SqlDialect::floatType() const {

@@ -104,6 +104,10 @@ public:
     // rows far slower than a few long texts.
     QString insertFromColumnTexts(const QString &table, const QStringList &columns,
                                   const QStringList &casts) const;
+    // The same for an update of many rows by their key: the first text holds the keys (cast to
+    // keyCast), the others the new values of columns, row by row in the keys' order.
+    QString updateFromColumnTexts(const QString &table, const QString &key, const QString &keyCast,
+                                  const QStringList &columns, const QStringList &casts) const;
     // The statement that counts the other workstations connected to the same database (empty where
     // the engine does not tell).
     QString otherSessions() const;

@@ -10,12 +10,15 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 
 namespace wagemonth {
 
 // Writes computed items of wage rows (a recalculation, a batch change), many rows per statement. A row's
 // amounts go in as one bound text, each amount's exact decimal text in a field of its own width, which the
-// statement cuts apart: binding costs by the value, and a row of ten values would cost ten.
+// statement cuts apart: binding costs by the value, and a row of ten values would cost ten. Where the
+// engine takes one text per column faster (SqlDialect::updateFromColumnTexts), the keys and each item's
+// amounts go in as one text each instead, every row in one statement.
 class RowWriter {
 public:
     explicit RowWriter(const QList<int> &items) : m_slots(items) {
@@ -27,9 +30,27 @@ public:
                         .arg(kWidth);
         m_sets = sets.join(QStringLiteral(", "));
         m_rowsPerStatement = qBound(1, Database::dialect().valuesPerStatement() / 2, kMaxRowsPerStatement);
+        // where the engine takes one text per column faster, every row goes in one statement
+        QStringList codes;
+        for (int slot : items)
+            codes << wageSlotCode(slot);
+        m_columnSql = Database::dialect().updateFromColumnTexts(
+            QStringLiteral("wg_salaryREC"), QStringLiteral("F_ID"), QStringLiteral("bigint"), codes,
+            QStringList(items.size(), QStringLiteral("numeric")));
+        if (!m_columnSql.isEmpty()) {
+            m_rowsPerStatement = kMaxColumnRows;
+            m_texts.resize(items.size() + 1);
+        }
     }
     // Queues a row; false with *error when a full batch cannot be written.
     bool add(const QVariant &id, const WageRow &row, DbError *error) {
+        if (!m_columnSql.isEmpty()) {
+            const QChar separator(0x1f);
+            m_texts[0] += separator + id.toString();
+            for (int i = 0; i < m_slots.size(); ++i)
+                m_texts[i + 1] += separator + row[size_t(m_slots.at(i))].toString(4);
+            return ++m_rows < m_rowsPerStatement || flush(error);
+        }
         QString amounts;
         amounts.reserve(int(m_slots.size()) * kWidth);
         for (int slot : m_slots)
@@ -42,7 +63,22 @@ public:
         if (m_rows == 0)
             return true;
         Db::Result r;
-        if (m_rows == m_rowsPerStatement) {
+        if (!m_columnSql.isEmpty()) {
+            // keys and amounts hold no control characters: bound as they are, with their separators
+            QSqlQuery q(Database::db());
+            r.ok = q.prepare(m_columnSql);
+            if (r.ok) {
+                for (QString &t : m_texts) {
+                    q.addBindValue(t);
+                    t.clear();
+                }
+                r.ok = q.exec();
+            }
+            if (!r.ok) {
+                r.error = DbError::fromSql(q.lastError(), m_columnSql);
+                Db::setLastError(r.error);
+            }
+        } else if (m_rows == m_rowsPerStatement) {
             // a full batch: the one statement, prepared once
             if (m_fullSql.isEmpty()) {
                 m_fullSql = statement(m_rows);
@@ -81,6 +117,7 @@ private:
     // the widest amount, "-922337203685477.5807", and room to spare
     static constexpr int kWidth = 24;
     static constexpr int kMaxRowsPerStatement = 500;
+    static constexpr int kMaxColumnRows = 20000;
     const QList<int> m_slots;
     QString m_sets;
     int m_rowsPerStatement = 1;
@@ -88,6 +125,8 @@ private:
     int m_rows = 0;
     QString m_fullSql;
     QSqlQuery m_full;
+    QString m_columnSql;      // the update from column texts, where the engine has one
+    QVector<QString> m_texts; // the keys, then each item's amounts
 };
 
 } // namespace wagemonth
