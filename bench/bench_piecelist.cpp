@@ -8,7 +8,6 @@
 //     bench_piecelist [--db <path>] [--rows N]      (default: a generated company, 200000 records)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/benchsetup.h"
-#include "bench/generator.h"
 #include "core/database.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
@@ -16,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,37 +48,6 @@ bool report(const Figure &f) {
     return ok;
 }
 
-// Opens args.db, or generates a company with about args.count piece-rate records over six months
-// there (in dir without --db); on postgresql copies it to the server. False after saying why.
-bool openCompany(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server) {
-    benchSay(
-        QStringLiteral("bench_piecelist: %1, %2 piece-rate records").arg(engineText(args)).arg(args.count));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.months = 6;        // about 130 working days from January 2026
-        o.recordsPerDay = 2; // two records a day for each employee in service
-        o.employees = args.count / 260 + args.count / 10 / 260 + 20;
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
-                     .arg(stats.employees)
-                     .arg(stats.pieceRecords)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -93,7 +60,7 @@ int main(int argc, char **argv) {
         return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openCompany(args, dir, server))
+    if (!openPieceCompany(QStringLiteral("bench_piecelist"), args, 6, dir, server))
         return 1;
 
     bool ok = true;

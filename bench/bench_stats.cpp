@@ -16,7 +16,6 @@
 // A smaller company for a quick run: --rows 200000 --months 3 (the month measured is then the
 // last whole month before the middle of the period).
 #include "bench/benchsetup.h"
-#include "bench/generator.h"
 #include "core/database.h"
 #include "core/dbgrid.h"
 #include "core/periodpicker.h"
@@ -27,48 +26,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace {
-
-// Opens args.db, or generates a company with about args.count piece-rate records over months
-// months there (in dir without --db); on postgresql copies it to the server. False after saying
-// why.
-bool openCompany(const BenchArgs &args, int months, QTemporaryDir &dir, BenchServer &server) {
-    benchSay(QStringLiteral("bench_stats: %1, %2 piece-rate records over %3 months")
-                 .arg(engineText(args))
-                 .arg(args.count)
-                 .arg(months));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.months = months;
-        o.recordsPerDay = 2; // two records a working day (about 21.7 a month) for each employee in service
-        const qint64 perEmployee = qint64(43.4 * months);
-        o.employees = int(args.count / perEmployee + args.count / 10 / perEmployee + 20); // leavers too
-        o.progress = [](const QString &line) { benchSay(QStringLiteral("  ") + line); };
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
-                     .arg(stats.employees)
-                     .arg(stats.pieceRecords)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
-}
 
 // The indexes of wg_ShengChanRec with their columns; true when one begins with the period column.
 bool reportIndexes() {
@@ -133,7 +95,7 @@ int main(int argc, char **argv) {
     }
     QTemporaryDir dir;
     BenchServer server;
-    if (!openCompany(args, months, dir, server))
+    if (!openPieceCompany(QStringLiteral("bench_stats"), args, months, dir, server))
         return 1;
 
     bool ok = true;

@@ -250,6 +250,40 @@ double bestBareQueryMs(const SqlPart &q, int *rows) {
     return qMin(first, bareQueryMs(q, rows));
 }
 
+bool openPieceCompany(const QString &benchName, const BenchArgs &args, int months, QTemporaryDir &dir,
+                      BenchServer &server) {
+    benchSay(QStringLiteral("%1: %2, %3 piece-rate records over %4 months")
+                 .arg(benchName, engineText(args))
+                 .arg(args.count)
+                 .arg(months));
+    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
+        const auto st = Database::open(args.db);
+        if (!st.ok()) {
+            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
+            return false;
+        }
+    } else {
+        GenOptions o;
+        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
+        o.months = months;
+        o.recordsPerDay = 2; // two records a working day (about 21.7 a month) for each employee in service
+        const qint64 perEmployee = qint64(43.4 * months);
+        o.employees = int(args.count / perEmployee + args.count / 10 / perEmployee + 20); // leavers too
+        o.progress = [](const QString &line) { benchSay(QStringLiteral("  ") + line); };
+        QString error;
+        GenStats stats;
+        if (!generateCompany(o, &error, &stats)) {
+            benchSay(QStringLiteral("cannot generate the data: ") + error);
+            return false;
+        }
+        benchSay(QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
+                     .arg(stats.employees)
+                     .arg(stats.pieceRecords)
+                     .arg(stats.elapsedMs / 1000.0));
+    }
+    return server.start(args);
+}
+
 bool openMonthCompany(const QString &benchName, const BenchArgs &args, QTemporaryDir &dir,
                       BenchServer &server) {
     benchSay(QStringLiteral("%1: %2, %3 employees").arg(benchName, engineText(args)).arg(args.count));

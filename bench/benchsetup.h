@@ -77,6 +77,12 @@ private:
 
 class QTemporaryDir;
 
+// Opens args.db, or generates a company with about args.count piece-rate records (two a working
+// day for each employee in service, a tenth of them leavers) over months months from January 2026
+// there (in dir without --db); on postgresql copies it to the server. Says what it does under
+// benchName; false after saying why.
+bool openPieceCompany(const QString &benchName, const BenchArgs &args, int months, QTemporaryDir &dir,
+                      BenchServer &server);
 // The company of a payroll benchmark: the database of args.db when it exists, else a generated
 // company of args.count employees with one month of records (January 2026) in dir (or at
 // args.db); then the server of args when one is asked for. The name heads the first line said.

@@ -522,7 +522,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             m_gxIds[row] = found->id;
             fill(QStringLiteral("F_Name"), found->name);
             fill(QStringLiteral("F_type"), found->type);
-            fill(QStringLiteral("F_spec"), found->spec);
+            fill(QStringLiteral("F_spec"), found->guige);
             fill(QStringLiteral("F_unit"), found->unit);
             fill(QStringLiteral("F_Price"), found->price);
         } else if (!gx.isEmpty()) {

@@ -113,7 +113,7 @@ private:
         QHash<QString, QPair<QString, QString>> employees; // lower-case code -> name, dept
         struct Process {
             qint64 id;
-            QString name, type, spec, unit, price;
+            QString name, type, guige, unit, price;
         };
         QHash<QString, QList<Process>> processes; // lower-case product + "\n" + process code
         QSet<QString> existingKeys;               // lower-case keys that exist (codes, product + process)

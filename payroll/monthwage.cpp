@@ -54,21 +54,21 @@ SqlPart monthDeptsQuery(const QString &key) {
     return q;
 }
 
-QList<GridColumn> wageItemColumns(const WageColumnSpec &spec, DbError *error) {
+QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *error) {
     QList<QVariantList> rows;
     const Db::Result r = Db::readAll(
         QStringLiteral("select F_code, F_name, F_Width, F_visible, F_ReadOnly, F_Alignment from Sys_wgcols "
                        "where F_tblName = ? and F_flag = 1 order by F_order, F_ID"),
-        {spec.itemSet}, &rows);
+        {request.itemSet}, &rows);
     if (!r) {
         fail(error, r.error);
         return {};
     }
-    QList<GridColumn> columns = spec.fixed;
+    QList<GridColumn> columns = request.fixed;
     for (const QVariantList &row : std::as_const(rows)) {
         const QString lower = row.value(0).toString().toLower();
         const bool text = lower.contains(QLatin1String("gzt"));
-        if (text && !spec.textItems)
+        if (text && !request.textItems)
             continue;
         // an item without a name is titled with its column name rather than left blank
         const QString name = row.value(1).toString().trimmed();
@@ -76,36 +76,36 @@ QList<GridColumn> wageItemColumns(const WageColumnSpec &spec, DbError *error) {
                      row.value(2).toInt());
         if (c.width <= 0)
             c.width = 80;
-        c.visible = !spec.storedVisibility || row.value(3).toInt() != 0;
+        c.visible = !request.storedVisibility || row.value(3).toInt() != 0;
         c.readOnly = row.value(4).toInt() != 0;
         c.alignment = qBound(0, row.value(5).toInt(), 2);
         if (lower.contains(QLatin1String("gz")) && !text) {
-            c.displayFormat = spec.moneyFormat;
+            c.displayFormat = request.moneyFormat;
             c.footerType = FooterKind::Sum;
         }
         columns << c;
     }
-    if (columns.size() == spec.fixed.size())
+    if (columns.size() == request.fixed.size())
         return {};
     if (!columns.isEmpty()) {
         columns[0].footerType = FooterKind::StaticText;
-        columns[0].footerValue = spec.footerText;
+        columns[0].footerValue = request.footerText;
     }
     return columns;
 }
 
 QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {
-    WageColumnSpec spec;
-    spec.itemSet = key;
-    spec.moneyFormat = moneyFormat;
+    WageColumnRequest request;
+    request.itemSet = key;
+    request.moneyFormat = moneyFormat;
     const char *const fixed[3][2] = {{"F_Code", "员工编码"}, {"F_Name", "员工姓名"}, {"F_Dept", "所属部门"}};
     for (const auto &f : fixed) {
         GridColumn c(QLatin1String(f[0]), QString::fromUtf8(f[1]), 60);
         c.readOnly = true;
-        c.visible = spec.fixed.size() < 2;
-        spec.fixed << c;
+        c.visible = request.fixed.size() < 2;
+        request.fixed << c;
     }
-    return wageItemColumns(spec, error);
+    return wageItemColumns(request, error);
 }
 
 bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, DbError *error, bool captions) {

@@ -27,7 +27,7 @@ SqlPart monthDeptsQuery(const QString &key);
 
 // Which item columns a wage grid shows and the columns before them. The monthly wage table and
 // the wage statistics windows build their columns through this one description.
-struct WageColumnSpec {
+struct WageColumnRequest {
     QString itemSet = QStringLiteral("sys");      // a month key, or "sys" for the current definitions
     QList<GridColumn> fixed;                      // the columns before the items, as they stand
     bool textItems = true;                        // descriptive text items (f_gzt..) get a column too
@@ -36,11 +36,11 @@ struct WageColumnSpec {
     QString footerText = QStringLiteral("合 计"); // the first column's footer
 };
 
-// The grid columns of spec: its fixed columns, then one column per item of the item set that is
+// The grid columns of request: its fixed columns, then one column per item of the item set that is
 // in use, in display order, with its title (centred), width, visibility, read-only flag and
 // alignment; the footer text under the first column and money sums under every numeric item. An
 // empty list (and *error empty) when the item set has no item in use.
-QList<GridColumn> wageItemColumns(const WageColumnSpec &spec, DbError *error = nullptr);
+QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *error = nullptr);
 
 // The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then the items of the
 // month's own item set as wageItemColumns gives them, "合 计" under the first column.

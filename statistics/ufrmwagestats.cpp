@@ -43,15 +43,15 @@ void TWageColumnsWindow::openList() {
 }
 
 void TWageColumnsWindow::buildColumns() {
-    monthwage::WageColumnSpec spec;
-    spec.itemSet = QStringLiteral("sys");
-    spec.fixed = m_wage.fixed;
-    spec.textItems = m_wage.textItems;
-    spec.storedVisibility = false;
-    spec.moneyFormat = session().FmtTotal;
-    spec.footerText = QStringLiteral("合计");
+    monthwage::WageColumnRequest request;
+    request.itemSet = QStringLiteral("sys");
+    request.fixed = m_wage.fixed;
+    request.textItems = m_wage.textItems;
+    request.storedVisibility = false;
+    request.moneyFormat = session().FmtTotal;
+    request.footerText = QStringLiteral("合计");
     DbError error;
-    const QList<GridColumn> columns = monthwage::wageItemColumns(spec, &error);
+    const QList<GridColumn> columns = monthwage::wageItemColumns(request, &error);
     if (error.isError()) {
         ShowDbError(kConnectionFailed, error);
         return;
