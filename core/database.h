@@ -113,8 +113,9 @@ int schemaVersion();
 bool createScratchTables(QSqlDatabase &db, QString *error = nullptr);
 // The statements of a script text, split at semicolons that end a statement outside quotes.
 QStringList splitStatements(const QString &script);
-// Writes a consistent copy of the open database to target (through a temporary file that is
-// renamed when complete). False with *error when it cannot be written.
+// Writes a consistent, checked copy of the open database, on either engine, to target (through a
+// temporary file that is renamed when the check passes): DbMaint::backup without a waiting
+// callback. False with *error when it cannot be written.
 bool backupTo(const QString &target, QString *error = nullptr);
 // The dialect of the open connection's engine.
 const SqlDialect &dialect();

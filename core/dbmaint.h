@@ -38,7 +38,7 @@ enum class BackupCheck {
 // reason in words when it is not Ok.
 BackupCheck checkBackup(const QString &path, QString *message = nullptr);
 
-// Writes a consistent copy of the open database to target (see Database::backupTo) and checks
+// Writes a consistent copy of the open database to target and checks
 // the copy before it takes the name target. While the copy is written, waiting is called every few
 // milliseconds on the caller's thread (to keep the windows painted). False with *error when it
 // cannot be written.
