@@ -546,8 +546,8 @@ int DBGridModel::totalRowCount() const {
         return m_rows.size();
     if (m_totalRows < 0) {
         QSqlQuery q(Database::db());
-        const QString sql =
-            QStringLiteral("select count(*) from (") + stripTrailing(m_sql) + QStringLiteral(") grid_src");
+        const QString sql = QStringLiteral("select count(*) from (") +
+                            selectWithoutOrder(stripTrailing(m_sql)) + QStringLiteral(") grid_src");
         if (bindAndExec(q, sql, m_binds) && q.next()) {
             m_totalRows = q.value(0).toInt();
         } else {
@@ -755,7 +755,7 @@ Money DBGridModel::sumOfField(int f) const {
         parts << QStringLiteral("sum(") + quoteField(m_fields.at(cf)) + QLatin1Char(')');
     QSqlQuery q(Database::db());
     const QString sql = QStringLiteral("select ") + parts.join(QLatin1Char(',')) + QStringLiteral(" from (") +
-                        stripTrailing(m_sql) + QStringLiteral(") grid_src");
+                        selectWithoutOrder(stripTrailing(m_sql)) + QStringLiteral(") grid_src");
     if (bindAndExec(q, sql, m_binds) && q.next()) {
         for (int i = 0; i < wanted.size(); ++i)
             m_sums.insert(wanted.at(i), q.value(i).isNull()

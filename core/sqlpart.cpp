@@ -4,6 +4,8 @@
 #include "dbaccess.h"
 #include "sqldialect.h"
 
+#include <QRegularExpression>
+
 SqlPart &SqlPart::add(const QString &text, const QVariantList &values) {
     sql += text;
     binds += values;
@@ -30,6 +32,51 @@ SqlPart &SqlPart::andIn(const QString &column, const QVariantList &values) {
         marks << QStringLiteral("?");
     return andWhere(column + QStringLiteral(" in (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
                     values);
+}
+
+QString selectWithoutOrder(const QString &sql) {
+    if (sql.contains(QLatin1String("--")) || sql.contains(QLatin1String("/*")))
+        return sql;
+    // the last "order by" outside brackets, quotes and names
+    int depth = 0;
+    int order = -1;
+    const auto wordAt = [&sql](int i, QLatin1String word) {
+        if (sql.mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+        return (i == 0 || !isWordChar(sql.at(i - 1))) &&
+               (i + word.size() >= sql.size() || !isWordChar(sql.at(i + word.size())));
+    };
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+            c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int end = sql.indexOf(close, i + 1);
+            if (end < 0)
+                return sql; // an open quote: leave the statement to the database
+            i = end;        // a doubled quote closes and opens again: the same as two quotes
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (depth == 0 && wordAt(i, QLatin1String("order"))) {
+            int j = i + 5;
+            while (j < sql.size() && sql.at(j).isSpace())
+                ++j;
+            if (j > i + 5 && wordAt(j, QLatin1String("by")))
+                order = i;
+        }
+    }
+    if (order < 0 || depth != 0)
+        return sql;
+    static const QRegularExpression after(
+        QStringLiteral("\\?|\\b(limit|offset|fetch|for|union|intersect|except)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString tail = sql.mid(order);
+    if (tail.contains(after))
+        return sql;
+    return sql.left(order).trimmed();
 }
 
 QString likePattern(const QString &text, SqlPart::Match match) {

@@ -35,5 +35,11 @@ struct SqlPart {
                        const std::optional<QDate> &to);
 };
 
+// A select without its closing top-level "order by", for counting or adding up its rows: an
+// engine asked for the count of an ordered result may read and order every row to give it. The
+// statement comes back as it stands when it has no such clause, or when its end cannot be read
+// for certain: comments, a placeholder in the order, a limit, offset or locking clause after it.
+QString selectWithoutOrder(const QString &sql);
+
 // The pattern andLike binds for text.
 QString likePattern(const QString &text, SqlPart::Match match);

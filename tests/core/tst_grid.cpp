@@ -2,6 +2,7 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/sqldialect.h"
+#include "core/sqlpart.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -251,6 +252,45 @@ private slots:
         for (int r = 250; r < 262; ++r)
             QCOMPARE(model.value(r, "F_n").toInt(), r + 11);
         QCOMPARE(model.value(2989, "F_n").toInt(), 3000);
+    }
+
+    // The count and the sums of a result not yet read wrap the statement without its closing
+    // order; anything else in the statement stays, and an end that cannot be read for certain
+    // is left to the database as it stands.
+    void countsWithoutTheOrder_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("closing order") << "select * from t where a = ? order by a, b desc"
+                                       << "select * from t where a = ?";
+        QTest::newRow("no order") << "select * from t where a = ?"
+                                  << "select * from t where a = ?";
+        QTest::newRow("order with a function") << "select a from t ORDER  BY coalesce(a, b)"
+                                               << "select a from t";
+        QTest::newRow("only the outer order")
+            << "select * from (select a from t order by a) x where a in (select b from u order by b) order "
+               "by a"
+            << "select * from (select a from t order by a) x where a in (select b from u order by b)";
+        QTest::newRow("inner order only") << "select row_number() over (order by a) from t"
+                                          << "select row_number() over (order by a) from t";
+        QTest::newRow("order in a text") << "select * from t where m = ' order by x' "
+                                         << "select * from t where m = ' order by x' ";
+        QTest::newRow("order in a quoted name") << "select \"order by\" from t order by 1"
+                                                << "select \"order by\" from t";
+        QTest::newRow("a name ending in order") << "select * from t where border_by = 1"
+                                                << "select * from t where border_by = 1";
+        QTest::newRow("limit after") << "select * from t order by a limit 5"
+                                     << "select * from t order by a limit 5";
+        QTest::newRow("placeholder in the order") << "select * from t order by case when a = ? then 0 end"
+                                                  << "select * from t order by case when a = ? then 0 end";
+        QTest::newRow("comment") << "select * from t -- x\norder by a"
+                                 << "select * from t -- x\norder by a";
+        QTest::newRow("open quote") << "select * from t where m = 'x order by a"
+                                    << "select * from t where m = 'x order by a";
+    }
+    void countsWithoutTheOrder() {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(selectWithoutOrder(sql), expected);
     }
 
     void footerSums_data() {
