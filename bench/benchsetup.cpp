@@ -27,6 +27,7 @@ const QString kHost = QStringLiteral("pg-host");
 const QString kPort = QStringLiteral("pg-port");
 const QString kUser = QStringLiteral("pg-user");
 const QString kDatabase = QStringLiteral("pg-database");
+const QString kReuse = QStringLiteral("pg-reuse");
 
 bool adminExec(const Database::ServerSettings &server, const QString &sql, QString *error) {
     const bool ok = Database::serverAdminExec(QLatin1String(kAdmin), server, sql, error);
@@ -71,6 +72,8 @@ bool readBenchArgs(QCommandLineParser &p, const QStringList &arguments, const Be
          QStringLiteral("An empty PostgreSQL database to copy the company into; without it a benchmark "
                         "makes a database of its own and drops it at the end."),
          QStringLiteral("name")},
+        {kReuse, QStringLiteral("Use the company that an earlier run copied into --pg-database as it stands, "
+                                "without copying it again.")},
     });
     if (!p.parse(arguments)) {
         *error = p.errorText();
@@ -100,7 +103,7 @@ bool readBenchArgs(QCommandLineParser &p, const QStringList &arguments, const Be
     if (engine.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0) {
         a.engine = BenchEngine::Sqlite;
         // server options without the server engine would run on the file unnoticed
-        for (const QString &o : {kHost, kPort, kUser, kDatabase})
+        for (const QString &o : {kHost, kPort, kUser, kDatabase, kReuse})
             if (p.isSet(o)) {
                 *error = QStringLiteral("--%1 needs --engine postgresql").arg(o);
                 return false;
@@ -127,6 +130,11 @@ bool readBenchArgs(QCommandLineParser &p, const QStringList &arguments, const Be
     }
     if (p.isSet(kDatabase) && a.server.database.isEmpty()) {
         *error = QStringLiteral("--pg-database needs a name");
+        return false;
+    }
+    a.reuse = p.isSet(kReuse);
+    if (a.reuse && a.server.database.isEmpty()) {
+        *error = QStringLiteral("--pg-reuse needs --pg-database");
         return false;
     }
     *out = a;
@@ -194,6 +202,14 @@ bool BenchServer::start(const BenchArgs &args) {
     }
     m_settings = target;
 
+    if (args.reuse) {
+        const Database::OpenStatus st = Database::openServer(target);
+        if (!st.ok())
+            benchSay(QStringLiteral("cannot open %1 on the server: %2").arg(target.database, st.message));
+        else
+            benchSay(QStringLiteral("the company as an earlier run left it in %1").arg(target.database));
+        return st.ok();
+    }
     QElapsedTimer t;
     t.start();
     const DbCopy::Outcome copied = DbCopy::copyToServer(target);

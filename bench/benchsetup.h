@@ -18,6 +18,8 @@ struct BenchArgs {
     // --pg-host, --pg-port, --pg-user, --pg-database: the server of --engine postgresql. Without a
     // database name a benchmark makes a database of its own there and drops it at the end.
     Database::ServerSettings server;
+    // --pg-reuse: the company a previous run copied into --pg-database is used as it stands
+    bool reuse = false;
     bool onServer() const { return engine == BenchEngine::Postgresql; }
 };
 

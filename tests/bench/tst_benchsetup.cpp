@@ -44,6 +44,13 @@ private slots:
                                            << "--pg-port needs a port" << false << "" << 0;
         QTest::newRow("empty database name") << QStringList{"--engine", "postgresql", "--pg-database", " "}
                                              << "--pg-database needs a name" << false << "" << 0;
+        QTest::newRow("reuse without a database") << QStringList{"--engine", "postgresql", "--pg-reuse"}
+                                                  << "--pg-reuse needs --pg-database" << false << "" << 0;
+        QTest::newRow("reuse on the file")
+            << QStringList{"--pg-reuse"} << "--pg-reuse needs --engine postgresql" << false << "" << 0;
+        QTest::newRow("reuse") << QStringList{"--engine", "postgresql", "--pg-database", "bench",
+                                              "--pg-reuse"}
+                               << "" << true << "localhost:5432 postgres/bench" << 300;
         QTest::newRow("count not a number")
             << QStringList{"--rows", "12k"} << "--rows needs a positive whole number" << false << "" << 0;
         QTest::newRow("count zero") << QStringList{"--rows", "0"} << "--rows needs a positive" << false << ""
