@@ -238,7 +238,10 @@ QString SqlDialect::journalMode(bool networkFolder) const {
 QStringList SqlDialect::sessionSettings() const {
     if (m_engine == SQLite)
         return {};
-    return {QStringLiteral("set jit = off")};
+    // Compiling a statement costs more than it saves on the statements of this program. A year
+    // of totals fills a scratch table of a few hundred megabytes: the session keeps it in its
+    // own memory (taken only as the table grows) instead of reading it back from files.
+    return {QStringLiteral("set jit = off"), QStringLiteral("set temp_buffers = '256MB'")};
 }
 
 QString SqlDialect::tableNames() const {

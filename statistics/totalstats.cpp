@@ -23,19 +23,6 @@ DbError failure(const Db::Result &r) {
 // ten-thousandths times 10 000 stay within 64-bit integers.
 const QString kSetWiseLimit = QStringLiteral("90000000000");
 
-// The average price in ten-thousandths as an integer expression over the row's amount A and
-// quantity Q in ten-thousandths: A × 10 000 ÷ Q, rounded half to even; A when Q is 0. Integer
-// division and remainder truncate toward zero on both engines.
-QString averageUnits(const QString &a, const QString &q) {
-    const QString n = QStringLiteral("(%1 * 10000)").arg(a);
-    const QString quot = QStringLiteral("(%1 / %2)").arg(n, q);
-    const QString twiceRest = QStringLiteral("(2 * abs(%1 % %2))").arg(n, q);
-    return QStringLiteral(
-               "case when %2 = 0 then %1 else %3 + case when %4 > abs(%2) or (%4 = abs(%2) and %3 % 2 <> 0) "
-               "then case when (%5 < 0) = (%2 < 0) then 1 else -1 end else 0 end end")
-        .arg(a, q, quot, twiceRest, n);
-}
-
 } // namespace
 
 QStringList TotalsDesc::copyColumns() const {
@@ -67,7 +54,8 @@ SqlPart TotalsBuilder::records(const FilterValues &values) const {
     return q;
 }
 
-SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues &values) const {
+SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues &values,
+                               bool ordered) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const QStringList &keys = m_desc->modes.at(mode).groupBy;
@@ -77,11 +65,13 @@ SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues
     const QString by = keys.join(QStringLiteral(", "));
     SqlPart q;
     q.add(
-        QStringLiteral("select %1, %2, %3 from (")
+        QStringLiteral("select %1 as F_datetime, %2, %3 from (")
             .arg(byDay ? QStringLiteral("F_datetime") : kTotalDate, others.join(QStringLiteral(", ")), sums));
     q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
-    q.add(QStringLiteral(") src group by %1 order by %1").arg(by));
+    q.add(QStringLiteral(") src group by %1").arg(by));
+    if (ordered)
+        q.add(QStringLiteral(" order by %1").arg(by));
     return q;
 }
 
@@ -92,20 +82,38 @@ SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
 SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
-    // The sums in whole ten-thousandths where they are small enough for it; a larger group keeps
-    // its sums and price 0 for finishLargeTotals. (Both engines add up each aggregate once
-    // however often the select names it.)
-    const QString qty = QStringLiteral("sum(F_Amount)");
-    const QString amount = QStringLiteral("sum(F_totalprice)");
-    const QString small = QStringLiteral("abs(%1) < %3 and abs(%2) < %3").arg(qty, amount, kSetWiseLimit);
-    const QString qu = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(qty);
-    const QString au = QStringLiteral("cast(round(%1 * 10000) as bigint)").arg(amount);
-    const QString sums = QStringLiteral("case when %1 then %2 / 10000.0 else %3 end as F_Amount, "
-                                        "case when %1 then (%4) / 10000.0 else 0 end as F_Price, "
-                                        "case when %1 then %5 / 10000.0 else %6 end as F_totalprice, "
-                                        "'' as F_mem, 1 as F_flag")
-                             .arg(small, qu, qty, averageUnits(au, qu), au, amount);
-    return grouped(mode, sums, values);
+    // Each group's sums in whole ten-thousandths (qu, au) where they are small enough for it; a
+    // larger group has none, keeps its sums and price 0 for finishLargeTotals. Each value is
+    // worked out once, a level further out than the values it needs: a server evaluates every
+    // mention of an expression again, and these run once for every group.
+    const QString small =
+        QStringLiteral("abs(sum(F_Amount)) < %1 and abs(sum(F_totalprice)) < %1").arg(kSetWiseLimit);
+    const QString sums =
+        QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa, "
+                       "case when %1 then cast(round(sum(F_Amount) * 10000) as bigint) end as qu, "
+                       "case when %1 then cast(round(sum(F_totalprice) * 10000) as bigint) end as au")
+            .arg(small);
+    // The average price in ten-thousandths: au × 10 000 ÷ qu (quotient d, remainder r, both
+    // truncated toward zero on either engine), rounded half to even; au when qu is 0.
+    const QString price =
+        QStringLiteral("case when qu = 0 then au else d + case when 2 * abs(r) > abs(qu) or (2 * abs(r) = "
+                       "abs(qu) and d % 2 <> 0) "
+                       "then case when (au < 0) = (qu < 0) then 1 else -1 end else 0 end end");
+    QStringList others = m_desc->modes.at(mode).groupBy;
+    others.removeAll(QStringLiteral("F_datetime"));
+    const QString keys = others.join(QStringLiteral(", "));
+    SqlPart q;
+    q.add(QStringLiteral(
+              "select F_datetime, %1, case when qu is null then sq else qu / 10000.0 end as F_Amount, "
+              "case when qu is null then 0 else (%2) / 10000.0 end as F_Price, "
+              "case when qu is null then sa else au / 10000.0 end as F_totalprice, "
+              "'' as F_mem, 1 as F_flag from (select g.*, (au * 10000) / nullif(qu, 0) as d, "
+              "(au * 10000) % nullif(qu, 0) as r from (")
+              .arg(keys, price));
+    q.add(grouped(mode, sums, values, false));
+    q.add(
+        QStringLiteral(") g) h order by %1").arg(m_desc->modes.at(mode).groupBy.join(QStringLiteral(", "))));
+    return q;
 }
 
 QString TotalsBuilder::totalsInto(int mode) const {
@@ -137,9 +145,10 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
 
 DbError finishLargeTotals() {
     QList<QVariantList> rows;
+    // such a row has price 0 until it is finished: the cheap test first
     const QString read =
         QStringLiteral("select F_ID, F_Amount, F_totalprice from tempShengchanRec where F_flag = 1 and "
-                       "(abs(F_totalprice) >= %1 or abs(F_Amount) >= %1)")
+                       "F_Price = 0 and (abs(F_totalprice) >= %1 or abs(F_Amount) >= %1)")
             .arg(kSetWiseLimit);
     const Db::Result big = Db::readAll(read, {}, &rows);
     if (!big)

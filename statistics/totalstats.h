@@ -65,8 +65,9 @@ public:
     DbError build(int mode, const FilterValues &values) const;
 
 private:
-    // "select <date>, <group columns>, <sums> from (<matching records>) src group by … order by …".
-    SqlPart grouped(int mode, const QString &sums, const FilterValues &values) const;
+    // "select <date> as F_datetime, <group columns>, <sums> from (<matching records>) src group by …",
+    // then "order by …" the same columns when ordered.
+    SqlPart grouped(int mode, const QString &sums, const FilterValues &values, bool ordered = true) const;
     const TotalsDesc *m_desc;
 };
 
