@@ -3,14 +3,15 @@
 // filtered to one month: the time until 查询 shows the first block of rows and the time until every
 // row is read and the footer sums stand, each against running the window's own statement with a
 // bare QSqlQuery and reading every row, measured in the same run. Target: each within twice its
-// baseline. The run also lists the indexes of wg_ShengChanRec and says whether the period column
-// leads one. Then the totals window "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period
-// in each total mode: 查询 until every row is read, against the plain aggregate select of the same
-// groups and sums (the records themselves in the first mode) read with a bare QSqlQuery; target again twice
-// the baseline.
+// baseline. Every figure is the best of three runs of each side, taken in turn. The run also lists the
+// indexes of wg_ShengChanRec and says whether the period column leads one. Then the totals window
+// "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period in each total mode: 查询 until every row is
+// read, against the plain aggregate select of the same groups and sums (the records themselves in the first
+// mode) read with a bare QSqlQuery; target again twice the baseline.
 //
 //     bench_stats [--db <path>] [--rows N] [--months M]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
+//         [--pg-reuse]
 //
 // Defaults: 1000000 records over 12 months from January 2026, the month measured is June 2026.
 // A smaller company for a quick run: --rows 200000 --months 3 (the month measured is then the
@@ -53,6 +54,9 @@ bool reportIndexes() {
     }
     return periodLeads;
 }
+
+// Runs of each figure; the best of them counts.
+constexpr int kRuns = 3;
 
 struct Figure {
     QString what;
@@ -118,39 +122,53 @@ int main(int argc, char **argv) {
     // the statement once, so that neither figure pays for a cold cache
     int rows = 0;
     bareQueryMs(listSql, &rows);
-    const double bare = bestBareQueryMs(listSql, &rows);
     benchSay(QStringLiteral("%1 to %2: %3 records")
                  .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate))
                  .arg(rows));
 
+    // Each figure is the best of kRuns, window and bare taken in turn, so that a moment of load on
+    // a shared machine falls on neither side alone.
     Figure firstBlock{QStringLiteral("查询 to the first rows shown")};
-    firstBlock.bare = bare;
-    QElapsedTimer t;
-    t.start();
-    if (!w.query()) {
-        benchSay(QStringLiteral("the window's query failed"));
-        return 1;
-    }
-    QApplication::processEvents(); // the first rows painted
-    firstBlock.window = t.nsecsElapsed() / 1e6;
-    const int shownFirst = w.grid()->rowCount();
-    const int counted = w.grid()->totalRowCount();
-
     Figure all{QStringLiteral("查询 to every row read, footer sums")};
-    all.bare = bare;
-    QElapsedTimer part;
-    part.start();
-    w.grid()->fetchAll();
-    const double fetchMs = part.nsecsElapsed() / 1e6;
-    part.restart();
-    w.grid()->last();
-    const QString amount = w.grid()->footerText(w.grid()->columnOf(QStringLiteral("F_TotalPrice")));
-    const double footerMs = part.nsecsElapsed() / 1e6;
-    part.restart();
-    QApplication::processEvents();
-    const double paintMs = part.nsecsElapsed() / 1e6;
-    all.window = t.nsecsElapsed() / 1e6;
-    const int shownAll = w.grid()->rowCount();
+    double fetchMs = 0, footerMs = 0, paintMs = 0;
+    int shownFirst = 0, counted = 0, shownAll = 0;
+    QString amount;
+    for (int run = 0; run < kRuns; ++run) {
+        const double bare = bareQueryMs(listSql, &rows);
+        firstBlock.bare = run == 0 ? bare : qMin(firstBlock.bare, bare);
+        all.bare = firstBlock.bare;
+        w.grid()->closeQuery(); // a grid keeps its row on a new query: start at the top
+        QElapsedTimer t;
+        t.start();
+        if (!w.query()) {
+            benchSay(QStringLiteral("the window's query failed"));
+            return 1;
+        }
+        QApplication::processEvents(); // the first rows painted
+        const double firstMs = t.nsecsElapsed() / 1e6;
+        shownFirst = w.grid()->rowCount();
+        counted = w.grid()->totalRowCount();
+        QElapsedTimer part;
+        part.start();
+        w.grid()->fetchAll();
+        const double fetch = part.nsecsElapsed() / 1e6;
+        part.restart();
+        w.grid()->last();
+        amount = w.grid()->footerText(w.grid()->columnOf(QStringLiteral("F_TotalPrice")));
+        const double footer = part.nsecsElapsed() / 1e6;
+        part.restart();
+        QApplication::processEvents();
+        const double paint = part.nsecsElapsed() / 1e6;
+        const double allMs = t.nsecsElapsed() / 1e6;
+        shownAll = w.grid()->rowCount();
+        firstBlock.window = run == 0 ? firstMs : qMin(firstBlock.window, firstMs);
+        if (run == 0 || allMs < all.window) {
+            all.window = allMs;
+            fetchMs = fetch;
+            footerMs = footer;
+            paintMs = paint;
+        }
+    }
 
     ok = report(firstBlock) && ok;
     benchSay(QStringLiteral("  %1 rows in the grid of %2 counted").arg(shownFirst).arg(counted));
@@ -188,20 +206,30 @@ int main(int argc, char **argv) {
         const SqlPart aggregate = mode > 0 ? builder.aggregate(mode, v) : builder.records(v);
         int groups = 0;
         Figure f{QStringLiteral("  %1: 查询 to every row read, footer sums").arg(td.modes.at(mode).text())};
-        f.bare = bestBareQueryMs(aggregate, &groups);
-        QElapsedTimer tt;
-        tt.start();
-        if (!tw.query()) {
-            benchSay(QStringLiteral("the totals query failed in mode %1").arg(mode));
-            return 1;
+        double firstMs = 0;
+        QString sum;
+        for (int run = 0; run < kRuns; ++run) {
+            const double bare = bareQueryMs(aggregate, &groups);
+            f.bare = run == 0 ? bare : qMin(f.bare, bare);
+            tw.grid()->closeQuery();
+            QElapsedTimer tt;
+            tt.start();
+            if (!tw.query()) {
+                benchSay(QStringLiteral("the totals query failed in mode %1").arg(mode));
+                return 1;
+            }
+            QApplication::processEvents();
+            const double shown = tt.nsecsElapsed() / 1e6;
+            tw.grid()->fetchAll();
+            tw.grid()->last();
+            sum = tw.grid()->footerText(tw.grid()->columnOf(QStringLiteral("F_TotalPrice")));
+            QApplication::processEvents();
+            const double windowMs = tt.nsecsElapsed() / 1e6;
+            if (run == 0 || windowMs < f.window) {
+                f.window = windowMs;
+                firstMs = shown;
+            }
         }
-        QApplication::processEvents();
-        const double firstMs = tt.nsecsElapsed() / 1e6;
-        tw.grid()->fetchAll();
-        tw.grid()->last();
-        const QString sum = tw.grid()->footerText(tw.grid()->columnOf(QStringLiteral("F_TotalPrice")));
-        QApplication::processEvents();
-        f.window = tt.nsecsElapsed() / 1e6;
         ok = report(f) && ok;
         benchSay(QStringLiteral("    %1 rows (aggregate %2), first rows after %3 ms, amount %4")
                      .arg(tw.grid()->rowCount())

@@ -235,6 +235,11 @@ QString SqlDialect::journalMode(bool networkFolder) const {
                          : QStringLiteral("PRAGMA journal_mode = wal");
 }
 
+QString SqlDialect::emptyScratch(const QString &table) const {
+    return (m_engine == PostgreSQL ? QStringLiteral("truncate table ") : QStringLiteral("delete from ")) +
+           table;
+}
+
 QStringList SqlDialect::sessionSettings() const {
     if (m_engine == SQLite)
         return {};

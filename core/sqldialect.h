@@ -57,6 +57,11 @@ public:
     // The statement that chooses the journal of a database file (empty on a server): WAL on a
     // local disk, the rollback journal on a network folder.
     QString journalMode(bool networkFolder) const;
+    // The statement that empties one of the connection's own scratch tables. The server keeps a
+    // deleted row until a vacuum, which never comes to a session's scratch tables: every later
+    // read of the table would step over every row it ever held. Emptied whole, the table starts
+    // afresh, and a rollback still brings its rows back.
+    QString emptyScratch(const QString &table) const;
     // Settings of every new connection. The server compiles a statement it deems costly to
     // machine code first; for the program's statements, which end within seconds, that
     // compilation costs more than it saves (a tenth of a second on a month's recalculation).

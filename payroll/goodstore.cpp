@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/keltrin.h"
+#include "core/sqldialect.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 
@@ -306,7 +307,7 @@ CopyResult copyProcesses(const QList<Process> &rows, const QString &newName) {
 }
 
 bool clearAssistantPicks() {
-    return Db::exec(QStringLiteral("delete from tempWageItem")).ok;
+    return Db::exec(Database::dialect().emptyScratch(QStringLiteral("tempWageItem"))).ok;
 }
 
 AppendResult appendPicked(qint64 pickedId, const QString &newName) {

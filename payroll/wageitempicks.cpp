@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/dbaccess.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 
 namespace wageitempicks {
@@ -20,7 +21,7 @@ bool refill(DbError *error) {
     Transaction t(Database::db());
     if (!t.active())
         return fail(t.error(), error);
-    Db::Result r = Db::exec(QStringLiteral("delete from tempWageItem"));
+    Db::Result r = Db::exec(Database::dialect().emptyScratch(QStringLiteral("tempWageItem")));
     if (!r)
         return fail(r.error, error);
     r = Db::exec(QStringLiteral("insert into tempWageItem(F_Check, F_Code, F_Name) "

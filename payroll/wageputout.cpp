@@ -5,6 +5,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 
 namespace wageputout {
@@ -22,7 +23,7 @@ bool fillPutOutTable(const QString &monthKey) {
         counts << QString(d.column);
     const QString zeros = QStringLiteral(",0").repeated(kDenominationCount);
     const bool ok =
-        Db::exec(QStringLiteral("delete from tempWagePutOut")).ok &&
+        Db::exec(Database::dialect().emptyScratch(QStringLiteral("tempWagePutOut"))).ok &&
         Db::exec(
             QStringLiteral("insert into tempWagePutOut (F_Code, F_Name, F_dept, F_Price, %1) "
                            "select F_Code, F_Name, F_Dept, F_gz115%2 from wg_salaryREC where F_Month = ?")

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
+#include "core/sqldialect.h"
 
 namespace stats {
 
@@ -137,7 +138,7 @@ QString RiJiePeriod::caption() const {
 
 DbError RiJieBuilder::build(Kind kind, const RiJiePeriod &period) {
     QList<SqlPart> steps;
-    steps << SqlPart().add(QStringLiteral("delete from tempRiJie"));
+    steps << SqlPart().add(Database::dialect().emptyScratch(QStringLiteral("tempRiJie")));
     const QString d = period.dept;
     if (kind == Day) {
         // the last day's money, then the whole period's into the working columns

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 
 #include <QSqlError>
@@ -129,7 +130,7 @@ DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
     Transaction t(Database::db());
     if (!t.active())
         return t.error();
-    Db::Result r = Db::exec(QStringLiteral("delete from tempShengchanRec"));
+    Db::Result r = Db::exec(Database::dialect().emptyScratch(QStringLiteral("tempShengchanRec")));
     if (!r)
         return failure(r);
     r = Db::insertSelect(totalsInto(mode), totals(mode, values));

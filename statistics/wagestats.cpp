@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "core/dbaccess.h"
+#include "core/sqldialect.h"
 
 namespace stats {
 
@@ -264,8 +265,8 @@ SqlPart AnnualReport::fill(Kind kind, int year, const QString &column, const Fil
 }
 
 DbError AnnualReport::build(Kind kind, int year, const QString &column, const FilterValues &values) {
-    return Db::execInTransaction(
-        {SqlPart().add(QStringLiteral("delete from tempGZNB")), fill(kind, year, column, values)});
+    return Db::execInTransaction({SqlPart().add(Database::dialect().emptyScratch(QStringLiteral("tempGZNB"))),
+                                  fill(kind, year, column, values)});
 }
 
 SqlPart AnnualReport::result(Kind kind) {
@@ -299,7 +300,8 @@ SqlPart WageCalcTotals::fill(const FilterValues &values) {
 }
 
 DbError WageCalcTotals::build(const FilterValues &values) {
-    return Db::execInTransaction({SqlPart().add(QStringLiteral("delete from tempGZHS")), fill(values)});
+    return Db::execInTransaction(
+        {SqlPart().add(Database::dialect().emptyScratch(QStringLiteral("tempGZHS"))), fill(values)});
 }
 
 SqlPart WageCalcTotals::result() {
