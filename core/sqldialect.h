@@ -57,6 +57,11 @@ public:
     // The statement that chooses the journal of a database file (empty on a server): WAL on a
     // local disk, the rollback journal on a network folder.
     QString journalMode(bool networkFolder) const;
+    // True when a select over a derived table that is already in the order of the select's own
+    // order by reads it so without sorting again (the server), so that a value worked out once
+    // in a level below costs nothing more. The embedded engine sorts again; there a statement
+    // spells an expression out at each mention, which it evaluates cheaply.
+    bool layersKeepOrder() const { return m_engine == PostgreSQL; }
     // The statement that empties one of the connection's own scratch tables. The server keeps a
     // deleted row until a vacuum, which never comes to a session's scratch tables: every later
     // read of the table would step over every row it ever held. Emptied whole, the table starts

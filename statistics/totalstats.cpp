@@ -24,6 +24,30 @@ DbError failure(const Db::Result &r) {
 // ten-thousandths times 10 000 stay within 64-bit integers.
 const QString kSetWiseLimit = QStringLiteral("90000000000");
 
+// The values a total row is made of, each as an expression or as the name of a level below.
+struct TotalValues {
+    QString sq, sa; // the quantity and amount sums
+    QString qu, au; // the same in whole ten-thousandths
+    QString d, r;   // au × 10 000 ÷ qu: quotient and remainder, truncated toward zero on either engine
+    QString small;  // true when qu and au hold the sums
+};
+
+// The columns of a total row after its group's columns: the sums, and the average price in
+// ten-thousandths (au × 10 000 ÷ qu rounded half to even; au when qu is 0) as money.
+QString totalColumns(const TotalValues &v) {
+    const QString price =
+        QStringLiteral(
+            "case when %1 = 0 then %2 else %3 + case when 2 * abs(%4) > abs(%1) or (2 * abs(%4) = "
+            "abs(%1) and %3 % 2 <> 0) then case when (%2 < 0) = (%1 < 0) then 1 else -1 end else 0 "
+            "end end")
+            .arg(v.qu, v.au, v.d, v.r);
+    return QStringLiteral(
+               "case when %1 then %2 / 10000.0 else %3 end as F_Amount, "
+               "case when %1 then (%4) / 10000.0 else 0 end as F_Price, "
+               "case when %1 then %5 / 10000.0 else %6 end as F_totalprice, '' as F_mem, 1 as F_flag")
+        .arg(v.small, v.qu, v.sq, price, v.au, v.sa);
+}
+
 } // namespace
 
 QStringList TotalsDesc::copyColumns() const {
@@ -84,34 +108,34 @@ SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     // Each group's sums in whole ten-thousandths (qu, au) where they are small enough for it; a
-    // larger group has none, keeps its sums and price 0 for finishLargeTotals. Each value is
-    // worked out once, a level further out than the values it needs: a server evaluates every
-    // mention of an expression again, and these run once for every group.
+    // larger group keeps its sums and price 0 for finishLargeTotals.
     const QString small =
         QStringLiteral("abs(sum(F_Amount)) < %1 and abs(sum(F_totalprice)) < %1").arg(kSetWiseLimit);
-    const QString sums =
-        QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa, "
-                       "case when %1 then cast(round(sum(F_Amount) * 10000) as bigint) end as qu, "
-                       "case when %1 then cast(round(sum(F_totalprice) * 10000) as bigint) end as au")
-            .arg(small);
-    // The average price in ten-thousandths: au × 10 000 ÷ qu (quotient d, remainder r, both
-    // truncated toward zero on either engine), rounded half to even; au when qu is 0.
-    const QString price =
-        QStringLiteral("case when qu = 0 then au else d + case when 2 * abs(r) > abs(qu) or (2 * abs(r) = "
-                       "abs(qu) and d % 2 <> 0) "
-                       "then case when (au < 0) = (qu < 0) then 1 else -1 end else 0 end end");
+    const QString qu = QStringLiteral("cast(round(sum(F_Amount) * 10000) as bigint)");
+    const QString au = QStringLiteral("cast(round(sum(F_totalprice) * 10000) as bigint)");
+    if (!Database::dialect().layersKeepOrder())
+        return grouped(mode,
+                       totalColumns({QStringLiteral("sum(F_Amount)"), QStringLiteral("sum(F_totalprice)"), qu,
+                                     au, QStringLiteral("(%1 * 10000 / %2)").arg(au, qu),
+                                     QStringLiteral("(%1 * 10000 % %2)").arg(au, qu), small}),
+                       values);
+    // Where every mention of an expression is worked out again, each value is worked out once,
+    // a level further out than the values it needs.
     QStringList others = m_desc->modes.at(mode).groupBy;
     others.removeAll(QStringLiteral("F_datetime"));
-    const QString keys = others.join(QStringLiteral(", "));
     SqlPart q;
-    q.add(QStringLiteral(
-              "select F_datetime, %1, case when qu is null then sq else qu / 10000.0 end as F_Amount, "
-              "case when qu is null then 0 else (%2) / 10000.0 end as F_Price, "
-              "case when qu is null then sa else au / 10000.0 end as F_totalprice, "
-              "'' as F_mem, 1 as F_flag from (select g.*, (au * 10000) / nullif(qu, 0) as d, "
-              "(au * 10000) % nullif(qu, 0) as r from (")
-              .arg(keys, price));
-    q.add(grouped(mode, sums, values, false));
+    q.add(QStringLiteral("select F_datetime, %1, %2 from (select g.*, (au * 10000) / nullif(qu, 0) as d, "
+                         "(au * 10000) % nullif(qu, 0) as r from (")
+              .arg(others.join(QStringLiteral(", ")),
+                   totalColumns({QStringLiteral("sq"), QStringLiteral("sa"), QStringLiteral("qu"),
+                                 QStringLiteral("au"), QStringLiteral("d"), QStringLiteral("r"),
+                                 QStringLiteral("qu is not null")})));
+    q.add(grouped(
+        mode,
+        QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa, case when %1 then %2 end as qu, "
+                       "case when %1 then %3 end as au")
+            .arg(small, qu, au),
+        values, false));
     q.add(
         QStringLiteral(") g) h order by %1").arg(m_desc->modes.at(mode).groupBy.join(QStringLiteral(", "))));
     return q;
