@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -266,70 +267,69 @@ double bestBareQueryMs(const SqlPart &q, int *rows) {
     return qMin(first, bareQueryMs(q, rows));
 }
 
+namespace {
+
+// Opens the file of --db when it exists; otherwise generates the company of o there (in dir
+// without --db) and says what was made. Then copies it to the server of a run on postgresql.
+bool openOrGenerate(const BenchArgs &args, QTemporaryDir &dir, BenchServer &server, GenOptions o,
+                    const std::function<QString(const GenStats &)> &made) {
+    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
+        const auto st = Database::open(args.db);
+        if (!st.ok()) {
+            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
+            return false;
+        }
+    } else {
+        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
+        QString error;
+        GenStats stats;
+        if (!generateCompany(o, &error, &stats)) {
+            benchSay(QStringLiteral("cannot generate the data: ") + error);
+            return false;
+        }
+        benchSay(made(stats));
+    }
+    return server.start(args);
+}
+
+} // namespace
+
 bool openPieceCompany(const QString &benchName, const BenchArgs &args, int months, QTemporaryDir &dir,
                       BenchServer &server) {
     benchSay(QStringLiteral("%1: %2, %3 piece-rate records over %4 months")
                  .arg(benchName, engineText(args))
                  .arg(args.count)
                  .arg(months));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.months = months;
-        o.recordsPerDay = 2; // two records a working day (about 21.7 a month) for each employee in service
-        const qint64 perEmployee = qint64(43.4 * months);
-        o.employees = int(args.count / perEmployee + args.count / 10 / perEmployee + 20); // leavers too
-        o.progress = [](const QString &line) { benchSay(QStringLiteral("  ") + line); };
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
-                     .arg(stats.employees)
-                     .arg(stats.pieceRecords)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
+    GenOptions o;
+    o.months = months;
+    o.recordsPerDay = 2; // two records a working day (about 21.7 a month) for each employee in service
+    const qint64 perEmployee = qint64(43.4 * months);
+    o.employees = int(args.count / perEmployee + args.count / 10 / perEmployee + 20); // leavers too
+    o.progress = [](const QString &line) { benchSay(QStringLiteral("  ") + line); };
+    return openOrGenerate(args, dir, server, o, [](const GenStats &stats) {
+        return QStringLiteral("generated %1 employees and %2 piece-rate records in %3 s")
+            .arg(stats.employees)
+            .arg(stats.pieceRecords)
+            .arg(stats.elapsedMs / 1000.0);
+    });
 }
 
 bool openMonthCompany(const QString &benchName, const BenchArgs &args, QTemporaryDir &dir,
                       BenchServer &server) {
     benchSay(QStringLiteral("%1: %2, %3 employees").arg(benchName, engineText(args)).arg(args.count));
-    if (!args.db.isEmpty() && QFileInfo::exists(args.db)) {
-        const auto st = Database::open(args.db);
-        if (!st.ok()) {
-            benchSay(QStringLiteral("cannot open %1: %2").arg(args.db, st.message));
-            return false;
-        }
-    } else {
-        GenOptions o;
-        o.dbPath = args.db.isEmpty() ? dir.filePath(QStringLiteral("bench.mdb")) : args.db;
-        o.employees = args.count;
-        o.months = 1;
-        o.recordsPerDay = 1;
-        o.start = QDate(2026, 1, 1);
-        QString error;
-        GenStats stats;
-        if (!generateCompany(o, &error, &stats)) {
-            benchSay(QStringLiteral("cannot generate the data: ") + error);
-            return false;
-        }
-        benchSay(QStringLiteral("generated %1 employees, %2 piece-rate, %3 time-rate, %4 deduction and %5 "
-                                "allowance records in %6 s")
-                     .arg(stats.employees)
-                     .arg(stats.pieceRecords)
-                     .arg(stats.timeRecords)
-                     .arg(stats.deductions)
-                     .arg(stats.allowances)
-                     .arg(stats.elapsedMs / 1000.0));
-    }
-    return server.start(args);
+    GenOptions o;
+    o.employees = args.count;
+    o.months = 1;
+    o.recordsPerDay = 1;
+    o.start = QDate(2026, 1, 1);
+    return openOrGenerate(args, dir, server, o, [](const GenStats &stats) {
+        return QStringLiteral("generated %1 employees, %2 piece-rate, %3 time-rate, %4 deduction and %5 "
+                              "allowance records in %6 s")
+            .arg(stats.employees)
+            .arg(stats.pieceRecords)
+            .arg(stats.timeRecords)
+            .arg(stats.deductions)
+            .arg(stats.allowances)
+            .arg(stats.elapsedMs / 1000.0);
+    });
 }
