@@ -8,6 +8,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ueditdialog.h"
+#include "filtervalues.h"
 #include "payroll/exportgzcode.h"
 #include "payroll/ufrmexportgzcode.h"
 #include "statistics/personstats.h"
@@ -445,10 +446,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, codes);
         fixture();
-        FilterValues v;
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            v.texts.insert(it.key(), it.value().toString());
-        QCOMPARE(codesOf(stats::insuranceList(v)), codes);
+        QCOMPARE(codesOf(stats::insuranceList(filterValuesOf({}, {}, texts))), codes);
     }
 
     // Saving through the insurance dialog: numbers and remark trimmed, an unticked date stored as
@@ -627,10 +625,7 @@ private slots:
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, codes);
         fixture();
-        FilterValues v;
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            v.texts.insert(it.key(), it.value().toString());
-        QCOMPARE(codesOf(stats::empDetailList(v)), codes);
+        QCOMPARE(codesOf(stats::empDetailList(filterValuesOf({}, {}, texts))), codes);
     }
 
     void empDetailWindow() {

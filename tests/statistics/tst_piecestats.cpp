@@ -1,4 +1,5 @@
 #include "../payroll/piecefixtures.h"
+#include "filtervalues.h"
 
 #include "core/datadm.h"
 #include "core/datetickedit.h"
@@ -147,14 +148,7 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QVariantMap, texts);
         QFETCH(QStringList, rows);
-        FilterValues v;
-        if (!from.isEmpty())
-            v.from = QDate::fromString(from, Qt::ISODate);
-        if (!to.isEmpty())
-            v.to = QDate::fromString(to, Qt::ISODate);
-        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
-            v.texts.insert(it.key(), it.value().toString());
-        QCOMPARE(rowsOf(pieceQuery(v)), rows);
+        QCOMPARE(rowsOf(pieceQuery(filterValuesOf(from, to, texts))), rows);
     }
 
     // The operator's department restriction holds whatever the department box says.
