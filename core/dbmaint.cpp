@@ -30,6 +30,9 @@ namespace DbMaint {
 
 namespace {
 
+// Why a restore was refused while another program holds the database.
+const QString kInUse = QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！");
+
 const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
 
 bool fail(QString *out, const QString &text) {
@@ -178,7 +181,7 @@ Restore restoreFile(const QString &path, QString *kept, QString *message) {
                 const int done = sqlite3_backup_finish(b);
                 if (step == SQLITE_BUSY || step == SQLITE_LOCKED || done == SQLITE_BUSY ||
                     done == SQLITE_LOCKED) {
-                    fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+                    fail(message, kInUse);
                     result = Restore::InUse;
                 } else if (step != SQLITE_DONE || done != SQLITE_OK) {
                     fail(message, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : done)));
@@ -343,7 +346,7 @@ Restore restoreServer(const QString &path, const QString &keptFolder, QString *k
             return Restore::Failed;
         }
         if (q.value(0).toInt() > 0) {
-            fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+            fail(message, kInUse);
             return Restore::InUse;
         }
     }
@@ -369,7 +372,7 @@ Restore restoreServer(const QString &path, const QString &keptFolder, QString *k
     Restore result = Restore::Done;
     if (r.exitCode != 0) {
         if (r.err.contains(QLatin1String("deadlock"))) {
-            fail(message, QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！"));
+            fail(message, kInUse);
             result = Restore::InUse;
         } else {
             fail(message, r.started ? r.err.left(500) : noTool(QStringLiteral("pg_restore")));
