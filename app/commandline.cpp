@@ -359,8 +359,9 @@ int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTe
     out << (codes.isEmpty() ? QStringLiteral("。")
                             : QStringLiteral("，未能计算：%1。").arg(codes.join(QStringLiteral("、"))))
         << Qt::endl;
-    if (!r.refused.isEmpty())
-        err << r.warning() << Qt::endl;
+    const QString warning = r.warning();
+    if (!warning.isEmpty())
+        err << warning << Qt::endl;
     return 0;
 }
 

@@ -28,7 +28,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 4;
+constexpr int kSchemaVersion = 5;
 
 QString g_path;
 
@@ -58,10 +58,19 @@ bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
     return true;
 }
 
-// One forward step of the schema: the scripts that bring version-1 to version.
+// A column a step of the schema adds to a table, unless the table has it already.
+struct NewColumn {
+    const char *table;
+    const char *column;
+    const char *definition; // as both engines read it
+};
+
+// One forward step of the schema: the scripts that bring version-1 to version, and the columns
+// it adds (a step may run again over a database set back to an older version).
 struct Migration {
     int version;
     QStringList scripts;
+    QList<NewColumn> columns = {};
 };
 
 const QList<Migration> &migrations() {
@@ -70,6 +79,9 @@ const QList<Migration> &migrations() {
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
         {3, {QStringLiteral(":/sql/migrate3.sql")}},
         {4, {}}, // engine statements alone (SqlDialect::engineMigration)
+        // an item of a month that a deduction or allowance of its period was booked to stays fed
+        // by the records for that month (the template's rows keep 0)
+        {5, {}, {{"Sys_wgcols", "F_fed", "INTEGER NOT NULL DEFAULT 0"}}},
     };
     return list;
 }
@@ -83,6 +95,25 @@ bool migrate(QSqlDatabase &db, int from, QString *error) {
             if (!runScript(db, script, error))
                 return false;
         QSqlQuery q(db);
+        for (const NewColumn &c : m.columns) {
+            bool present = false;
+            if (!q.exec(SqlDialect::of(db).tableColumns(QLatin1String(c.table)))) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            while (q.next())
+                present = present ||
+                          q.value(0).toString().compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0;
+            const QString add =
+                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition));
+            if (!present && !q.exec(add)) {
+                if (error)
+                    *error = q.lastError().text() + QLatin1Char('\n') + add;
+                return false;
+            }
+        }
         for (const QString &stmt : SqlDialect::of(db).engineMigration(m.version)) {
             if (!q.exec(stmt)) {
                 if (error)

@@ -664,6 +664,8 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const {
     }
     case Qt::UserRole:
         return rawValue(row, col);
+    case Qt::ToolTipRole:
+        return m_columns.at(col).toolTip.isEmpty() ? QVariant() : QVariant(m_columns.at(col).toolTip);
     case Qt::TextAlignmentRole: {
         const int a = effectiveAlignment(col);
         const Qt::Alignment h = a == AlignCenter  ? Qt::AlignHCenter
@@ -700,6 +702,8 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
             return m_columns.at(section).nameTitle();
         if (role == Qt::UserRole)
             return m_columns.at(section).caption;
+        if (role == Qt::ToolTipRole && !m_columns.at(section).toolTip.isEmpty())
+            return m_columns.at(section).toolTip;
         return QVariant();
     }
     if (role == Qt::DisplayRole)

@@ -35,6 +35,7 @@ struct GridColumn {
     QString displayFormat; // number pattern ("0.##", ",0.00") or date pattern ("yyyy-MM-dd")
     FooterKind footerType = FooterKind::None;
     QString footerValue; // text of a static-text footer
+    QString toolTip;     // shown over the column's title and cells; not kept with the layout
 
     GridColumn() = default;
     GridColumn(const QString &f, const QString &c, int w = 80) : field(f), caption(c), width(w) {}

@@ -319,19 +319,48 @@ int Decimal::compareScaled(const Decimal &other) const {
     return sa > 0 ? c : -c;
 }
 
+namespace {
+
+// The magnitude and scale of an approximate value brought back to the 32 digits it stands for:
+// digits beyond the 32nd are noise of the shortening and are rounded away (half to even).
+void snapApproximate(u128 *m, int *scale) {
+    if (*m < pow10(kSnapDigits))
+        return;
+    const int k = digitCount(*m) - kSnapDigits;
+    const u128 d = pow10(k);
+    const u128 r = *m % d;
+    *m /= d;
+    if (r * 2 > d || (r * 2 == d && (*m & 1)))
+        ++*m;
+    *scale -= k;
+}
+
+} // namespace
+
+Decimal Decimal::rounded(int places, Rounding mode) const {
+    places = std::clamp(places, 0, 4);
+    u128 m = m_mag;
+    int scale = m_scale;
+    if (m_approx)
+        snapApproximate(&m, &scale);
+    if (scale <= places)
+        return Decimal(m, scale, m_neg, false);
+    const int k = scale - places;
+    if (k > kMaxPow) // far below the last place kept
+        return Decimal();
+    const u128 d = pow10(k);
+    const u128 r = m % d;
+    m /= d;
+    if (mode == Rounding::HalfAwayFromZero && r * 2 >= d)
+        ++m;
+    return Decimal(m, places, m_neg, false);
+}
+
 Money Decimal::toMoney() const {
     u128 m = m_mag;
     int scale = m_scale;
-    if (m_approx && m >= pow10(kSnapDigits)) {
-        // digits beyond the 32nd are noise of the shortening: round them away (half to even)
-        const int k = digitCount(m) - kSnapDigits;
-        const u128 d = pow10(k);
-        const u128 r = m % d;
-        m /= d;
-        if (r * 2 > d || (r * 2 == d && (m & 1)))
-            ++m;
-        scale -= k;
-    }
+    if (m_approx)
+        snapApproximate(&m, &scale);
     if (scale > 4) {
         const int k = scale - 4;
         if (k > kMaxPow) {
@@ -565,6 +594,21 @@ QString Money::toString(int decimals) const {
     return text;
 }
 
+Money Money::shown(int decimals) const {
+    if (!isValid())
+        return *this;
+    decimals = std::clamp(decimals, 0, 4);
+    static constexpr u64 kPow[] = {1, 10, 100, 1000, 10000};
+    const u64 unit = kPow[4 - decimals];
+    u64 q = u64(magnitudeOf(m_units) / unit);
+    if (u64(magnitudeOf(m_units) % unit) * 2 >= unit)
+        ++q;
+    if (q > u64(std::numeric_limits<qint64>::max()) / unit)
+        return invalid(); // the very edge of the range, rounded up beyond it
+    const qint64 units = qint64(q * unit);
+    return Money::fromUnits(m_units < 0 ? -units : units);
+}
+
 QVariant Money::toSqlValue() const {
     return isValid() ? QVariant(toString(4)) : QVariant();
 }
@@ -580,11 +624,8 @@ QString moneyCapitals(Money amount) {
     static const QString groups[] = {QString(), QStringLiteral("万"), QStringLiteral("亿"),
                                      QStringLiteral("万亿")};
 
-    // fen, rounded half to even
-    u64 fen = u64(magnitudeOf(amount.units()) / 100);
-    const u64 rest = u64(magnitudeOf(amount.units()) % 100);
-    if (rest > 50 || (rest == 50 && (fen & 1)))
-        ++fen;
+    // fen, rounded as every amount is shown
+    u64 fen = u64(magnitudeOf(amount.shown(2).units()) / 100);
     if (fen == 0)
         return QStringLiteral("零元整");
     u64 yuan = fen / 100;

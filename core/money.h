@@ -65,6 +65,16 @@ public:
     // The value rounded once, half to even, to four places; an invalid Money when it lies
     // outside the range of money.
     Money toMoney() const;
+
+    // How rounded() treats the digits beyond the places kept.
+    enum class Rounding {
+        HalfAwayFromZero, // 四舍五入: 2.345 → 2.35, -2.345 → -2.35
+        TowardZero        // 舍去: 2.349 → 2.34, -2.349 → -2.34
+    };
+    // The value with at most places decimals (0 to 4). A value that arithmetic had to shorten is
+    // first brought back to the 32 digits it stands for, as toMoney() does, so that 1/3 × 3 is
+    // rounded as 1, not as 0.999….
+    Decimal rounded(int places, Rounding mode) const;
     // The exact value as plain text ("-0.0125", "33.333333333333333333333333333333333333").
     QString toString() const;
 
@@ -119,6 +129,10 @@ public:
     // Plain text with decimals places (0 to 4), rounded half to even: "-1234.50". Empty for an
     // invalid amount.
     QString toString(int decimals = 4) const;
+    // The amount as it is shown and paid with decimals places (0 to 4): rounded half away from
+    // zero (四舍五入), the one rule of every display, payslip, amount in capitals and cash
+    // split, so that what is paid always adds up to what is printed. Invalid stays invalid.
+    Money shown(int decimals) const;
     // The value bound into a statement for a money column: its exact decimal text with four
     // places. PostgreSQL's numeric(19,4) takes the text exactly; SQLite's REAL columns turn it
     // into the nearest double, which reads back as the same amount.
@@ -176,8 +190,8 @@ inline Decimal Decimal::fromMoney(Money value) {
     return fromScaled(value.units(), 4);
 }
 
-// The amount in Chinese capitals as written on payslips and cheques, rounded half to even to
-// the fen: "壹万贰仟叁佰肆拾伍元陆角柒分", "壹仟零伍元整", "壹元零伍分", "伍角整", "零元整",
+// The amount in Chinese capitals as written on payslips and cheques, to the fen as it is shown
+// (Money::shown): "壹万贰仟叁佰肆拾伍元陆角柒分", "壹仟零伍元整", "壹元零伍分", "伍角整", "零元整",
 // "负叁元贰角整". One 零 stands for a run of zeros inside the number; 整 ends an amount without
 // fen. Empty for an invalid amount.
 QString moneyCapitals(Money amount);

@@ -23,13 +23,13 @@ DenominationCounts BreakIntoDenominations(Money amount) {
     DenominationCounts counts{};
     if (!amount.isValid() || amount.units() <= 0)
         return counts;
+    // the fen as the amount is shown and printed, so that the counts add up to the printed pay
+    const Money paid = amount.shown(2);
+    if (!paid.isValid())
+        return counts;
     constexpr qint64 unitsPerFen = Money::kUnitsPerYuan / 100;
-    qint64 yuan = amount.units() / Money::kUnitsPerYuan;
-    const qint64 rest = amount.units() % Money::kUnitsPerYuan;
-    qint64 fen = rest / unitsPerFen;
-    const qint64 below = rest % unitsPerFen;
-    if (below * 2 > unitsPerFen || (below * 2 == unitsPerFen && fen % 2 != 0))
-        ++fen; // 100 fen stay fen: two 5-jiao coins
+    qint64 yuan = paid.units() / Money::kUnitsPerYuan;
+    qint64 fen = paid.units() % Money::kUnitsPerYuan / unitsPerFen;
 
     // Notes take the whole yuan, coins the fen; neither spills into the other.
     static constexpr qint64 yuanNotes[] = {100, 50, 20, 10, 5, 2, 1};

@@ -14,9 +14,9 @@ constexpr int kDenominationCount = 13;
 const std::array<Denomination, kDenominationCount> &denominations();
 
 // How many notes and coins of each denomination (in the order of denominations()) pay one amount,
-// always as many of the largest as fit. The amount is paid to the fen: whole yuan with notes,
-// the rest rounded half to even to whole fen with coins, so that 0.995 becomes two 5-jiao coins.
-// Nothing is paid out for an amount of 0 or below, or one below half a fen; an invalid amount
-// pays nothing either.
+// always as many of the largest as fit. The amount is paid as it is shown and printed: rounded to
+// the fen half away from zero (Money::shown), whole yuan with notes and the fen with coins, so
+// that a net pay of 174.045 printed as 174.05 is paid as 174.05. Nothing is paid out for an
+// amount of 0 or below, or one below half a fen; an invalid amount pays nothing either.
 using DenominationCounts = std::array<qint64, kDenominationCount>;
 DenominationCounts BreakIntoDenominations(Money amount);

@@ -4,6 +4,7 @@
 #include "core/deptrestriction.h"
 #include "core/emptydate.h"
 #include "payroll/payrolltables.h"
+#include "payroll/wageitems.h"
 
 namespace enterrecords {
 
@@ -30,6 +31,21 @@ const QueryTypeDesc kQueryTypes[] = {
 };
 constexpr int kQueryTypeCount = int(sizeof(kQueryTypes) / sizeof(kQueryTypes[0]));
 
+// The template items of the kind's range that a record can be booked to: all but those the
+// recalculation works out itself (WageItem::filledByRecalculation).
+SqlPart bookableItems(const EnterKind &kind) {
+    SqlPart q;
+    q.add(QStringLiteral("where (F_tblName = 'sys') "));
+    q.andLike(QStringLiteral("F_code"), kind.itemCodePrefix, SqlPart::Match::StartsWith);
+    q.andWhere(QStringLiteral("F_code not in (?, ?, ?)"),
+               {wageSlotCode(kBaseWageSlot), wageSlotCode(kPieceWageSlot), wageSlotCode(kTimeWageSlot)});
+    q.andWhere(QStringLiteral("not (F_flag = 1 and trim(F_expression) <> '')"));
+    return q;
+}
+
+// A record whose employee code is in the register.
+const char *const kInRegister = "exists (select 1 from t_employee e where e.F_code = wg_EnterOut.F_Code)";
+
 } // namespace
 
 const EnterKind &deductionKind() {
@@ -39,6 +55,7 @@ const EnterKind &deductionKind() {
         k.itemKind = 3;
         k.itemCodePrefix = QStringLiteral("f_gz3");
         k.codeType = QStringLiteral("zctype");
+        k.word = QStringLiteral("应扣");
         k.listCaption = QStringLiteral("员工工资代扣记录管理");
         k.objectName = QStringLiteral("TFrmEnterOutMan");
         k.layoutKey = QStringLiteral("enteroutman");
@@ -65,6 +82,7 @@ const EnterKind &allowanceKind() {
         k.itemKind = 2;
         k.itemCodePrefix = QStringLiteral("f_gz2");
         k.codeType = QStringLiteral("srtype");
+        k.word = QStringLiteral("应发");
         k.listCaption = QStringLiteral("员工工资应发记录管理");
         k.objectName = QStringLiteral("TFrmEnterInMan");
         k.layoutKey = QStringLiteral("enterinman");
@@ -97,12 +115,21 @@ bool queryTypeHasValues(QueryType type) {
 
 SqlPart listQuery(const EnterKind &kind, const EnterFilter &filter) {
     SqlPart q;
-    q.add(QStringLiteral("select * from wg_EnterOut where (F_OperFlag = ?) "), {kind.operFlag});
-    // the restriction follows the employee's current department in the register
-    SqlPart employees;
-    employees.add(QStringLiteral("select F_code from t_employee where (1=1) "));
-    employees.add(deptRestriction(QStringLiteral("F_dept")));
-    q.andWhere(QStringLiteral("F_Code in (%1)").arg(employees.sql.trimmed()), employees.binds);
+    q.add(QStringLiteral("select wg_EnterOut.*, case when %1 then 0 else 1 end as F_Unregistered "
+                         "from wg_EnterOut where (F_OperFlag = ?) ")
+              .arg(QLatin1String(kInRegister)),
+          {kind.operFlag});
+    // the restriction follows the employee's current department in the register; a record whose
+    // code is no longer there belongs to no department and is shown to everybody
+    const SqlPart restriction = deptRestriction(QStringLiteral("F_dept"));
+    if (!restriction.isEmpty()) {
+        SqlPart employees;
+        employees.add(QStringLiteral("select F_code from t_employee where (1=1) "));
+        employees.add(restriction);
+        q.andWhere(QStringLiteral("(F_Code in (%1) or not %2)")
+                       .arg(employees.sql.trimmed(), QLatin1String(kInRegister)),
+                   employees.binds);
+    }
     // dates are stored as "yyyy-MM-dd" text (an imported one may carry a time of day)
     if (filter.from)
         q.andWhere(QStringLiteral("F_MakeDate >= ?"), {dateText(*filter.from)});
@@ -130,10 +157,10 @@ SqlPart queryValues(const EnterKind &kind, QueryType type) {
 
 SqlPart itemNamesQuery(const EnterKind &kind) {
     SqlPart q;
-    q.add(QStringLiteral("select distinct F_name from Sys_wgcols where (F_tblName = 'sys') and (F_flag = 1) "
-                         "and (F_name <> '') "));
+    q.add(QStringLiteral("select distinct F_name from Sys_wgcols "));
+    q.add(bookableItems(kind));
+    q.add(QStringLiteral("and (F_flag = 1) and (F_name <> '') "));
     q.andEquals(QStringLiteral("F_i"), kind.itemKind);
-    q.andLike(QStringLiteral("F_code"), kind.itemCodePrefix, SqlPart::Match::StartsWith);
     q.add(QStringLiteral("order by F_name"));
     return q;
 }
@@ -142,9 +169,10 @@ QString itemCodeOf(const EnterKind &kind, const QString &itemName) {
     if (itemName.trimmed().isEmpty())
         return {};
     SqlPart q;
-    q.add(QStringLiteral("select F_code from Sys_wgcols where (F_tblName = 'sys') "));
+    q.add(QStringLiteral("select F_code from Sys_wgcols "));
+    q.add(bookableItems(kind));
     q.andEquals(QStringLiteral("F_name"), itemName.trimmed());
-    q.andLike(QStringLiteral("F_code"), kind.itemCodePrefix, SqlPart::Match::StartsWith);
+    q.add(QStringLiteral("order by F_code"));
     QList<QVariantList> rows;
     if (!Db::readAll(q.sql, q.binds, &rows).ok || rows.isEmpty())
         return {};
@@ -172,6 +200,41 @@ std::optional<EnterProblem> checkInput(const EnterInput &input) {
     if (!input.makeDate.isValid())
         return EnterProblem{EnterField::Date, QStringLiteral("日期不能为空，请输入！")};
     return std::nullopt;
+}
+
+std::optional<EnterProblem> checkBooking(const EnterKind &kind, const EnterInput &input, QString *name) {
+    const EnterProblem unreadable{EnterField::Code, QStringLiteral("读取员工资料失败，请检查数据连接！")};
+    const QString code = input.code.trimmed();
+    const Db::Lookup employee = Db::lookup(
+        QStringLiteral("select F_name from t_employee where F_code = ? order by F_useFlag, F_ID"), {code});
+    if (employee.failed())
+        return unreadable;
+    if (!employee.found())
+        return EnterProblem{EnterField::Code,
+                            QStringLiteral("员工工号“%1”在职工档案中不存在，记录无法计入工资表；"
+                                           "请输入正确的工号，或按回车从员工列表中选择！")
+                                .arg(code)};
+    if (name)
+        *name = employee.value.toString().trimmed();
+    const QString item = input.itemName.trimmed();
+    if (!itemCodeOf(kind, item).isEmpty())
+        return std::nullopt;
+    // the item of that name in the kind's range that the recalculation works out itself, if any
+    const Db::Lookup computed = Db::lookup(
+        QStringLiteral(
+            "select F_code from Sys_wgcols where F_tblName = 'sys' and F_name = ? and F_code like ?"),
+        {item, kind.itemCodePrefix + QLatin1Char('%')});
+    if (computed.failed())
+        return EnterProblem{EnterField::Item, QStringLiteral("读取工资项目失败，请检查数据连接！")};
+    if (computed.found())
+        return EnterProblem{
+            EnterField::Item,
+            QStringLiteral("“%1”由系统计算（基本工资、计件工资、计时工资和按公式计算的项目），"
+                           "不能记入%2记录，请选择其他项目！")
+                .arg(item, kind.word)};
+    return EnterProblem{
+        EnterField::Item,
+        QStringLiteral("“%1”不是%2项目，记录无法计入工资表；请从项目名称列表中选择！").arg(item, kind.word)};
 }
 
 TableRow rowOf(const EnterKind &kind, const EnterInput &input, const QString &operName, const QDate &today) {

@@ -21,6 +21,7 @@ struct EnterKind {
     int itemKind = 0;       // Sys_wgcols.F_i of the items: 3 deduction, 2 payable
     QString itemCodePrefix; // the item codes: "f_gz3" (f_gz300..319) or "f_gz2" (f_gz200..219)
     QString codeType;       // the category dictionary in t_code: "zctype" or "srtype"
+    QString word;           // how messages call the kind's items: "应扣" or "应发"
     // list window
     QString listCaption;
     QString objectName;
@@ -55,17 +56,20 @@ struct EnterFilter {
     QString text; // trimmed before use
 };
 
-// "select * from wg_EnterOut where (F_OperFlag = ?) " + the employees the operator's department
-// restriction lets him see (by their current department) + ticked dates + the query type's
-// condition + "order by F_MakeDate,F_Code,F_ID".
+// The kind's records with a column F_Unregistered (1 for a record whose employee code is not in
+// the register): those of the employees the operator's department restriction lets him see (by
+// their current department) and those of codes no longer in the register, which no department
+// claims + ticked dates + the query type's condition + "order by F_MakeDate,F_Code,F_ID".
 SqlPart listQuery(const EnterKind &kind, const EnterFilter &filter);
 // The distinct non-empty values of the kind's records for a drop-down query type (item names
 // or types); empty for the other types.
 SqlPart queryValues(const EnterKind &kind, QueryType type);
-// The names of the in-use template items of the kind's range.
+// The names of the in-use template items of the kind's range that a record can be booked to:
+// not the base, piece-rate or time-rate wage, nor an item with a formula, which the
+// recalculation works out itself.
 SqlPart itemNamesQuery(const EnterKind &kind);
-// The code of the template item of the kind's range with this name; empty when the name is
-// blank or names no such item (the record is then never booked into a wage table).
+// The code of the template item of the kind's range with this name that a record can be booked
+// to; empty when the name is blank or names no such item.
 QString itemCodeOf(const EnterKind &kind, const QString &itemName);
 // The categories of the kind's dictionary.
 SqlPart typeNamesQuery(const EnterKind &kind);
@@ -89,6 +93,12 @@ struct EnterProblem {
     QString message;
 };
 std::optional<EnterProblem> checkInput(const EnterInput &input);
+// The faults of an input that passed checkInput that only the database tells, so that no record
+// is saved that can never be booked: an employee code not in the register, an item name that
+// is no item of the kind's range a record can be booked to (itemCodeOf), and a read that fails.
+// *name (when given) receives the register's name of the employee.
+std::optional<EnterProblem> checkBooking(const EnterKind &kind, const EnterInput &input,
+                                         QString *name = nullptr);
 
 // The row to write for an input that passed checkInput: every column but the key and the flag;
 // the item code looked up now, F_EditDate today, F_OperName the operator.

@@ -32,13 +32,52 @@ bool isNameChar(QChar c) {
 
 // ---- syntax tree -----------------------------------------------------------------------------
 
-enum class Op { Const, Item, Neg, Add, Sub, Mul, Div, Eq, Ne, Lt, Gt, Le, Ge, Not, And, Or, Iif };
+enum class Op {
+    Const,
+    Item,
+    Neg,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Not,
+    And,
+    Or,
+    Iif,
+    Round,
+    Trunc,
+    Abs,
+    Min,
+    Max
+};
+
+// The functions a formula may call besides iif.
+struct Function {
+    const char *name;
+    Op op;
+    int minArgs, maxArgs; // maxArgs -1: any number from minArgs
+    const char *written;  // how it is written, for the messages
+};
+const Function kFunctions[] = {
+    {"round", Op::Round, 2, 2, "round(数值, 小数位数)"},
+    {"trunc", Op::Trunc, 2, 2, "trunc(数值, 小数位数)"},
+    {"min", Op::Min, 2, -1, "min(数值1, 数值2, …)"},
+    {"max", Op::Max, 2, -1, "max(数值1, 数值2, …)"},
+    {"abs", Op::Abs, 1, 1, "abs(数值)"},
+};
+constexpr int kMaxPlaces = 4; // round and trunc keep at most the places of money
 
 struct Node {
     Op op = Op::Const;
     int a = -1, b = -1, c = -1; // operands (iif: a condition, b if true, c if false)
     int pos = 0;                // the operator's (or operand's) character index
-    int slot = -1;              // Item
+    int slot = -1;              // Item; Round and Trunc: the places kept
     Decimal value;              // Const
 };
 
@@ -60,6 +99,11 @@ enum class Code : quint8 {
     Le,
     Ge,
     Not,
+    Round, // arg: places; half away from zero
+    Trunc, // arg: places; toward zero
+    Abs,
+    Min,
+    Max,
     JumpFalse,   // pops; jumps to arg when it is 0
     JumpTrue,    // pops; jumps to arg when it is not 0
     JumpCmp,     // pops two; jumps to arg when they stand in the relation rel
@@ -287,9 +331,8 @@ private:
             return failed(FormulaFault::Syntax, t.pos,
                           QStringLiteral("%1多出了右括号“)”").arg(place(t.pos, n)));
         if (t.kind == Tok::Comma)
-            return failed(
-                FormulaFault::Syntax, t.pos,
-                QStringLiteral("%1多出了逗号“,”（逗号只用来分隔 iif 的参数）").arg(place(t.pos, n)));
+            return failed(FormulaFault::Syntax, t.pos,
+                          QStringLiteral("%1多出了逗号“,”（逗号只用来分隔函数的参数）").arg(place(t.pos, n)));
         return failed(FormulaFault::Syntax, t.pos,
                       QStringLiteral("%1的“%2”前缺少运算符").arg(place(t.pos, n), tokenText(t).toString()));
     }
@@ -477,6 +520,10 @@ private:
         }
         if (isWord(t, "iif"))
             return parseIif(depth);
+        if (m_tokens[m_next + 1].kind == Tok::LParen)
+            for (const Function &f : kFunctions)
+                if (isWord(t, f.name))
+                    return parseCall(f, depth);
         if (isWord(t, "and") || isWord(t, "or") || isWord(t, "not"))
             return missingOperand(t);
         ++m_next;
@@ -485,7 +532,8 @@ private:
         if (found == m_byCode.constEnd() && peek().kind == Tok::LParen)
             return failed(
                 FormulaFault::UnknownName, t.pos,
-                QStringLiteral("%1的“%2”不是可用的函数（公式中只能用 iif）").arg(place(t.pos, n), name));
+                QStringLiteral("%1的“%2”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs）")
+                    .arg(place(t.pos, n), name));
         if (found == m_byCode.constEnd()) {
             for (const WageItem &item : m_items)
                 if (!item.name.trimmed().isEmpty() && item.name.trimmed() == name)
@@ -574,6 +622,85 @@ private:
         return add(node);
     }
 
+    // A call of f: its arguments, a fault when there are too few or too many; round and trunc
+    // take places written as a whole number from 0 to 4.
+    int parseCall(const Function &f, int depth) {
+        const int n = int(m_text.size());
+        const Token call = peek();
+        m_next += 2; // the name and its bracket
+        if (depth > kMaxDepth)
+            return tooDeep();
+        const QString name = tokenText(call).toString();
+        auto wrongCount = [&] {
+            return failed(
+                FormulaFault::Syntax, call.pos,
+                f.maxArgs < 0
+                    ? QStringLiteral("%1的 %2 至少要有%3个参数，写作 %4")
+                          .arg(place(call.pos, n), name, QStringLiteral("两"), QString::fromUtf8(f.written))
+                    : QStringLiteral("%1的 %2 要有%3个参数，写作 %4")
+                          .arg(place(call.pos, n), name,
+                               f.maxArgs == 1 ? QStringLiteral("一") : QStringLiteral("两"),
+                               QString::fromUtf8(f.written)));
+        };
+        std::vector<int> args;
+        std::vector<int> positions;
+        if (peek().kind == Tok::RParen)
+            return wrongCount();
+        for (;;) {
+            positions.push_back(peek().pos);
+            const int arg = parseOr(depth + 1);
+            if (arg < 0)
+                return -1;
+            args.push_back(arg);
+            const Token &t = peek();
+            if (t.kind == Tok::Comma) {
+                ++m_next;
+                continue;
+            }
+            if (t.kind == Tok::RParen) {
+                ++m_next;
+                break;
+            }
+            if (t.kind == Tok::End)
+                return failed(FormulaFault::Syntax, t.pos,
+                              QStringLiteral("末尾缺少右括号“)”（与第%1个字符的 %2 配对）")
+                                  .arg(call.pos + 1)
+                                  .arg(name));
+            return failed(FormulaFault::Syntax, t.pos,
+                          QStringLiteral("%1的“%2”前缺少逗号“,”或右括号“)”")
+                              .arg(place(t.pos, n), tokenText(t).toString()));
+        }
+        if (int(args.size()) < f.minArgs || (f.maxArgs >= 0 && int(args.size()) > f.maxArgs))
+            return wrongCount();
+        Node node;
+        node.op = f.op;
+        node.pos = call.pos;
+        node.a = args.front();
+        if (f.op == Op::Round || f.op == Op::Trunc) {
+            // the places: a whole number from 0 to 4, known when the formula is entered
+            const int p = args.back();
+            const bool known = fold(p);
+            if (m_fault.kind != FormulaFault::None)
+                return -1;
+            const Decimal places = m_nodes[p].value;
+            if (!known || places.rounded(0, Decimal::Rounding::TowardZero) != places || places.sign() < 0 ||
+                places > Decimal::fromInt(kMaxPlaces))
+                return failed(FormulaFault::Syntax, positions.back(),
+                              QStringLiteral("%1的 %2 的小数位数应为 0 到 %3 的整数")
+                                  .arg(place(positions.back(), n), name)
+                                  .arg(kMaxPlaces));
+            node.slot = int(places.rounded(0, Decimal::Rounding::TowardZero).toMoney().units() / 10000);
+            return add(node);
+        }
+        if (f.op == Op::Abs)
+            return add(node);
+        // min and max of several: a chain of pairs
+        int left = args.front();
+        for (size_t k = 1; k < args.size(); ++k)
+            left = binary(f.op, left, args[k], call.pos);
+        return left;
+    }
+
     // ---- constant folding ----
 
     // Replaces every part without item reads by its value; refuses a division by a constant 0.
@@ -655,6 +782,21 @@ private:
         case Op::Or:
             v = truth(!a.isZero() || !b.isZero());
             break;
+        case Op::Round:
+            v = a.rounded(n.slot, Decimal::Rounding::HalfAwayFromZero);
+            break;
+        case Op::Trunc:
+            v = a.rounded(n.slot, Decimal::Rounding::TowardZero);
+            break;
+        case Op::Abs:
+            v = a.abs();
+            break;
+        case Op::Min:
+            v = b < a ? b : a;
+            break;
+        case Op::Max:
+            v = b > a ? b : a;
+            break;
         default:
             return false;
         }
@@ -673,6 +815,9 @@ private:
             return 1;
         case Op::Neg:
         case Op::Not:
+        case Op::Round:
+        case Op::Trunc:
+        case Op::Abs:
             return need(n.a);
         case Op::And:
         case Op::Or:
@@ -825,6 +970,21 @@ private:
             patch(done);
             return;
         }
+        case Op::Round:
+        case Op::Trunc:
+            generate(n.a);
+            put(n.op == Op::Round ? Code::Round : Code::Trunc, n.slot);
+            return;
+        case Op::Abs:
+            generate(n.a);
+            put(Code::Abs);
+            return;
+        case Op::Min:
+        case Op::Max:
+            generate(n.a);
+            generate(n.b);
+            put(n.op == Op::Min ? Code::Min : Code::Max);
+            return;
         default:
             break;
         }
@@ -981,6 +1141,25 @@ FormulaError Formula::evaluate(const WageRow &row, Decimal *value) const {
             break;
         case Code::Not:
             st[sp - 1] = truth(st[sp - 1].isZero());
+            break;
+        case Code::Round:
+            st[sp - 1] = st[sp - 1].rounded(in.arg, Decimal::Rounding::HalfAwayFromZero);
+            break;
+        case Code::Trunc:
+            st[sp - 1] = st[sp - 1].rounded(in.arg, Decimal::Rounding::TowardZero);
+            break;
+        case Code::Abs:
+            st[sp - 1] = st[sp - 1].abs();
+            break;
+        case Code::Min:
+            --sp;
+            if (st[sp].compare(st[sp - 1]) < 0)
+                st[sp - 1] = st[sp];
+            break;
+        case Code::Max:
+            --sp;
+            if (st[sp].compare(st[sp - 1]) > 0)
+                st[sp - 1] = st[sp];
             break;
         case Code::JumpFalse:
             if (st[--sp].isZero())

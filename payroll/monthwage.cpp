@@ -3,6 +3,7 @@
 #include "formula.h"
 #include "payrolltables.h"
 #include "wageitems.h"
+#include "wagemonth.h"
 #include "wagerowwriter.h"
 
 #include "core/database.h"
@@ -10,6 +11,8 @@
 #include "core/deptrestriction.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
+
+#include <algorithm>
 
 namespace monthwage {
 
@@ -94,7 +97,41 @@ QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *err
     return columns;
 }
 
+QString MonthCalculation::lockedReason(int slot) const {
+    const auto fedBy = fed.constFind(slot);
+    if (fedBy != fed.constEnd())
+        return QStringLiteral("此项目的数额由“工资管理 → %1”中本期的记录合计得出，刷新重新计算时写入；"
+                              "要改变它，请修改那里的记录。")
+            .arg(fedBy.value());
+    for (const FormulaSet::Entry &e : formulas.entries())
+        if (e.slot == slot)
+            return QStringLiteral("此项目按公式计算：%1").arg(e.item.formula.simplified());
+    return QString();
+}
+
+MonthCalculation monthCalculation(const QString &key, DbError *error) {
+    MonthCalculation calc;
+    DbError e;
+    const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &e);
+    if (e.isError()) {
+        fail(error, e);
+        return calc;
+    }
+    calc.formulas = FormulaSet(items);
+    for (const wagemonth::FedItem &f : wagemonth::fedItems(key, &e))
+        calc.fed.insert(f.slot, f.window);
+    if (e.isError())
+        fail(error, e);
+    return calc;
+}
+
 QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {
+    DbError e;
+    const MonthCalculation calc = monthCalculation(key, &e);
+    if (e.isError()) {
+        fail(error, e);
+        return {};
+    }
     WageColumnRequest request;
     request.itemSet = key;
     request.moneyFormat = moneyFormat;
@@ -105,7 +142,16 @@ QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat
         c.visible = request.fixed.size() < 2;
         request.fixed << c;
     }
-    return wageItemColumns(request, error);
+    QList<GridColumn> columns = wageItemColumns(request, error);
+    // what records feed and formulas work out is not typed over
+    for (GridColumn &c : columns) {
+        const QString reason = calc.lockedReason(wageSlot(c.field));
+        if (reason.isEmpty())
+            continue;
+        c.readOnly = true;
+        c.toolTip = reason;
+    }
+    return columns;
 }
 
 bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, DbError *error, bool captions) {
@@ -133,31 +179,19 @@ bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, Db
     return true;
 }
 
-QMap<QString, Money> instantValues(const QString &field, const std::function<Money(const QString &)> &value) {
+QMap<QString, Money> instantValues(const FormulaSet &formulas, const QString &field,
+                                   const std::function<Money(const QString &)> &value) {
     QMap<QString, Money> out;
-    const int slot = wageSlot(field);
-    if (slot < 0)
+    if (wageSlot(field) < 0 || formulas.entries().isEmpty())
         return out;
-    const QString code = wageSlotCode(slot);
-    auto product = [&](const char *a, const char *b) {
-        return (value(QLatin1String(a)).toDecimal() * value(QLatin1String(b)).toDecimal()).toMoney();
-    };
-    if (code == QLatin1String("f_gz100") || code == QLatin1String("f_gz101"))
-        out.insert(QStringLiteral("f_gz206"), product("f_gz100", "f_gz101"));
-    else if (code == QLatin1String("f_gz102") || code == QLatin1String("f_gz103"))
-        out.insert(QStringLiteral("f_gz207"), product("f_gz102", "f_gz103"));
-    const bool payable = code >= QLatin1String("f_gz200") && code <= QLatin1String("f_gz219");
-    const bool deduction = code >= QLatin1String("f_gz300") && code <= QLatin1String("f_gz319");
-    if (out.isEmpty() && !payable && !deduction)
-        return out;
-    // pay after deductions with the products just worked out
-    auto current = [&](const QString &c) { return out.contains(c) ? out.value(c) : value(c); };
-    Money net;
-    for (int i = 0; i < 20; ++i) {
-        net += current(QStringLiteral("f_gz2%1").arg(i, 2, 10, QLatin1Char('0')));
-        net -= current(QStringLiteral("f_gz3%1").arg(i, 2, 10, QLatin1Char('0')));
-    }
-    out.insert(QStringLiteral("f_gz116"), net);
+    WageRow row;
+    for (int slot = 0; slot < kWageSlots; ++slot)
+        row[size_t(slot)] = value(wageSlotCode(slot));
+    const WageRow before = row;
+    formulas.calculate(row);
+    for (const FormulaSet::Entry &e : formulas.entries())
+        if (row[size_t(e.slot)] != before[size_t(e.slot)])
+            out.insert(wageSlotCode(e.slot), row[size_t(e.slot)]);
     return out;
 }
 
@@ -183,7 +217,13 @@ bool writeWageRow(const GridRowChange &change, RowRefusal *refusal) {
            UpdateOutcome::Updated;
 }
 
-QList<QPair<QString, QString>> batchItems(DbError *error) {
+QList<QPair<QString, QString>> batchItems(const QString &key, DbError *error) {
+    DbError e;
+    const MonthCalculation calc = monthCalculation(key, &e);
+    if (e.isError()) {
+        fail(error, e);
+        return {};
+    }
     QList<QVariantList> rows;
     const Db::Result r =
         Db::readAll(QStringLiteral("select F_Name, F_code from Sys_wgcols where F_tblName = ? "
@@ -196,8 +236,9 @@ QList<QPair<QString, QString>> batchItems(DbError *error) {
         return items;
     }
     for (const QVariantList &row : std::as_const(rows))
-        if (!row.value(0).toString().trimmed().isEmpty())
-            items << qMakePair(row.value(0).toString(), row.value(1).toString().toLower());
+        if (!row.value(0).toString().trimmed().isEmpty() &&
+            calc.lockedReason(wageSlot(row.value(1).toString().trimmed())).isEmpty())
+            items << qMakePair(row.value(0).toString(), row.value(1).toString().trimmed().toLower());
     return items;
 }
 
@@ -228,12 +269,30 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         out.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
         return out;
     }
+    QString label = wageSlotCode(target);
+    for (const WageItem &item : std::as_const(items))
+        if (item.code == label)
+            label = item.label();
+    const MonthCalculation calc = monthCalculation(key, &error);
+    if (error.isError()) {
+        out.error = error;
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
+    if (calc.fed.contains(target)) {
+        out.message = QStringLiteral("%1的数额由“工资管理 → %2”中本期的记录合计得出，不能成批修改；"
+                                     "请修改那里的记录，再刷新重新计算。工资数据未作修改。")
+                          .arg(label, calc.fed.value(target));
+        return out;
+    }
+    if (!calc.lockedReason(target).isEmpty()) {
+        out.message =
+            QStringLiteral("%1按公式计算，不能成批修改；请在“工资项目”中修改它的公式。工资数据未作修改。")
+                .arg(label);
+        return out;
+    }
     const Formula formula = Formula::compile(expression, items);
     if (!formula.isValid()) {
-        QString label = wageSlotCode(target);
-        for (const WageItem &item : std::as_const(items))
-            if (item.code == label)
-                label = item.label();
         out.message = QStringLiteral("%1的修改公式%2，工资数据未作修改。").arg(label, formula.fault().text);
         return out;
     }
@@ -251,7 +310,13 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         out.message = QStringLiteral("操作失败，请检查数据连接...");
         return out;
     }
-    wagemonth::RowWriter writer({target});
+    // the item changed and the formula items that follow from it
+    QList<int> written{target};
+    for (const FormulaSet::Entry &e : calc.formulas.entries())
+        if (!written.contains(e.slot))
+            written << e.slot;
+    std::sort(written.begin(), written.end());
+    wagemonth::RowWriter writer(written);
     for (const QVariantList &stored : std::as_const(rows)) {
         WageRow row;
         for (int slot = 0; slot < kWageSlots; ++slot)
@@ -264,6 +329,7 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         if (value == row[size_t(target)])
             continue;
         row[size_t(target)] = value;
+        calc.formulas.calculate(row);
         if (!writer.add(stored.value(0), row, &error)) {
             out.error = error;
             out.message = QStringLiteral("操作失败，请检查数据连接...");

@@ -1,9 +1,12 @@
 #pragma once
+#include "formulaset.h"
+
 #include "core/dberror.h"
 #include "core/dbgridmodel.h"
 #include "core/money.h"
 #include "core/sqlpart.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -42,8 +45,21 @@ struct WageColumnRequest {
 // empty list (and *error empty) when the item set has no item in use.
 QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *error = nullptr);
 
+// What the month's grid works out itself or takes from records.
+struct MonthCalculation {
+    FormulaSet formulas;     // the template's formulas in use, as the recalculation runs them
+    QHash<int, QString> fed; // the fed items' slots with the records window that feeds each
+    // Why the item of slot cannot be typed into: it is fed by records or worked out by a
+    // formula; empty when it can.
+    QString lockedReason(int slot) const;
+};
+// The formulas and the fed items of month key; *error set when they could not be read.
+MonthCalculation monthCalculation(const QString &key, DbError *error = nullptr);
+
 // The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then the items of the
-// month's own item set as wageItemColumns gives them, "合 计" under the first column.
+// month's own item set as wageItemColumns gives them, "合 计" under the first column. The items
+// fed by records or worked out by a formula are read-only, with a tooltip that says where their
+// amounts come from.
 QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error = nullptr);
 
 // Stores the grid's column layout in the item rows of itemSet (a month's own rows or the
@@ -53,11 +69,11 @@ QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat
 bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, DbError *error = nullptr,
                     bool captions = false);
 
-// The cells the grid works out at once when field changed, with the row's current values:
-// f_gz206 = f_gz100 × f_gz101 and f_gz207 = f_gz102 × f_gz103 (rounded to four places),
-// f_gz116 = sum of f_gz200..219 − sum of f_gz300..319. Keys are lower-case field names; a
-// change of f_gz100..103 yields the product and the new f_gz116. Empty for other fields.
-QMap<QString, Money> instantValues(const QString &field, const std::function<Money(const QString &)> &value);
+// The cells the grid works out at once when the numeric item field changed: every formula item
+// of the row, in calculation order, as a recalculation would give them from the row's current
+// values. Keys are lower-case codes of the items whose value changes; empty for other fields.
+QMap<QString, Money> instantValues(const FormulaSet &formulas, const QString &field,
+                                   const std::function<Money(const QString &)> &value);
 
 // An edited wage row refused before it reached the database.
 struct RowRefusal {
@@ -81,13 +97,16 @@ struct BatchOutcome {
 
 // Sets item code of every row of the month (whatever department the window shows) to
 // expression, an item formula over the row's numeric items evaluated with exact money
-// arithmetic. A faulty expression or a code that is no numeric item writes nothing. One
-// transaction that locks the rows against a concurrent recalculation.
+// arithmetic, and works out the formula items of each row it changed again. A faulty
+// expression, a code that is no numeric item, an item fed by records or worked out by a
+// formula write nothing; the message says why and, for a fed item, names the records window.
+// One transaction that locks the rows against a concurrent recalculation.
 BatchOutcome batchChange(const QString &key, const QString &code, const QString &expression);
 
-// The items offered to the batch change: the template's in-use neutral, payable and deduction
-// items in calculation order, as (name, code) pairs.
-QList<QPair<QString, QString>> batchItems(DbError *error = nullptr);
+// The items offered to the batch change of month key: the template's in-use neutral, payable
+// and deduction items in calculation order, as (name, code) pairs, without the items fed by
+// records or worked out by a formula.
+QList<QPair<QString, QString>> batchItems(const QString &key, DbError *error = nullptr);
 
 // Deletes the month's wage rows, its wg_Month row and its item set together.
 bool deleteMonth(const QString &key, DbError *error = nullptr);

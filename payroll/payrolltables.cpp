@@ -93,6 +93,7 @@ const TableDesc &wageItemTable() {
                                     {QStringLiteral("F_i"), T::Integer, QStringLiteral("项目分类")},
                                     {QStringLiteral("F_caluOrder"), T::Integer, QStringLiteral("计算顺序")},
                                     {QStringLiteral("F_visible"), T::YesNo, QStringLiteral("显示")},
+                                    {QStringLiteral("F_fed"), T::YesNo, {}},
                                 });
     return desc;
 }

@@ -25,7 +25,7 @@ TDlgEditWages::TDlgEditWages(const QString &monthKey, QWidget *parent) : QDialog
     cbbItem->setObjectName(QStringLiteral("cbbItem"));
     cbbItem->setMinimumContentsLength(14);
     DbError error;
-    for (const auto &item : monthwage::batchItems(&error))
+    for (const auto &item : monthwage::batchItems(m_key, &error))
         cbbItem->addItem(item.first, item.second);
     if (error.kind != DbError::None)
         ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), error);

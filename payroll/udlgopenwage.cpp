@@ -66,6 +66,15 @@ bool TDlgOpenWage::refreshList() {
     return ok;
 }
 
+bool TDlgOpenWage::selectKey(const QString &key) {
+    for (int row = 0; row < DBGridEh1->rowCount(); ++row)
+        if (DBGridEh1->value(row, QStringLiteral("F_TableName")).toString() == key) {
+            DBGridEh1->setCurrentRow(row);
+            return true;
+        }
+    return false;
+}
+
 void TDlgOpenWage::accept() {
     const int row = DBGridEh1->currentRow();
     if (row >= 0 && row < DBGridEh1->rowCount()) {
@@ -78,9 +87,11 @@ void TDlgOpenWage::accept() {
     QDialog::accept();
 }
 
-QString ChooseWageTable(QWidget *owner, QString *title) {
+QString ChooseWageTable(QWidget *owner, QString *title, const QString &current) {
     TDlgOpenWage dlg(owner);
     CentreOnOwner(&dlg);
+    if (!current.isEmpty())
+        dlg.selectKey(current);
     const bool chosen = dlg.exec() == QDialog::Accepted;
     if (title)
         *title = chosen ? dlg.chosenTitle() : QString();

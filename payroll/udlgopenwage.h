@@ -14,6 +14,8 @@ public:
 
     // Reads the list of tables again; false when the statement failed.
     bool refreshList();
+    // Makes the table of key the current row; false when it is not listed.
+    bool selectKey(const QString &key);
     // The key (F_TableName) of the table taken with 确定 or a double-click; empty before that,
     // after 取消 and when the list is empty.
     QString chosenKey() const { return m_key; }
@@ -32,6 +34,7 @@ private:
     QString m_title;
 };
 
-// Shows the chooser over owner modally; the key of the table chosen, empty when the user
-// cancelled or there is no table. *title (when given) receives the chosen table's title.
-QString ChooseWageTable(QWidget *owner, QString *title = nullptr);
+// Shows the chooser over owner modally, on the table of key current when given; the key of the
+// table chosen, empty when the user cancelled or there is no table. *title (when given)
+// receives the chosen table's title.
+QString ChooseWageTable(QWidget *owner, QString *title = nullptr, const QString &current = QString());

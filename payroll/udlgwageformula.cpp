@@ -16,6 +16,21 @@ namespace {
 
 constexpr int kCodeRole = Qt::UserRole + 1;
 
+// The functions a formula may call, each with how it is written and one line of help.
+struct FunctionHelp {
+    const char *inserted; // what a double-click inserts
+    const char *written;
+    const char *help;
+};
+const FunctionHelp kFunctionHelp[] = {
+    {"iif(", "iif(条件, 真值, 假值)", "条件成立取真值，否则取假值"},
+    {"round(", "round(x, n)", "四舍五入到 n 位小数（n 为 0～4），如 round(f_gz116, 2)"},
+    {"trunc(", "trunc(x, n)", "舍去 n 位以后的小数（向零取整，用于抹零），如 trunc(f_gz116, 0)"},
+    {"min(", "min(a, b, …)", "取最小的一个，如 min(f_gz201, 500)"},
+    {"max(", "max(a, b, …)", "取最大的一个，如 max(f_gz116 - 5000, 0)"},
+    {"abs(", "abs(x)", "取绝对值"},
+};
+
 } // namespace
 
 TDlgWageFormula::TDlgWageFormula(const WageItem &item, const QString &formula, const QList<WageItem> &offered,
@@ -39,7 +54,7 @@ TDlgWageFormula::TDlgWageFormula(const WageItem &item, const QString &formula, c
     lblCheck->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto *lblHint = new QLabel(QStringLiteral("公式中用字段名称（如 f_gz200）代表项目，可用 + - * / ( )、"
-                                              "比较 = <> < > <= >=、and or not 和 iif(条件, 真值, 假值)。"),
+                                              "比较 = <> < > <= >=、and or not 和右边列出的函数。"),
                                this);
     lblHint->setWordWrap(true);
 
@@ -56,6 +71,19 @@ TDlgWageFormula::TDlgWageFormula(const WageItem &item, const QString &formula, c
     lblItems->setBuddy(lstItems);
     connect(lstItems, &QListWidget::itemDoubleClicked, this, &TDlgWageFormula::insertItem);
 
+    auto *lblFunctions = new QLabel(QStringLiteral("函数（双击插入）："), this);
+    lstFunctions = new QListWidget(this);
+    lstFunctions->setObjectName(QStringLiteral("lstFunctions"));
+    for (const FunctionHelp &f : kFunctionHelp) {
+        auto *entry = new QListWidgetItem(
+            QStringLiteral("%1  %2").arg(QString::fromUtf8(f.written), QString::fromUtf8(f.help)),
+            lstFunctions);
+        entry->setData(kCodeRole, QString::fromUtf8(f.inserted));
+        entry->setToolTip(QString::fromUtf8(f.help));
+    }
+    lblFunctions->setBuddy(lstFunctions);
+    connect(lstFunctions, &QListWidget::itemDoubleClicked, this, &TDlgWageFormula::insertItem);
+
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnOk->setAutoDefault(false);
@@ -70,10 +98,12 @@ TDlgWageFormula::TDlgWageFormula(const WageItem &item, const QString &formula, c
     left->addWidget(lblHint);
     auto *right = new QVBoxLayout;
     right->addWidget(lblItems);
-    right->addWidget(lstItems, 1);
+    right->addWidget(lstItems, 2);
+    right->addWidget(lblFunctions);
+    right->addWidget(lstFunctions, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(left, 3);
-    body->addLayout(right, 1);
+    body->addLayout(right, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOk);
@@ -94,7 +124,7 @@ TDlgWageFormula::TDlgWageFormula(const WageItem &item, const QString &formula, c
     });
 
     recheck();
-    resize(760, 380);
+    resize(900, 420);
     edtFormula->setFocus();
     QTextCursor end = edtFormula->textCursor();
     end.movePosition(QTextCursor::End);

@@ -12,7 +12,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // The editor of one wage item's formula, opened from the formula cell of the wage item window:
-// the formula text, the items in use (a double-click inserts the item's code at the cursor) and
+// the formula text, the items in use and the functions (a double-click inserts the item's code or
+// the function's name and bracket at the cursor) and
 // the check of the formula, shown again at every keystroke. 确定 refuses a formula with a fault
 // with the message that names the item and the fault, and asks before keeping a formula that
 // reads an item calculated later or reads in a circle.
@@ -30,11 +31,12 @@ public:
     QString formula() const;
     // The check of the text as it stands.
     const FormulaCheck &lastCheck() const { return m_check; }
-    // Inserts the code of a listed item at the cursor.
+    // Inserts the code of a listed item, or a listed function's name and bracket, at the cursor.
     void insertItem(QListWidgetItem *item);
 
     QPlainTextEdit *edtFormula = nullptr;
     QListWidget *lstItems = nullptr;
+    QListWidget *lstFunctions = nullptr; // one line of help each
     QLabel *lblCheck = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;

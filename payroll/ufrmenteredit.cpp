@@ -209,9 +209,15 @@ void TFrmEnterEdit::focusFirstField() {
 }
 
 bool TFrmEnterEdit::validate() {
-    const std::optional<EnterProblem> p = checkInput(input());
+    std::optional<EnterProblem> p = checkInput(input());
+    QString name;
     if (!p)
+        p = checkBooking(*m_kind, input(), &name);
+    if (!p) {
+        // a code typed without Enter still takes the register's name
+        edtName->setText(name);
         return true;
+    }
     ShowMess(p->message, MsgInfo);
     QWidget *focus = edtCode;
     switch (p->field) {

@@ -5,6 +5,7 @@
 
 #include "core/datadm.h"
 #include "core/datetickedit.h"
+#include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
 #include "core/keltrin.h"
@@ -13,6 +14,7 @@
 #include "core/pubunit.h"
 #include "core/report.h"
 #include "core/session.h"
+#include "core/sqlpart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -50,6 +52,15 @@ TFrmEnterMan::TFrmEnterMan(const EnterKind &kind, QWidget *parent)
     grid()->addColumn({QStringLiteral("F_MakeDate"), kind.dateTitle, 90});
     grid()->addColumn({QStringLiteral("F_Maker"), t.caption(QStringLiteral("F_Maker")), 70});
     grid()->setTableDesc(t);
+    // a record whose employee is no longer in the register is shown, in red, so that it is not lost
+    DBGridEh *g = grid();
+    g->setRowStyle([g](int row) {
+        GridRowStyle style;
+        if (g->value(row, QStringLiteral("F_Unregistered")).toInt() == 1)
+            style.text = Qt::red;
+        return style;
+    });
+    connect(this, &TListWindow::listRefreshed, this, [this] { showUnregistered(); });
 
     // 打印 and 设置 with the voucher and the list; the buttons themselves take the voucher
     printMenu = new QMenu(this);
@@ -154,6 +165,16 @@ EnterFilter TFrmEnterMan::filter() const {
 
 SqlPart TFrmEnterMan::buildQuery() const {
     return listQuery(*m_kind, filter());
+}
+
+void TFrmEnterMan::showUnregistered() {
+    const SqlPart q = buildQuery();
+    const Db::Lookup l = Db::lookup(
+        QStringLiteral("select count(*) from (%1) r where F_Unregistered = 1").arg(selectWithoutOrder(q.sql)),
+        q.binds);
+    const int n = l.found() ? l.value.toInt() : 0;
+    statusPanel(3)->setText(n > 0 ? QStringLiteral("红色的%1条记录：员工工号已不在职工档案中").arg(n)
+                                  : QString());
 }
 
 void TFrmEnterMan::reload() {

@@ -50,6 +50,8 @@ protected:
 
 private:
     void buildFilterArea();
+    // Says in the status bar how many records listed belong to codes no longer in the register.
+    void showUnregistered();
     void reload();
     void printTemplate(const QString &name, bool design);
 

@@ -169,6 +169,17 @@ void TFrmMonthWageGl::SelectMonth(const QString &key) {
     }
     buildWageGrid();
     loadMonthRows();
+    // a month made before a table held one row per employee may pay someone twice
+    DbError error;
+    const QStringList twice = wagemonth::duplicateEmployees(key, &error);
+    if (error.isError())
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), error);
+    else if (!twice.isEmpty())
+        ShowMess(QStringLiteral(
+                     "以下员工在%1年%2月的工资表中有不止一行：%3。\n\n刷新重新计算时，他们的基本工资、计件、"
+                     "计时和应扣应发只计入编号最小的一行，其他行为0；请删除多余的行。")
+                     .arg(key.left(4), key.mid(4, 2), twice.join(QStringLiteral("、"))),
+                 MsgWarning);
 }
 
 SqlPart TFrmMonthWageGl::buildQuery() const {
@@ -203,7 +214,9 @@ void TFrmMonthWageGl::loadMonthRows() {
 
 void TFrmMonthWageGl::buildWageGrid() {
     DbError error;
-    const QList<GridColumn> columns = monthwage::wageGridColumns(m_key, session().FmtTotal, &error);
+    m_calc = monthwage::monthCalculation(m_key, &error);
+    const QList<GridColumn> columns =
+        error.isError() ? QList<GridColumn>() : monthwage::wageGridColumns(m_key, session().FmtTotal, &error);
     if (error.kind != DbError::None) {
         ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), error);
         return;
@@ -217,9 +230,10 @@ void TFrmMonthWageGl::buildWageGrid() {
 
 void TFrmMonthWageGl::recomputeCells(int row, const QString &field) {
     DBGridModel *model = grid()->gridModel();
-    const QMap<QString, Money> values = monthwage::instantValues(field, [model, row](const QString &f) {
-        return Money::fromVariant(model->value(row, f)).value_or(Money());
-    });
+    const QMap<QString, Money> values =
+        monthwage::instantValues(m_calc.formulas, field, [model, row](const QString &f) {
+            return Money::fromVariant(model->value(row, f)).value_or(Money());
+        });
     if (values.isEmpty())
         return;
     m_recomputing = true;
@@ -353,9 +367,11 @@ void TFrmMonthWageGl::recalculate() {
         ShowDbError(r.message, r.error);
         return;
     }
+    buildWageGrid(); // an item booked for the first time is now fed by its records
     loadMonthRows();
-    if (!r.refused.isEmpty())
-        ShowMess(r.warning(), MsgWarning);
+    const QString warning = r.warning();
+    if (!warning.isEmpty())
+        ShowMess(warning, MsgWarning);
 }
 
 void TFrmMonthWageGl::batchChange() {

@@ -1,4 +1,6 @@
 #pragma once
+#include "monthwage.h"
+
 #include "core/dbgridmodel.h"
 #include "core/ulistwindow.h"
 
@@ -9,11 +11,11 @@ class QMenu;
 class QPushButton;
 
 // "月工资核算管理": one month's wage table at a time, one row per employee, the month's own items
-// as columns. Cells are typed into the grid (f_gz206, f_gz207 and pay after deductions f_gz116
-// follow at once) and each row is written when the user leaves it, unless another workstation
-// or a recalculation changed it meanwhile. "刷新重新计算" recalculates the month, "批量修改数据"
-// sets one item for every row; the tool bar opens, creates and deletes tables, adds and removes
-// employees, prints the table and the payslips and exports the grid.
+// as columns. Cells are typed into the grid (every formula item of the row follows at once; the
+// items fed by records and those worked out by formulas are read-only) and each row is written
+// when the user leaves it, unless another workstation or a recalculation changed it meanwhile. "刷新重新计算"
+// recalculates the month, "批量修改数据" sets one item for every row; the tool bar opens, creates and deletes
+// tables, adds and removes employees, prints the table and the payslips and exports the grid.
 class TFrmMonthWageGl : public TListWindow {
     Q_OBJECT
 public:
@@ -77,5 +79,6 @@ private:
     bool tableExists();
 
     QString m_key;
+    monthwage::MonthCalculation m_calc; // the open month's formulas and fed items
     bool m_recomputing = false;
 };

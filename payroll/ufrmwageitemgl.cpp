@@ -1,10 +1,13 @@
 #include "ufrmwageitemgl.h"
 
 #include "payrolltables.h"
+#include "udlgopenwage.h"
 #include "udlgwageformula.h"
 #include "ufrmeditwageorder.h"
 #include "wageitemdefaults.h"
+#include "wagemonth.h"
 
+#include "core/datadm.h"
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/enternavigation.h"
@@ -305,8 +308,28 @@ bool TFrmWageItemGl::applyChanges() {
         return false;
     }
     ShowMess(kApplied, MsgInfo);
+    offerToMonth();
     accept();
     return true;
+}
+
+void TFrmWageItemGl::offerToMonth() {
+    const QString newest = TdmData::LookupStr(QStringLiteral("select max(F_TableName) from wg_Month"));
+    if (newest.isEmpty())
+        return;
+    if (ShowMess(QStringLiteral("是否把这些设置（项目名称、有效、公式和顺序）也用于一张已经建立的工资表？\n"
+                                "表中已有的金额不会改变，刷新重新计算时才按新的公式计算。"),
+                 MsgQuestion) != MsgYes)
+        return;
+    const QString key = ChooseWageTable(this, nullptr, newest);
+    if (key.isEmpty())
+        return;
+    DbError error;
+    if (!wagemonth::applyTemplateItems(key, &error)) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), error);
+        return;
+    }
+    ShowMess(QStringLiteral("工资项目设置已用于%1年%2月的工资表。").arg(key.left(4), key.mid(4, 2)), MsgInfo);
 }
 
 void TFrmWageItemGl::restoreDefaults() {

@@ -74,6 +74,9 @@ public:
     QPushButton *btnApply = nullptr;
 
 private:
+    // After the settings were applied: offers to give them also to a month that exists (the
+    // newest by default), its amounts untouched.
+    void offerToMonth();
     // Posts what the grids hold and fills them again from the draft, keeping their current rows.
     void showRows();
     bool writeBack(const GridRowChange &change);

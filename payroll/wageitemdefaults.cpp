@@ -21,6 +21,9 @@ const char *const kIncomeTax =
     "and f_gz117<55000,f_gz117*0.3-2755,iif(f_gz117>=55000 and f_gz117<80000,f_gz117*0.35-5505,f_gz117*0.45-"
     "13505))))))";
 
+// Net pay: pay after deductions less the income tax, to the fen.
+const char *const kNetPay = "round(f_gz116 - f_gz118, 2)";
+
 enum Flag { No, Yes, Kept };
 
 struct Entry {
@@ -40,28 +43,28 @@ const Entry kDefaults[] = {
     {"f_gz104", No, nullptr, nullptr, 0},
     {"f_gz105", No, nullptr, nullptr, 0},
     {"f_gz106", No, nullptr, nullptr, 0},
-    {"f_gz107", Yes, nullptr, nullptr, 0},
-    {"f_gz108", Yes, nullptr, nullptr, 0},
+    {"f_gz107", No, nullptr, nullptr, 0},
+    {"f_gz108", No, nullptr, nullptr, 0},
     {"f_gz109", No, nullptr, nullptr, 0},
     {"f_gz110", No, nullptr, nullptr, 0},
-    {"f_gz111", Yes, nullptr, nullptr, 0},
-    {"f_gz112", Yes, nullptr, nullptr, 0},
+    {"f_gz111", No, nullptr, nullptr, 0},
+    {"f_gz112", No, nullptr, nullptr, 0},
     {"f_gz113", No, nullptr, nullptr, 0},
     {"f_gz114", No, nullptr, nullptr, 0},
-    {"f_gz115", No, "实发工资", nullptr, 325},
+    {"f_gz115", Yes, "实发工资", kNetPay, 325},
     {"f_gz116", Yes, "应发工资", kPayAfterDeductions, 305},
     {"f_gz117", No, "应纳税所得额", "iif(f_gz116 > 3500,f_gz116 - 3500,0)", 310},
     {"f_gz118", No, "个人所得税", kIncomeTax, 315},
     {"f_gz119", No, "税后工资", "(f_gz116-f_gz118)", 320},
     {"f_gz200", Yes, "基本工资", nullptr, 100},
     {"f_gz201", Yes, "职务津贴", nullptr, 120},
-    {"f_gz202", Yes, "全勒奖金", nullptr, 125},
+    {"f_gz202", Yes, "全勤奖金", nullptr, 125},
     {"f_gz203", No, "夜餐补贴", nullptr, 135},
     {"f_gz204", No, "其他津贴", nullptr, 140},
     {"f_gz205", Kept, "计件工资", nullptr, 105},
     {"f_gz206", No, "考勤工资", "f_gz100 * f_gz101", 115},
     {"f_gz207", Yes, "加班工资", "f_gz102 * f_gz103", 130},
-    {"f_gz208", No, "计时工资", nullptr, 110},
+    {"f_gz208", Yes, "计时工资", nullptr, 110},
     {"f_gz209", No, nullptr, nullptr, 0},
     {"f_gz210", No, nullptr, nullptr, 0},
     {"f_gz211", No, nullptr, nullptr, 0},
@@ -97,7 +100,7 @@ const Entry kDefaults[] = {
     {"f_gzt02", No, nullptr, nullptr, 0},
     {"f_gzt03", No, nullptr, nullptr, 0},
     {"f_gzt04", No, nullptr, nullptr, 0},
-    {"f_gzt05", Yes, nullptr, nullptr, 0},
+    {"f_gzt05", No, nullptr, nullptr, 0},
     {"f_gzt06", No, nullptr, nullptr, 0},
     {"f_gzt07", No, nullptr, nullptr, 0},
     {"f_gzt08", No, nullptr, nullptr, 0},

@@ -27,6 +27,12 @@ QString WageItem::label() const {
     return QStringLiteral("“%1”（%2）").arg(name, code);
 }
 
+bool WageItem::filledByRecalculation() const {
+    const int slot = wageSlot(code);
+    return slot == kBaseWageSlot || slot == kPieceWageSlot || slot == kTimeWageSlot ||
+           (inUse && !formula.trimmed().isEmpty());
+}
+
 QList<WageItem> wageItemColumns() {
     QList<WageItem> items;
     for (int slot = 0; slot < kWageSlots; ++slot) {

@@ -21,6 +21,11 @@ int wageSlot(QStringView code);
 // The lower-case code of a numeric item column: wageSlotCode(16) is "f_gz116".
 QString wageSlotCode(int slot);
 
+// The item columns a recalculation fills from the register and the records by itself.
+inline constexpr int kBaseWageSlot = 20;  // f_gz200 基本工资: the register's wage where it is 0
+inline constexpr int kPieceWageSlot = 25; // f_gz205 计件工资: the period's piece-rate records
+inline constexpr int kTimeWageSlot = 28;  // f_gz208 计时工资: the period's time-rate records
+
 // One item definition of Sys_wgcols.
 struct WageItem {
     enum Kind { Neutral = 1, Payable = 2, Deduction = 3, Text = 4 }; // F_i
@@ -33,6 +38,10 @@ struct WageItem {
     QString formula;    // F_expression; empty for none
 
     bool isText() const { return kind == Text; }
+    // True when a recalculation works the item out by itself: the base, piece-rate and
+    // time-rate wage, and every item in use with a formula. No deduction or allowance can be
+    // booked to such an item.
+    bool filledByRecalculation() const;
     // "“应发工资”（f_gz116）", or the code alone for an item without a name: how messages name
     // the item.
     QString label() const;

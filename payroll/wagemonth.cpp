@@ -8,6 +8,7 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -35,11 +36,11 @@ bool isTextColumn(const QString &code) {
 
 // The select list of a new month's wage rows after the row's own columns: each item column as
 // the source holds it (copied) or empty.
-QString itemValues(const QStringList &copied) {
+QString itemValues(const QStringList &copied, const QString &prefix = QString()) {
     QStringList values;
     for (const QString &column : itemColumns()) {
         if (copied.contains(column, Qt::CaseInsensitive))
-            values << column;
+            values << prefix + column;
         else
             values << (isTextColumn(column) ? QStringLiteral("''") : QStringLiteral("0"));
     }
@@ -96,10 +97,19 @@ Created createMonth(const NewMonth &nm) {
     if (existing.failed())
         return failed(existing.error);
     if (existing.found()) {
-        if (!nm.replace)
-            return refuse(Created::Exists,
-                          QStringLiteral("警告！%1年%2月的工资表已经存在，是否要删除它并开始重建？")
-                              .arg(nm.key.left(4), nm.key.mid(4, 2)));
+        if (!nm.replace) {
+            DbError error;
+            const int typed = typedRows(nm.key, &error);
+            if (typed < 0)
+                return failed(error);
+            QString question = QStringLiteral("警告！%1年%2月的工资表已经存在，是否要删除它并开始重建？")
+                                   .arg(nm.key.left(4), nm.key.mid(4, 2));
+            if (typed > 0)
+                question += QStringLiteral("\n\n重建会丢失录入到该表中的数据（手工输入或批量修改的金额、"
+                                           "复制来的固定工资和文字），该表有%1行这样的数据。")
+                                .arg(typed);
+            return refuse(Created::Exists, question);
+        }
         for (const QString &sql : {QStringLiteral("delete from wg_Month where F_TableName = ?"),
                                    QStringLiteral("delete from Sys_wgcols where F_tblName = ?"),
                                    QStringLiteral("delete from wg_salaryREC where F_Month = ?")}) {
@@ -135,31 +145,40 @@ Created createMonth(const NewMonth &nm) {
     QVariantList binds{nm.key};
     switch (nm.source) {
     case Source::PieceRecords:
-        sql = into + QStringLiteral("select ?, F_EmpCode, F_EmpName, F_bank, F_Dept, %1 from wg_ShengChanRec "
-                                    "where F_DateTime >= ? and F_DateTime < ? "
-                                    "group by F_EmpCode, F_EmpName, F_bank, F_Dept")
-                         .arg(itemValues({}));
+        // one row per code: the register's row of the code (its lowest key), else the employee's
+        // latest record of the period (the latest day, of that day the last entered)
+        sql = into +
+              QStringLiteral("select ?, coalesce(e.F_code, x.F_EmpCode), coalesce(e.F_name, x.F_EmpName), "
+                             "coalesce(e.F_gongziCode, x.F_bank), coalesce(e.F_dept, x.F_Dept), %1 "
+                             "from (select r.F_EmpCode as code, max(r.F_ID) as id from wg_ShengChanRec r "
+                             "join (select F_EmpCode as code, max(F_DateTime) as latest from wg_ShengChanRec "
+                             "where F_DateTime >= ? and F_DateTime < ? group by F_EmpCode) d "
+                             "on r.F_EmpCode = d.code and r.F_DateTime = d.latest group by r.F_EmpCode) k "
+                             "join wg_ShengChanRec x on x.F_ID = k.id "
+                             "left join (select F_code as code, min(F_ID) as id from t_employee "
+                             "group by F_code) ek on ek.code = k.code "
+                             "left join t_employee e on e.F_ID = ek.id order by x.F_EmpCode")
+                  .arg(itemValues({}, QStringLiteral("x.")));
         binds << nm.from.toString(kDate) << nm.to.addDays(1).toString(kDate);
         break;
     case Source::Register:
         sql = into + QStringLiteral("select ?, F_code, F_Name, F_gongziCode, F_dept, %1 from t_employee "
-                                    "where F_useFlag = 0 group by F_code, F_Name, F_gongziCode, F_dept")
+                                    "where F_ID in (select min(F_ID) from t_employee where F_useFlag = 0 "
+                                    "group by F_code) order by F_code")
                          .arg(itemValues({}));
         break;
     case Source::CopyOfMonth: {
         if (nm.copyOf.isEmpty())
             break;
-        DbError error;
-        const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
-        if (error.kind != DbError::None)
-            return failed(error);
-        // an in-use item not kept starts empty; items not in use keep what they held
-        QStringList copied = itemColumns();
-        for (const WageItem &item : items)
-            if (item.inUse && !nm.kept.contains(item.code, Qt::CaseInsensitive))
-                copied.removeAll(item.code);
+        // every item not kept starts empty, in use or not: a value nobody sees is never paid
+        QStringList copied;
+        for (const QString &column : itemColumns())
+            if (nm.kept.contains(column, Qt::CaseInsensitive))
+                copied << column;
+        // an older month made before a table held one row per employee gives each code once
         sql = into + QStringLiteral("select ?, F_Code, F_Name, F_Bank, F_Dept, %1 from wg_salaryREC "
-                                    "where F_Month = ? order by F_ID")
+                                    "where F_ID in (select min(F_ID) from wg_salaryREC where F_Month = ? "
+                                    "group by F_Code) order by F_ID")
                          .arg(itemValues(copied));
         binds << nm.copyOf;
         break;
@@ -194,12 +213,216 @@ bool monthPeriod(const QString &key, QDate *from, QDate *to, DbError *error) {
     return true;
 }
 
+namespace {
+
+// What feeds a month's items from records, as a recalculation of the period [begin, end) finds it.
+struct Feeds {
+    QSet<int> computed;            // items the recalculation works out itself: no booking lands there
+    QList<int> booked;             // fed items summed from the deductions and allowances, in column order
+    QSet<int> newlyBooked;         // booked in the period and not yet kept as fed with the month's items
+    QList<IgnoredBooking> ignored; // records of the period booked where they cannot land
+};
+
+bool readFeeds(const QString &key, const QString &begin, const QString &end,
+               const QList<WageItem> &templateItems, Feeds *f, DbError *error) {
+    f->computed = {kBaseWageSlot, kPieceWageSlot, kTimeWageSlot};
+    for (const WageItem &item : templateItems)
+        if (item.filledByRecalculation() && wageSlot(item.code) >= 0)
+            f->computed.insert(wageSlot(item.code));
+    QSet<int> fed;
+    QList<QVariantList> rows;
+    Db::Result r = Db::readAll(
+        QStringLiteral("select F_code from Sys_wgcols where F_tblName = ? and F_fed = 1"), {key}, &rows);
+    if (!r) {
+        *error = r.error;
+        return false;
+    }
+    for (const QVariantList &row : std::as_const(rows)) {
+        const int slot = wageSlot(row.value(0).toString().trimmed());
+        if (slot >= 0 && !f->computed.contains(slot))
+            fed.insert(slot);
+    }
+    r = Db::readAll(QStringLiteral("select F_Itemcode, count(*) from wg_EnterOut "
+                                   "where F_MakeDate >= ? and F_MakeDate < ? and F_Itemcode <> '' "
+                                   "group by F_Itemcode order by F_Itemcode"),
+                    {begin, end}, &rows);
+    if (!r) {
+        *error = r.error;
+        return false;
+    }
+    QHash<QString, QString> labels;
+    for (const WageItem &item : templateItems)
+        labels.insert(item.code, item.label());
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QString code = row.value(0).toString().trimmed().toLower();
+        const int slot = wageSlot(code);
+        if (slot >= 0 && !f->computed.contains(slot)) {
+            if (!fed.contains(slot))
+                f->newlyBooked.insert(slot);
+            fed.insert(slot);
+            continue;
+        }
+        IgnoredBooking ignored;
+        ignored.code = code;
+        ignored.label = labels.value(code, QStringLiteral("“%1”").arg(row.value(0).toString()));
+        ignored.records = row.value(1).toInt();
+        f->ignored << ignored;
+    }
+    f->booked = QList<int>(fed.cbegin(), fed.cend());
+    std::sort(f->booked.begin(), f->booked.end());
+    return true;
+}
+
+QString periodBound(const QDate &date) {
+    return date.toString(kDate);
+}
+
+} // namespace
+
+QList<FedItem> fedItems(const QString &key, DbError *error) {
+    QDate from, to;
+    DbError e;
+    QList<FedItem> items;
+    if (!monthPeriod(key, &from, &to, &e)) {
+        if (error)
+            *error = e;
+        return items;
+    }
+    const QList<WageItem> templateItems = readWageItems(QStringLiteral("sys"), &e);
+    Feeds f;
+    if (e.isError() ||
+        !readFeeds(key, periodBound(from), periodBound(to.addDays(1)), templateItems, &f, &e)) {
+        if (error)
+            *error = e;
+        return items;
+    }
+    items << FedItem{kPieceWageSlot, QStringLiteral("生产计件")}
+          << FedItem{kTimeWageSlot, QStringLiteral("生产计时")};
+    for (int slot : std::as_const(f.booked))
+        items << FedItem{slot, slot >= 40 ? QStringLiteral("应扣管理") : QStringLiteral("应发管理")};
+    return items;
+}
+
+int typedRows(const QString &key, DbError *error) {
+    QDate from, to;
+    DbError e;
+    if (!monthPeriod(key, &from, &to, &e)) {
+        if (error)
+            *error = e;
+        return e.isError() ? -1 : 0;
+    }
+    const QList<WageItem> templateItems = readWageItems(QStringLiteral("sys"), &e);
+    Feeds f;
+    if (e.isError() ||
+        !readFeeds(key, periodBound(from), periodBound(to.addDays(1)), templateItems, &f, &e)) {
+        if (error)
+            *error = e;
+        return -1;
+    }
+    // what a rebuild and a recalculation give back: the register's base wage, fed and computed items
+    QSet<int> regained(f.computed.cbegin(), f.computed.cend());
+    for (int slot : std::as_const(f.booked))
+        regained.insert(slot);
+    QStringList typed{QStringLiteral("r.F_gz200 <> coalesce(b.total, 0)")};
+    for (int slot = 0; slot < kWageSlots; ++slot)
+        if (!regained.contains(slot))
+            typed << QStringLiteral("r.%1 <> 0").arg(wageSlotCode(slot));
+    for (int i = 0; i < 10; ++i)
+        typed << QStringLiteral("r.f_gzt%1 <> ''").arg(i, 2, 10, QLatin1Char('0'));
+    const Db::Lookup l = Db::lookup(
+        QStringLiteral(
+            "select count(*) from wg_salaryREC r left join (select F_code as code, "
+            "round(sum(F_gongZI), 4) as total from t_employee group by F_code) b on b.code = r.F_Code "
+            "where r.F_Month = ? and (%1)")
+            .arg(typed.join(QStringLiteral(" or "))),
+        {key});
+    if (l.failed()) {
+        if (error)
+            *error = l.error;
+        return -1;
+    }
+    return l.value.toInt();
+}
+
+QStringList duplicateEmployees(const QString &key, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select min(F_Code), min(F_Name) from wg_salaryREC where F_Month = ? "
+                                   "group by F_Code having count(*) > 1 order by min(F_Code)"),
+                    {key}, &rows);
+    QStringList out;
+    if (!r) {
+        if (error)
+            *error = r.error;
+        return out;
+    }
+    for (const QVariantList &row : std::as_const(rows))
+        out << QStringLiteral("%1（%2）").arg(row.value(1).toString(), row.value(0).toString());
+    return out;
+}
+
+bool applyTemplateItems(const QString &key, DbError *error) {
+    auto fail = [error](const DbError &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    Transaction t(Database::db());
+    if (!t.active())
+        return fail(t.error());
+    QList<QVariantList> rows;
+    Db::Result r =
+        Db::readAll(QStringLiteral("select F_code, F_name, F_flag, F_expression, F_order, F_caluOrder "
+                                   "from Sys_wgcols where F_tblName = ?"),
+                    {QStringLiteral("sys")}, &rows);
+    if (!r)
+        return fail(r.error);
+    const Db::Lookup month =
+        Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {key});
+    if (month.failed())
+        return fail(month.error);
+    if (!month.found())
+        return fail(DbError::make(
+            DbError::Vanished, QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2))));
+    for (const QVariantList &row : std::as_const(rows)) {
+        // an item switched on or off is shown or hidden with it; one that stays keeps its visibility
+        r = Db::exec(QStringLiteral(
+                         "update Sys_wgcols set F_visible = case when F_flag = ? then F_visible else ? end, "
+                         "F_name = ?, F_flag = ?, F_expression = ?, F_order = ?, F_caluOrder = ? "
+                         "where F_tblName = ? and F_code = ?"),
+                     {row.value(2), row.value(2), row.value(1), row.value(2), row.value(3), row.value(4),
+                      row.value(5), key, row.value(0)});
+        if (!r)
+            return fail(r.error);
+    }
+    if (!t.commit())
+        return fail(t.error());
+    return true;
+}
+
 QString Recalculated::warning() const {
-    if (refused.isEmpty())
-        return QString();
-    QStringList lines{QStringLiteral("以下工资项目的公式无法计算，这些项目未被重新计算：")};
-    for (const RefusedItem &item : refused)
-        lines << item.reason;
+    QStringList lines;
+    if (!refused.isEmpty()) {
+        lines << QStringLiteral("以下工资项目的公式无法计算，这些项目未被重新计算：");
+        for (const RefusedItem &item : refused)
+            lines << item.reason;
+    }
+    if (!ignored.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << QStringLiteral("以下应扣、应发记录记在由系统计算的项目上，未计入工资表，"
+                                "请在“应扣管理”或“应发管理”中改正：");
+        for (const IgnoredBooking &b : ignored)
+            lines << QStringLiteral("%1：%2条记录").arg(b.label).arg(b.records);
+    }
+    if (!duplicateEmployees.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << QStringLiteral(
+                     "以下员工在本月工资表中有不止一行，计件、计时、应扣应发和基本工资只计入编号最小的"
+                     "一行，其他行为0，请删除多余的行：")
+              << duplicateEmployees.join(QStringLiteral("、"));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -238,7 +461,7 @@ Sources sources(const QString &begin, const QString &end, const QList<int> &book
     if (booked.isEmpty())
         return s;
     // one grouped pass over the period's deductions and allowances, one sum per booked item: an
-    // item without records of the employee sums to null and keeps its value
+    // item without records of the employee sums to null, which the item takes as 0
     QStringList sums;
     for (int slot : booked) {
         sums << QStringLiteral("round(sum(case when F_Itemcode = ? then F_Price end), 4) as s%1").arg(slot);
@@ -271,8 +494,8 @@ Recalculated recalculate(const QString &key) {
         r.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
         return r;
     }
-    const QString begin = from.toString(kDate);
-    const QString end = to.addDays(1).toString(kDate); // the last day included, whatever its time
+    const QString begin = periodBound(from);
+    const QString end = periodBound(to.addDays(1)); // the last day included, whatever its time
 
     // the template's formulas, compiled once
     const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
@@ -284,31 +507,33 @@ Recalculated recalculate(const QString &key) {
         result.refused << RefusedItem{refused.item.code, refused.item.name, refused.message};
     const QVector<FormulaSet::Entry> &entries = formulas.entries();
 
-    // the numeric items booked in the period's deductions and allowances
-    QList<QVariantList> booked;
-    Db::Result done =
-        Db::readAll(QStringLiteral("select distinct F_Itemcode from wg_EnterOut "
-                                   "where F_MakeDate >= ? and F_MakeDate < ? and F_Itemcode <> ''"),
-                    {begin, end}, &booked);
-    if (!done)
-        return recalcFailed(done.error);
-    QSet<int> bookedSet;
-    for (const QVariantList &b : std::as_const(booked)) {
-        const int slot = wageSlot(b.value(0).toString());
-        if (slot >= 0) // a code that is no numeric item has no column to go to
-            bookedSet.insert(slot);
+    // the items fed by the period's records; an item booked for the first time stays fed for the month
+    Feeds feeds;
+    if (!readFeeds(key, begin, end, items, &feeds, &error))
+        return recalcFailed(error);
+    result.ignored = feeds.ignored;
+    if (!feeds.newlyBooked.isEmpty()) {
+        QStringList marks;
+        QVariantList binds{key};
+        for (int slot : std::as_const(feeds.newlyBooked)) {
+            marks << QStringLiteral("?");
+            binds << wageSlotCode(slot);
+        }
+        const Db::Result marked =
+            Db::exec(QStringLiteral("update Sys_wgcols set F_fed = 1 where F_tblName = ? and F_code in (%1)")
+                         .arg(marks.join(QLatin1Char(','))),
+                     binds);
+        if (!marked)
+            return recalcFailed(marked.error);
     }
-    QList<int> bookedSlots(bookedSet.cbegin(), bookedSet.cend());
-    std::sort(bookedSlots.begin(), bookedSlots.end());
+    const QList<int> &bookedSlots = feeds.booked;
 
     // the items the steps write, and those the formulas read besides
-    const int base = wageSlot(QStringLiteral("f_gz200"));
-    const int piece = wageSlot(QStringLiteral("f_gz205"));
-    const int time = wageSlot(QStringLiteral("f_gz208"));
+    const int base = kBaseWageSlot, piece = kPieceWageSlot, time = kTimeWageSlot;
     QSet<int> written{base, piece, time};
     for (const FormulaSet::Entry &e : entries)
         written.insert(e.slot);
-    for (int slot : std::as_const(bookedSlots))
+    for (int slot : bookedSlots)
         written.insert(slot);
     QSet<int> read = written;
     for (const FormulaSet::Entry &e : entries)
@@ -320,7 +545,7 @@ Recalculated recalculate(const QString &key) {
 
     // the month's rows with every sum of their employee, in one read
     const Sources src = sources(begin, end, bookedSlots);
-    QStringList terms{QStringLiteral("r.F_ID")};
+    QStringList terms{QStringLiteral("r.F_ID"), QStringLiteral("r.F_Code"), QStringLiteral("r.F_Name")};
     for (int slot : std::as_const(readSlots))
         terms << QStringLiteral("r.") + wageSlotCode(slot);
     terms << src.terms;
@@ -343,25 +568,43 @@ Recalculated recalculate(const QString &key) {
     }
 
     // the steps in their order on each row; a row is written once, when one of its items changed
-    const int sumsAt = 1 + int(readSlots.size());
-    auto sumOf = [&](int sum) { return Money::fromVariant(q.value(sumsAt + sum)); };
+    constexpr int kItemsAt = 3;
+    const int sumsAt = kItemsAt + int(readSlots.size());
+    auto sumOf = [&](int sum) { return Money::fromVariant(q.value(sumsAt + sum)).value_or(Money()); };
     QVector<int> failures(entries.size(), 0);
     QVector<FormulaError> firstError(entries.size(), FormulaError::None);
     QList<QPair<QVariant, WageRow>> changedRows;
+    QSet<QString> seen; // employee codes, compared as the database compares them: without case
+    QSet<QString> repeated;
     while (q.next()) {
         ++result.rows;
         WageRow row;
         for (int i = 0; i < readSlots.size(); ++i)
-            row[size_t(readSlots.at(i))] = Money::fromVariant(q.value(i + 1)).value_or(Money());
+            row[size_t(readSlots.at(i))] = Money::fromVariant(q.value(i + kItemsAt)).value_or(Money());
         const WageRow before = row;
-        // base wages: only a base wage of exactly 0 takes the archive's wage
-        if (row[size_t(base)] == Money())
-            if (const std::optional<Money> sum = sumOf(BaseSum))
-                row[size_t(base)] = *sum;
-        if (const std::optional<Money> sum = sumOf(PieceSum))
-            row[size_t(piece)] = *sum;
-        if (const std::optional<Money> sum = sumOf(TimeSum))
-            row[size_t(time)] = *sum;
+        const QString code = q.value(1).toString().toCaseFolded();
+        const bool first = !seen.contains(code);
+        if (first) {
+            seen.insert(code);
+            // base wages: only a base wage of exactly 0 takes the archive's wage
+            if (row[size_t(base)] == Money() && !q.value(sumsAt + BaseSum).isNull())
+                row[size_t(base)] = sumOf(BaseSum);
+            // fed items: the employee's own sums, 0 without records
+            row[size_t(piece)] = sumOf(PieceSum);
+            row[size_t(time)] = sumOf(TimeSum);
+            for (int i = 0; i < bookedSlots.size(); ++i)
+                row[size_t(bookedSlots.at(i))] = sumOf(FirstBookedSum + i);
+        } else {
+            // a second row of the employee: nothing is paid twice
+            if (!repeated.contains(code)) {
+                repeated.insert(code);
+                result.duplicateEmployees
+                    << QStringLiteral("%1（%2）").arg(q.value(2).toString(), q.value(1).toString());
+            }
+            row[size_t(base)] = row[size_t(piece)] = row[size_t(time)] = Money();
+            for (int slot : bookedSlots)
+                row[size_t(slot)] = Money();
+        }
         // the formulas in calculation order, each result rounded once before the next reads it
         for (int i = 0; i < entries.size(); ++i) {
             const FormulaSet::Entry &e = entries.at(i);
@@ -374,10 +617,6 @@ Recalculated recalculate(const QString &key) {
                     firstError[i] = fault;
             }
         }
-        // deductions and allowances after the formulas: these read the previous ones
-        for (int i = 0; i < bookedSlots.size(); ++i)
-            if (const std::optional<Money> sum = sumOf(FirstBookedSum + i))
-                row[size_t(bookedSlots.at(i))] = *sum;
         bool changed = false;
         for (int slot : std::as_const(writtenSlots))
             changed = changed || row[size_t(slot)] != before[size_t(slot)];

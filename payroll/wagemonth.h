@@ -23,10 +23,11 @@ QString monthTitle(const QString &key);
 
 // Where the wage rows of a new month come from.
 enum class Source {
-    PieceRecords, // one row per employee code, name, bank account and department of the period's piece-rate
-                  // records
-    Register,     // one row per active employee of the register, the wage card number as bank account
-    CopyOfMonth   // the rows of an older month; the in-use items not kept start empty
+    PieceRecords, // one row per employee code found in the period's piece-rate records; name, bank
+                  // account and department from the register (its current department), or from the
+                  // employee's latest record in the period when the code is not in the register
+    Register,     // one row per active employee code of the register, the wage card number as bank account
+    CopyOfMonth   // one row per employee code of an older month; every item not kept starts empty
 };
 
 // What a new month is made of.
@@ -35,7 +36,7 @@ struct NewMonth {
     QDate from, to; // the production period, both days included
     Source source = Source::PieceRecords;
     QString copyOf;       // CopyOfMonth: the older month's key; empty for a table without rows
-    QStringList kept;     // CopyOfMonth: codes of the in-use template items whose values are copied
+    QStringList kept;     // CopyOfMonth: codes of the items whose values are copied
     bool replace = false; // an existing table of the month is deleted and made anew
     QString creator;      // the operator's name
     QDateTime createdAt;  // the creation time; now when not given
@@ -51,16 +52,44 @@ struct Created {
         Failed     // the database refused: everything rolled back, error says why
     };
     Status status = Failed;
-    QString message; // the refusal in plain Chinese (for Exists the rebuild question)
+    QString message; // the refusal in plain Chinese (for Exists the rebuild question, which says how
+                     // many rows hold values typed into the month that the rebuild loses)
     DbError error;
     int rows = 0; // wage rows made
     bool ok() const { return status == Done; }
 };
 
 // Creates the month's table as nm says: its wg_Month row, its copy of the template item set
-// (each item visible exactly when it is in use) and its wage rows (numeric items 0 and text
-// items '' unless copied). All in one transaction: a failure leaves the database as it was.
+// (each item visible exactly when it is in use) and its wage rows, never two of one employee
+// code (numeric items 0 and text items '' unless copied). All in one transaction: a failure
+// leaves the database as it was.
 Created createMonth(const NewMonth &nm);
+
+// The number of the month's rows that hold a value no recalculation gives back: a base wage
+// other than the register's, an amount in an item that is neither fed by records nor worked
+// out by a formula, or a text. -1 with *error when the read failed.
+int typedRows(const QString &key, DbError *error = nullptr);
+
+// "name（code）" of every employee code that has more than one row in the month (a month made
+// before a table held one row per employee), ordered by code; empty when there is none.
+QStringList duplicateEmployees(const QString &key, DbError *error = nullptr);
+
+// An item of a month whose amounts come from records: the recalculation gives every row its own
+// sum, 0 when the row's employee has no records, and the grid and the batch change leave it alone.
+struct FedItem {
+    int slot = -1;
+    QString window; // the records window that feeds it: "生产计件", "生产计时", "应扣管理", "应发管理"
+};
+// The fed items of the month: 计件工资, 计时工资, and every item that a deduction or allowance record
+// of the month's period is booked to or ever was at a recalculation (kept with the month's items),
+// except the items the recalculation works out itself. Empty with *error when the read failed.
+QList<FedItem> fedItems(const QString &key, DbError *error = nullptr);
+
+// Gives the month's own item set the template's names, in-use flags, formulas, display and
+// calculation orders (an item switched on or off is shown or hidden with it); widths, alignments
+// and every amount of the month stay. One transaction. False with *error when it failed or the
+// month has no table.
+bool applyTemplateItems(const QString &key, DbError *error = nullptr);
 
 // The period of a month's table; false when the month has no table (*error stays empty) or
 // the read failed.
@@ -73,32 +102,42 @@ struct RefusedItem {
     QString reason; // plain Chinese, naming the item
 };
 
+// Deduction and allowance records of the period booked to an item that cannot take them (an
+// item the recalculation works out itself, or no numeric item at all): left out of the sums.
+struct IgnoredBooking {
+    QString code;
+    QString label; // how messages name the item
+    int records = 0;
+};
+
 // The outcome of a recalculation.
 struct Recalculated {
     bool ok = false;
-    bool noTable = false;       // the month has no table: nothing done (message says so)
-    QString message;            // why nothing was done
-    DbError error;              // a database failure: everything rolled back
-    int rows = 0;               // wage rows of the month
-    int evaluated = 0;          // formula items written
-    QList<RefusedItem> refused; // formula items that cannot run, or failed on some rows
-    // One warning naming every refused item; empty when none was refused.
+    bool noTable = false;           // the month has no table: nothing done (message says so)
+    QString message;                // why nothing was done
+    DbError error;                  // a database failure: everything rolled back
+    int rows = 0;                   // wage rows of the month
+    int evaluated = 0;              // formula items written
+    QList<RefusedItem> refused;     // formula items that cannot run, or failed on some rows
+    QList<IgnoredBooking> ignored;  // records that could not be booked
+    QStringList duplicateEmployees; // "name（code）" of employees with more than one row
+    // One warning naming every refused item, every item with records left out and every employee
+    // with more than one row; empty when there is none.
     QString warning() const;
 };
 
 // Recalculates the month's table, in one transaction that first locks wg_salaryREC so that
-// another workstation's edit of a row comes wholly before or after it:
+// another workstation's edit of a row comes wholly before or after it. On each row in turn:
 //  1. a base wage (F_gz200) of exactly 0 takes the employee's archive wage;
-//  2. F_gz205 takes the sum of the employee's piece-rate amounts of the period, F_gz208 that of
-//     the time-rate amounts;
-//  3. the template's formulas in use run in calculation order on every row, with exact money
-//     arithmetic rounded once to four places, and are written back;
-//  4. each item booked in the period's deduction and allowance records takes the sum of the
-//     employee's amounts booked to it.
-// Each step changes only the rows its source has a sum for. Formulas read the deduction and
-// allowance items of the previous recalculation, so a second recalculation brings the items
-// computed from them up to date. A formula that cannot run keeps its item and is named in
-// refused; the other items are written.
+//  2. every fed item (fedItems) takes the employee's sum of the period: F_gz205 the piece-rate
+//     amounts, F_gz208 the time-rate amounts, the others the deductions and allowances booked to
+//     them; 0 when the employee has none;
+//  3. the template's formulas in use run in calculation order, with exact money arithmetic
+//     rounded once to four places.
+// So one recalculation gives the final figures, and a second one without new records changes
+// nothing. An employee code with more than one row gets its sums in the row of the lowest key
+// only, and 0 (base wage included) in the others, so that nothing is paid twice. A formula
+// that cannot run keeps its item and is named in refused; the other items are written.
 Recalculated recalculate(const QString &key);
 
 } // namespace wagemonth

@@ -52,7 +52,8 @@ bool writeCounts(const SqlPart &rows) {
     if (!Db::readAll(QStringLiteral("select F_ID, F_Price from (%1) r").arg(rows.sql), rows.binds, &listed)
              .ok)
         return false;
-    QStringList sets;
+    // the amount paid is the net pay as it is shown, to the fen; the counts add up to it
+    QStringList sets{QStringLiteral("F_Price = ?")};
     for (const Denomination &d : denominations())
         sets << QString(d.column) + QStringLiteral(" = ?");
     const QString sql =
@@ -61,9 +62,9 @@ bool writeCounts(const SqlPart &rows) {
     if (!t.active())
         return false;
     for (const QVariantList &row : std::as_const(listed)) {
-        const DenominationCounts counts =
-            BreakIntoDenominations(Money::fromVariant(row.value(1)).value_or(Money()));
-        QVariantList binds;
+        const Money net = Money::fromVariant(row.value(1)).value_or(Money());
+        const DenominationCounts counts = BreakIntoDenominations(net);
+        QVariantList binds{net.shown(2).toSqlValue()};
         for (const qint64 c : counts)
             binds << c;
         binds << row.value(0);

@@ -14,7 +14,8 @@ QList<Filter> timeFilters() {
         textFilter(QStringLiteral("edtSCcode"), QStringLiteral("生产单号"), QStringLiteral("F_shengchanCode"),
                    M::StartsWith),
         comboFilter(QStringLiteral("cbbGZtype"), QStringLiteral("工种"), QStringLiteral("F_GZtype"),
-                    M::StartsWith, QStringLiteral("select F_name from t_code where F_type = 'gztype'")),
+                    M::StartsWith,
+                    QStringLiteral("select F_name from T_GZtype where F_name <> '' order by F_name")),
         textFilter(QStringLiteral("edtMemo1"), QStringLiteral("备注"), QStringLiteral("F_memo1"),
                    M::Contains),
     };

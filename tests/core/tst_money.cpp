@@ -237,6 +237,76 @@ private slots:
         QCOMPARE(shown(d->toMoney()), stored);
     }
 
+    // Rounding an exact value to a few places, as the formula functions round and trunc do:
+    // halves away from zero, or every digit beyond dropped toward zero; a shortened quotient is
+    // rounded as the value it stands for.
+    void decimalRounded_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("halfAway");
+        QTest::addColumn<QString>("towardZero");
+        QTest::newRow("half up") << "2.345" << 2 << "2.35"
+                                 << "2.34";
+        QTest::newRow("negative half") << "-2.345" << 2 << "-2.35"
+                                       << "-2.34";
+        QTest::newRow("below half") << "2.3449999" << 2 << "2.34"
+                                    << "2.34";
+        QTest::newRow("negative below half") << "-0.0049" << 2 << "0"
+                                             << "0";
+        QTest::newRow("whole yuan half") << "174.5" << 0 << "175"
+                                         << "174";
+        QTest::newRow("negative whole half") << "-0.5" << 0 << "-1"
+                                             << "0";
+        QTest::newRow("already short") << "12.3" << 4 << "12.3"
+                                       << "12.3";
+        QTest::newRow("four places") << "0.00005" << 4 << "0.0001"
+                                     << "0";
+        QTest::newRow("carry into yuan") << "9.995" << 2 << "10"
+                                         << "9.99";
+        QTest::newRow("a third times three") << "1/3*3" << 2 << "1"
+                                             << "1";
+        QTest::newRow("two thirds") << "2/3" << 2 << "0.67"
+                                    << "0.66";
+        QTest::newRow("places beyond four are four") << "1.23456" << 9 << "1.2346"
+                                                     << "1.2345";
+    }
+    void decimalRounded() {
+        QFETCH(QString, value);
+        QFETCH(int, places);
+        QFETCH(QString, halfAway);
+        QFETCH(QString, towardZero);
+        Decimal d;
+        if (value.endsWith(QLatin1String("*3")))
+            d = rate(value.chopped(2)) * Decimal::fromInt(3);
+        else
+            d = value.contains(QLatin1Char('/')) ? rate(value) : dec(value);
+        const Decimal away = d.rounded(places, Decimal::Rounding::HalfAwayFromZero);
+        const Decimal toward = d.rounded(places, Decimal::Rounding::TowardZero);
+        QVERIFY2(away == dec(halfAway), qPrintable(away.toString()));
+        QVERIFY2(toward == dec(towardZero), qPrintable(toward.toString()));
+    }
+
+    // What is shown and paid: half away from zero at the places shown; the stored amount keeps
+    // its four places.
+    void shownAmounts_data() {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("net pay 174.045") << "174.045" << 2 << "174.0500";
+        QTest::newRow("174.0449") << "174.0449" << 2 << "174.0400";
+        QTest::newRow("negative half") << "-0.005" << 2 << "-0.0100";
+        QTest::newRow("whole yuan") << "2.5" << 0 << "3.0000";
+        QTest::newRow("four places unchanged") << "1.2345" << 4 << "1.2345";
+        QTest::newRow("largest at the fen") << "922337203685477.5807" << 2 << "922337203685477.5800";
+        QTest::newRow("largest rounded beyond the range") << "922337203685477.5807" << 0 << "invalid";
+    }
+    void shownAmounts() {
+        QFETCH(QString, amount);
+        QFETCH(int, decimals);
+        QFETCH(QString, shown);
+        QCOMPARE(::shown(money(amount).shown(decimals)), shown);
+    }
+
     // Intermediates compare exactly: a third times three is just below one until it is stored.
     void decimalCompare() {
         const Decimal third = *Decimal::ratio(1, 3);
@@ -452,10 +522,13 @@ private slots:
                                   << "负叁元贰角整";
         QTest::newRow("negative rounds to zero") << "-0.001"
                                                  << "零元整";
-        QTest::newRow("fen half to even down") << "0.125"
-                                               << "壹角贰分";
-        QTest::newRow("fen half to even up") << "0.135"
-                                             << "壹角肆分";
+        // the fen as every amount is shown: half away from zero
+        QTest::newRow("fen half up from even") << "0.125"
+                                               << "壹角叁分";
+        QTest::newRow("fen half up from odd") << "0.135"
+                                              << "壹角肆分";
+        QTest::newRow("fen below half") << "174.0449"
+                                        << "壹佰柒拾肆元零肆分";
         QTest::newRow("rounds to a whole yuan") << "9.995"
                                                 << "壹拾元整";
         QTest::newRow("largest") << "922337203685477.5807"

@@ -23,12 +23,13 @@ private slots:
         QTest::newRow("zero") << "0" << Counts(13, 0);
         QTest::newRow("negative") << "-188.88" << Counts(13, 0);
         QTest::newRow("negative fen") << "-0.01" << Counts(13, 0);
-        // below the fen: rounded half to even to the fen, never up into the yuan
+        // below the fen: paid as printed, rounded half away from zero to the fen
         QTest::newRow("below half a fen") << "0.0049" << Counts(13, 0);
-        QTest::newRow("half a fen to even 0") << "0.005" << Counts(13, 0);
-        QTest::newRow("half a fen to even 2") << "0.015" << Counts{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        QTest::newRow("half a fen up from 0") << "0.005" << Counts{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        QTest::newRow("half a fen up from 1") << "0.015" << Counts{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        QTest::newRow("net pay printed 174.05") << "174.045" << Counts{1, 1, 1, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0};
         QTest::newRow("above half a fen") << "7.0151" << Counts{0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0};
-        QTest::newRow("fen round to 100") << "1.995" << Counts{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0};
+        QTest::newRow("fen round into the yuan") << "1.995" << Counts{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     }
     void breakInto() {
         QFETCH(QString, amount);

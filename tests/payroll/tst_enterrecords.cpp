@@ -83,9 +83,9 @@ class TestEnterRecords : public QObject {
         QVERIFY(insertRecord(in, input("E1", "职务津贴", "300", QDate(2024, 3, 5), "a1", "奖金"), "op", today)
                     .isValid());
         QVERIFY(
-            insertRecord(in, input("E2", "全勒奖金", "80", QDate(2024, 3, 6), "a2"), "op", today).isValid());
+            insertRecord(in, input("E2", "全勤奖金", "80", QDate(2024, 3, 6), "a2"), "op", today).isValid());
         QVERIFY(
-            insertRecord(in, input("E1", "全勒奖金", "1", QDate(2024, 1, 6), "a3"), "op", today).isValid());
+            insertRecord(in, input("E1", "全勤奖金", "1", QDate(2024, 1, 6), "a3"), "op", today).isValid());
     }
 
 private slots:
@@ -178,9 +178,11 @@ private slots:
         QVERIFY2(out.contains("伙食费") && out.contains("住宿费") && !out.contains("其他费用") &&
                      !out.contains("基本工资"),
                  qPrintable(out.join(',')));
+        // nor the items the recalculation works out: base, piece-rate and time-rate wage, formulas
         QStringList in = firstColumn(itemNamesQuery(allowanceKind()));
-        QVERIFY2(in.contains("基本工资") && in.contains("伙食费") && !in.contains("住宿费") &&
-                     !in.contains("夜餐补贴"),
+        QVERIFY2(in.contains("职务津贴") && in.contains("伙食费") && !in.contains("住宿费") &&
+                     !in.contains("夜餐补贴") && !in.contains("基本工资") && !in.contains("计件工资") &&
+                     !in.contains("计时工资") && !in.contains("加班工资"),
                  qPrintable(in.join(',')));
     }
 
@@ -199,6 +201,12 @@ private slots:
                                    << "f_gz201";
         QTest::newRow("other range") << 1 << "住宿费"
                                      << "";
+        QTest::newRow("piece-rate wage") << 1 << "计件工资"
+                                         << "";
+        QTest::newRow("base wage") << 1 << "基本工资"
+                                   << "";
+        QTest::newRow("item with a formula") << 1 << "加班工资"
+                                             << "";
         QTest::newRow("unknown") << -1 << "停车费"
                                  << "";
         QTest::newRow("blank") << -1 << "  "
@@ -259,6 +267,80 @@ private slots:
         const std::optional<EnterProblem> problem = checkInput(input(code, item, amount, date, "m"));
         QCOMPARE(problem ? int(problem->field) : -1, field);
         QCOMPARE(problem ? problem->message : QString(), message);
+    }
+
+    // A record that could never be booked is refused, naming the field: an employee code that is
+    // not in the register, an item outside the kind's range, and an item the recalculation works
+    // out itself. The register's name comes with a code that is found.
+    void bookingRefusals_data() {
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("field"); // -1: accepted
+        QTest::addColumn<QString>("message");
+        QTest::newRow("known code and item") << -1 << "E1"
+                                             << "伙食费" << -1 << "张三";
+        QTest::newRow("code in another case") << 1 << " e2 "
+                                              << "职务津贴" << -1 << "李四";
+        QTest::newRow("unknown code") << -1 << "E9"
+                                      << "伙食费" << int(EnterField::Code)
+                                      << "员工工号“E9”在职工档案中不存在，记录无法计入工资表；请输入正确的工"
+                                         "号，或按回车从员工列表中选择！";
+        QTest::newRow("item of the other kind")
+            << -1 << "E1"
+            << "职务津贴" << int(EnterField::Item)
+            << "“职务津贴”不是应扣项目，记录无法计入工资表；请从项目名称列表中选择！";
+        QTest::newRow("no wage item") << 1 << "E1"
+                                      << "停车费" << int(EnterField::Item)
+                                      << "“停车费”不是应发项目，记录无法计入工资表；请从项目名称列表中选择！";
+        QTest::newRow("piece-rate wage") << 1 << "E1"
+                                         << "计件工资" << int(EnterField::Item)
+                                         << "“计件工资”由系统计算（基本工资、计件工资、计时工资和按公式计算的"
+                                            "项目），不能记入应发记录，请选择其他项目！";
+        QTest::newRow("item with a formula") << 1 << "E2"
+                                             << "加班工资" << int(EnterField::Item)
+                                             << "“加班工资”由系统计算（基本工资、计件工资、计时工资和按公式计"
+                                                "算的项目），不能记入应发记录，请选择其他项目！";
+    }
+    void bookingRefusals() {
+        QFETCH(int, flag);
+        QFETCH(QString, code);
+        QFETCH(QString, item);
+        QFETCH(int, field);
+        QFETCH(QString, message);
+        records();
+        QString name;
+        const std::optional<EnterProblem> problem =
+            checkBooking(kindOf(flag), input(code, item, "5", QDate(2024, 3, 1), "m"), &name);
+        QCOMPARE(problem ? int(problem->field) : -1, field);
+        QCOMPARE(problem ? problem->message : name, message);
+    }
+
+    // Records of codes no longer in the register are listed, marked, also to an operator
+    // restricted to one department, so that none is hidden for ever.
+    void unregisteredRecordsListed() {
+        records();
+        QVERIFY(
+            exec("insert into wg_EnterOut (F_Code, F_Name, F_Itemcode, F_ItemName, F_OperFlag, F_Price, "
+                 "F_MakeDate, F_Mem) values ('E9', '', 'f_gz300', '伙食费', -1, 8, '2024-03-02', 'gone')"));
+        const auto marked = [](const SqlPart &q) {
+            QSqlQuery query(Database::db());
+            QStringList out;
+            if (TdmData::OpenSql(q.sql, query, q.binds))
+                while (query.next())
+                    if (query.value("F_Unregistered").toInt() == 1)
+                        out << query.value("F_Mem").toString();
+            return out;
+        };
+        QCOMPARE(memsOf(enterrecords::listQuery(deductionKind(), {})),
+                 QStringList({"d3 100%", "d2", "gone", "d1", "d4"}));
+        QCOMPARE(marked(enterrecords::listQuery(deductionKind(), {})), QStringList{"gone"});
+        session().CurDeptFlag = 1;
+        session().CurDeptScope = "一车间";
+        QCOMPARE(memsOf(enterrecords::listQuery(deductionKind(), {})),
+                 QStringList({"d3 100%", "d2", "gone"}));
+        session().CurDeptFlag = 0;
+        session().CurDeptScope.clear();
     }
 
     // What a save writes, for both kinds; an edit keeps the flag.
@@ -360,7 +442,7 @@ private slots:
             << 1 << true
             << QStringList{"员工工资应发凭证", "应发项目", "职务津贴", "300.00", "叁佰零拾零元整"};
         QTest::newRow("allowance list")
-            << 1 << false << QStringList{"员工应发项目统计列表", ">日期<", "全勒奖金",
+            << 1 << false << QStringList{"员工应发项目统计列表", ">日期<", "全勤奖金",
                                          "合计：3 条记录",       "381.00", "叁佰捌拾壹元整"};
     }
     void templatesRender() {

@@ -10,6 +10,7 @@
 #include "support/testregistry.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,19 +163,42 @@ private slots:
                 QVERIFY(e->cbbItem->findText(item) >= 0);
                 QVERIFY(!e->continuousBox()->isChecked());
                 shoot(e, e->objectName());
-                const QList<QStringList> bad = {{"", item, "5", "员工编码不能为空，请输入！"},
-                                                {"E1", "", "5", "项目名称不能为空，请选择！"},
-                                                {"E1", item, "五元", "金额必须是数字，请重新输入！"},
-                                                {"E1", item, "0", "金额不能为0，请输入发生金额！"}};
+                // the item the recalculation works out is not offered either
+                QCOMPARE(e->cbbItem->findText(flag < 0 ? "伙食费" : "计件工资") >= 0, flag < 0);
+                const QString other = flag < 0 ? "职务津贴" : "住宿费";
+                const QString word = flag < 0 ? "应扣" : "应发";
+                const QList<QStringList> bad = {
+                    {"", item, "5", "员工编码不能为空，请输入！", "code"},
+                    {"E1", "", "5", "项目名称不能为空，请选择！", "item"},
+                    {"E1", item, "五元", "金额必须是数字，请重新输入！", "amount"},
+                    {"E1", item, "0", "金额不能为0，请输入发生金额！", "amount"},
+                    {"E7", item, "5",
+                     "员工工号“E7”在职工档案中不存在，记录无法计入工资表；请输入正确的工号，或按回车从员工列"
+                     "表中选择！",
+                     "code"},
+                    {"E1", other, "5",
+                     "“" + other + "”不是" + word + "项目，记录无法计入工资表；请从项目名称列表中选择！",
+                     "item"},
+                    {"E1", "计件工资", "5",
+                     flag < 0 ? "“计件工资”不是应扣项目，记录无法计入工资表；请从项目名称列表中选择！"
+                              : "“计件工资”由系统计算（基本工资、计件工资、计时工资和按公式计算的项目），"
+                                "不能记入应发记录，请选择其他项目！",
+                     "item"}};
                 for (const QStringList &b : bad) {
                     db->responder.clear();
                     fill(e, b[0], b[1], b[2], "new");
                     QVERIFY(!e->saveRecord());
                     QCOMPARE(db->responder.texts(), QStringList{b[3]});
+                    QWidget *focus = b[4] == "code"   ? static_cast<QWidget *>(e->edtCode)
+                                     : b[4] == "item" ? static_cast<QWidget *>(e->cbbItem)
+                                                      : static_cast<QWidget *>(e->edtPrice);
+                    QVERIFY2(e->focusWidget() == focus || focus->isAncestorOf(e->focusWidget()),
+                             qPrintable(b[3]));
                 }
                 QCOMPARE(TdmData::LookupInt("select count(*) from wg_EnterOut where F_Mem = 'new'"), 0);
                 db->responder.clear();
                 fill(e, "E1", item, "-12.5", "new");
+                e->edtName->clear(); // the code typed without Enter: the register's name is taken
                 e->okButton()->click();
             },
             &seen);
@@ -186,6 +210,28 @@ private slots:
         QCOMPARE(TdmData::LookupStr("select F_Itemcode from wg_EnterOut where F_Mem = 'new'").toLower(),
                  code);
         QCOMPARE(TdmData::LookupInt("select F_OperFlag from wg_EnterOut where F_Mem = 'new'"), flag);
+        QCOMPARE(TdmData::LookupStr("select F_Name from wg_EnterOut where F_Mem = 'new'"), QString("张三"));
+    }
+
+    // A record whose employee left the register is still listed, in red, and counted in the
+    // status bar.
+    void unregisteredRecordShown() {
+        records();
+        QVERIFY(TdmData::ExecSql("delete from t_employee where F_code = 'E2'"));
+        TFrmEnterMan w(deductionKind());
+        w.show();
+        QCOMPARE(column(w.grid(), "F_Mem"), (QStringList{"d1", "d2"}));
+        const int row = column(w.grid(), "F_Mem").indexOf("d2");
+        QCOMPARE(w.grid()
+                     ->gridModel()
+                     ->data(w.grid()->gridModel()->index(row, 0), Qt::ForegroundRole)
+                     .value<QColor>(),
+                 QColor(Qt::red));
+        QVERIFY(!w.grid()
+                     ->gridModel()
+                     ->data(w.grid()->gridModel()->index(1 - row, 0), Qt::ForegroundRole)
+                     .isValid());
+        QCOMPARE(w.statusPanel(3)->text(), QString("红色的1条记录：员工工号已不在职工档案中"));
     }
 
     // 删除 asks with the employee's name; 修改 over a record another workstation changed in the

@@ -44,8 +44,8 @@ class TestFormula : public QObject {
     Q_OBJECT
 private slots:
     // The delivered item set with the tax items ticked: pay after deductions, taxable income,
-    // income tax by its brackets and pay after tax, in calculation order, each stored rounded
-    // once before the next reads it.
+    // income tax by its brackets, pay after tax and the net pay to the fen, in calculation order,
+    // each stored rounded once before the next reads it.
     void defaultFormulas_data() {
         QTest::addColumn<QString>("base");     // f_gz200
         QTest::addColumn<QString>("board");    // f_gz300
@@ -57,6 +57,7 @@ private slots:
         QTest::addColumn<QString>("taxable");  // f_gz117
         QTest::addColumn<QString>("tax");      // f_gz118
         QTest::addColumn<QString>("afterTax"); // f_gz119
+        QTest::addColumn<QString>("net");      // f_gz115, rounded to the fen half away from zero
         QTest::newRow("below the threshold") << "3000"
                                              << "100"
                                              << "0"
@@ -66,6 +67,7 @@ private slots:
                                              << "2900.0000"
                                              << "0.0000"
                                              << "0.0000"
+                                             << "2900.0000"
                                              << "2900.0000";
         QTest::newRow("threshold itself") << "3500"
                                           << "0"
@@ -76,6 +78,7 @@ private slots:
                                           << "3500.0000"
                                           << "0.0000"
                                           << "0.0000"
+                                          << "3500.0000"
                                           << "3500.0000";
         QTest::newRow("a ten-thousandth above") << "3500.0001"
                                                 << "0"
@@ -86,7 +89,8 @@ private slots:
                                                 << "3500.0001"
                                                 << "0.0001"
                                                 << "0.0000"
-                                                << "3500.0001";
+                                                << "3500.0001"
+                                                << "3500.0000";
         QTest::newRow("just below 1500") << "4999.99"
                                          << "0"
                                          << "0"
@@ -96,7 +100,8 @@ private slots:
                                          << "4999.9900"
                                          << "1499.9900"
                                          << "44.9997"
-                                         << "4954.9903";
+                                         << "4954.9903"
+                                         << "4954.9900";
         QTest::newRow("1500: second bracket") << "5000"
                                               << "0"
                                               << "0"
@@ -106,6 +111,7 @@ private slots:
                                               << "5000.0000"
                                               << "1500.0000"
                                               << "45.0000"
+                                              << "4955.0000"
                                               << "4955.0000";
         QTest::newRow("4500") << "8000"
                               << "0"
@@ -116,6 +122,7 @@ private slots:
                               << "8000.0000"
                               << "4500.0000"
                               << "345.0000"
+                              << "7655.0000"
                               << "7655.0000";
         QTest::newRow("9000") << "12500"
                               << "0"
@@ -126,6 +133,7 @@ private slots:
                               << "12500.0000"
                               << "9000.0000"
                               << "1245.0000"
+                              << "11255.0000"
                               << "11255.0000";
         QTest::newRow("35000") << "38500"
                                << "0"
@@ -136,6 +144,7 @@ private slots:
                                << "38500.0000"
                                << "35000.0000"
                                << "7745.0000"
+                               << "30755.0000"
                                << "30755.0000";
         QTest::newRow("55000") << "58500"
                                << "0"
@@ -146,6 +155,7 @@ private slots:
                                << "58500.0000"
                                << "55000.0000"
                                << "13745.0000"
+                               << "44755.0000"
                                << "44755.0000";
         QTest::newRow("just below 80000") << "83499.99"
                                           << "0"
@@ -156,7 +166,8 @@ private slots:
                                           << "83499.9900"
                                           << "79999.9900"
                                           << "22494.9965"
-                                          << "61004.9935";
+                                          << "61004.9935"
+                                          << "61004.9900";
         QTest::newRow("80000: last bracket") << "83500"
                                              << "0"
                                              << "0"
@@ -166,6 +177,7 @@ private slots:
                                              << "83500.0000"
                                              << "80000.0000"
                                              << "22495.0000"
+                                             << "61005.0000"
                                              << "61005.0000";
         QTest::newRow("negative pay") << "1000"
                                       << "1500"
@@ -176,6 +188,7 @@ private slots:
                                       << "-700.0000"
                                       << "0.0000"
                                       << "0.0000"
+                                      << "-700.0000"
                                       << "-700.0000";
         // the tax's exact value ends in a 5 at the fifth decimal: stored half to even
         QTest::newRow("tax half-way, up to even") << "4500.005"
@@ -187,7 +200,8 @@ private slots:
                                                   << "4500.0050"
                                                   << "1000.0050"
                                                   << "30.0002"
-                                                  << "4470.0048";
+                                                  << "4470.0048"
+                                                  << "4470.0000";
         QTest::newRow("tax half-way, stays even") << "4500.015"
                                                   << "0"
                                                   << "0"
@@ -197,7 +211,8 @@ private slots:
                                                   << "4500.0150"
                                                   << "1000.0150"
                                                   << "30.0004"
-                                                  << "4470.0146";
+                                                  << "4470.0146"
+                                                  << "4470.0100";
         QTest::newRow("tax with deduction half-way down") << "5500.0005"
                                                           << "0"
                                                           << "0"
@@ -207,7 +222,8 @@ private slots:
                                                           << "5500.0005"
                                                           << "2000.0005"
                                                           << "95.0000"
-                                                          << "5405.0005";
+                                                          << "5405.0005"
+                                                          << "5405.0000";
         QTest::newRow("tax with deduction half-way up") << "5500.0015"
                                                         << "0"
                                                         << "0"
@@ -217,7 +233,8 @@ private slots:
                                                         << "5500.0015"
                                                         << "2000.0015"
                                                         << "95.0002"
-                                                        << "5405.0013";
+                                                        << "5405.0013"
+                                                        << "5405.0000";
         QTest::newRow("overtime counts in the pay") << "3000"
                                                     << "0"
                                                     << "0"
@@ -227,7 +244,8 @@ private slots:
                                                     << "3129.6750"
                                                     << "0.0000"
                                                     << "0.0000"
-                                                    << "3129.6750";
+                                                    << "3129.6750"
+                                                    << "3129.6800";
         QTest::newRow("overtime rounded once") << "5000"
                                                << "0"
                                                << "0"
@@ -237,6 +255,7 @@ private slots:
                                                << "5000.5000"
                                                << "1500.5000"
                                                << "45.0500"
+                                               << "4955.4500"
                                                << "4955.4500";
     }
     void defaultFormulas() {
@@ -259,7 +278,7 @@ private slots:
         QStringList order;
         for (const FormulaSet::Entry &e : set.entries())
             order << e.item.code;
-        QCOMPARE(order, QStringList({"f_gz207", "f_gz116", "f_gz117", "f_gz118", "f_gz119"}));
+        QCOMPARE(order, QStringList({"f_gz207", "f_gz116", "f_gz117", "f_gz118", "f_gz119", "f_gz115"}));
 
         WageRow row{};
         row[wageSlot(u"f_gz200")] = money(base);
@@ -275,6 +294,7 @@ private slots:
         QTEST(row[wageSlot(u"f_gz117")].toString(), "taxable");
         QTEST(row[wageSlot(u"f_gz118")].toString(), "tax");
         QTEST(row[wageSlot(u"f_gz119")].toString(), "afterTax");
+        QTEST(row[wageSlot(u"f_gz115")].toString(), "net");
     }
 
     // What each piece of the grammar means, on one row: f_gz100 = 10, f_gz101 = 3,
@@ -378,6 +398,47 @@ private slots:
                                       << "结果超出金额的范围";
         QTest::newRow("large intermediate") << "f_gz100 * 100000000000000 / 1000"
                                             << "1000000000000.0000";
+        // the functions: round halves away from zero, trunc drops toward zero, names in any case
+        QTest::newRow("round a third to the fen") << "round(f_gz100 / f_gz101, 2)"
+                                                  << "3.3300";
+        QTest::newRow("round half up") << "round(174.045, 2)"
+                                       << "174.0500";
+        QTest::newRow("round negative half") << "round(f_gz103 / 2, 0)"
+                                             << "-1.0000";
+        QTest::newRow("round negative half at the fen") << "ROUND(-0.125, 2)"
+                                                        << "-0.1300";
+        QTest::newRow("round of a quotient that is a half") << "round(f_gz101 / 6, 0)"
+                                                            << "1.0000";
+        QTest::newRow("round to four places") << "round(f_gz100 / 3, 4)"
+                                              << "3.3333";
+        QTest::newRow("round then stored") << "round(f_gz101 * 0.00005, 4)"
+                                           << "0.0002";
+        QTest::newRow("trunc to whole yuan") << "trunc(f_gz100 / f_gz101, 0)"
+                                             << "3.0000";
+        QTest::newRow("trunc negative") << "Trunc(f_gz103 * 1.03, 1)"
+                                        << "-2.5000";
+        QTest::newRow("trunc a third times three") << "trunc(1 / 3 * 3, 2)"
+                                                   << "1.0000";
+        QTest::newRow("trunc to the jiao for 抹零") << "trunc(f_gz100 * 1.2345, 1)"
+                                                    << "12.3000";
+        QTest::newRow("min of two") << "min(f_gz100, f_gz101)"
+                                    << "3.0000";
+        QTest::newRow("min of several") << "MIN(f_gz100, f_gz101, f_gz103, 7)"
+                                        << "-2.5000";
+        QTest::newRow("max of several") << "max(f_gz103, 0, f_gz101 - 5)"
+                                        << "0.0000";
+        QTest::newRow("max with an expression") << "max(f_gz100 - 3500, 0) * 0.03"
+                                                << "0.0000";
+        QTest::newRow("abs") << "abs(f_gz103)"
+                             << "2.5000";
+        QTest::newRow("abs of a positive") << "Abs(f_gz100 - f_gz101)"
+                                           << "7.0000";
+        QTest::newRow("functions nested") << "round(max(f_gz100 / f_gz101, abs(f_gz103)), 1)"
+                                          << "3.3000";
+        QTest::newRow("function in a condition") << "iif(min(f_gz100, f_gz101) > 2, 1, 2)"
+                                                 << "1.0000";
+        QTest::newRow("constant function folded") << "round(2 / 3, 2) + f_gz102"
+                                                  << "0.6700";
     }
     void evaluate() {
         QFETCH(QString, formula);
@@ -429,9 +490,49 @@ private slots:
             << "f_gz118"
             << "基本工资 * 0.1" << int(FormulaFault::UnknownName) << 0
             << tax + "第1个字符处的“基本工资”是项目名称，公式中请写它的字段名称“f_gz200”。";
-        QTest::newRow("unknown function") << "f_gz118"
-                                          << "abs(f_gz117)" << int(FormulaFault::UnknownName) << 0
-                                          << tax + "第1个字符处的“abs”不是可用的函数（公式中只能用 iif）。";
+        QTest::newRow("unknown function")
+            << "f_gz118"
+            << "sqrt(f_gz117)" << int(FormulaFault::UnknownName) << 0
+            << tax + "第1个字符处的“sqrt”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs）。";
+        QTest::newRow("round with one argument")
+            << "f_gz118"
+            << "round(f_gz117)" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 round 要有两个参数，写作 round(数值, 小数位数)。";
+        QTest::newRow("trunc with three arguments")
+            << "f_gz118"
+            << "1 + TRUNC(f_gz117, 2, 1)" << int(FormulaFault::Syntax) << 4
+            << tax + "第5个字符处的 TRUNC 要有两个参数，写作 trunc(数值, 小数位数)。";
+        QTest::newRow("abs with two arguments") << "f_gz118"
+                                                << "abs(f_gz117, 1)" << int(FormulaFault::Syntax) << 0
+                                                << tax + "第1个字符处的 abs 要有一个参数，写作 abs(数值)。";
+        QTest::newRow("min with one argument")
+            << "f_gz118"
+            << "min(f_gz117)" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 min 至少要有两个参数，写作 min(数值1, 数值2, …)。";
+        QTest::newRow("max without arguments")
+            << "f_gz118"
+            << "max()" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 max 至少要有两个参数，写作 max(数值1, 数值2, …)。";
+        QTest::newRow("places above four") << "f_gz118"
+                                           << "round(f_gz117, 5)" << int(FormulaFault::Syntax) << 15
+                                           << tax + "第16个字符处的 round 的小数位数应为 0 到 4 的整数。";
+        QTest::newRow("negative places") << "f_gz118"
+                                         << "trunc(f_gz117, -1)" << int(FormulaFault::Syntax) << 15
+                                         << tax + "第16个字符处的 trunc 的小数位数应为 0 到 4 的整数。";
+        QTest::newRow("places not whole") << "f_gz118"
+                                          << "round(f_gz117, 1.5)" << int(FormulaFault::Syntax) << 15
+                                          << tax + "第16个字符处的 round 的小数位数应为 0 到 4 的整数。";
+        QTest::newRow("places from an item") << "f_gz118"
+                                             << "round(f_gz117, f_gz116)" << int(FormulaFault::Syntax) << 15
+                                             << tax + "第16个字符处的 round 的小数位数应为 0 到 4 的整数。";
+        QTest::newRow("function without closing bracket")
+            << "f_gz118"
+            << "max(f_gz117, 0" << int(FormulaFault::Syntax) << 14
+            << tax + "末尾缺少右括号“)”（与第1个字符的 max 配对）。";
+        QTest::newRow("function arguments without comma")
+            << "f_gz118"
+            << "min(f_gz117 2)" << int(FormulaFault::Syntax) << 12
+            << tax + "第13个字符处的“2”前缺少逗号“,”或右括号“)”。";
         QTest::newRow("text item in arithmetic")
             << "f_gz118"
             << "f_gz117 + f_gzt01 * 2" << int(FormulaFault::TextItem) << 10
@@ -461,7 +562,7 @@ private slots:
             << "f_gz117 * 2)" << int(FormulaFault::Syntax) << 11 << tax + "第12个字符处多出了右括号“)”。";
         QTest::newRow("comma outside iif") << "f_gz118"
                                            << "(f_gz117, 2)" << int(FormulaFault::Syntax) << 8
-                                           << tax + "第9个字符处多出了逗号“,”（逗号只用来分隔 iif 的参数）。";
+                                           << tax + "第9个字符处多出了逗号“,”（逗号只用来分隔函数的参数）。";
         QTest::newRow("keyword as operand") << "f_gz118"
                                             << "f_gz117 + and" << int(FormulaFault::Syntax) << 10
                                             << tax + "第11个字符处的“and”前缺少运算数。";

@@ -12,6 +12,7 @@
 #include "payroll/ufrmscjjcountedit.h"
 #include "payroll/ufrmwageputoutgl.h"
 #include "support/modal.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/widgets.h"
@@ -78,8 +79,9 @@ QString cell(DBGridEh *g, const QString &code, const QString &field) {
 } // namespace
 
 // A month run through the windows as a clerk runs it: records typed in, the table made with the
-// new-table dialog, recalculated twice, corrected in the grid and by a batch change, recalculated,
-// the payslips printed and the cash counted.
+// new-table dialog, recalculated once (a second time changes nothing), corrected in the grid and by
+// a batch change, which work out the formula items at once, the payslips printed and the cash
+// counted.
 class TestMonthEndToEnd : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> db;
@@ -121,17 +123,18 @@ private slots:
         QCOMPARE(g->rowCount(), 2);
         QCOMPARE(cell(g, "E1", "f_gz200"), QString("0.00")); // creation sums nothing
 
-        // first recalculation: base and piece-rate wages, formulas, then the deduction booked
+        // one recalculation: base and piece-rate wages, the deduction booked, then the formulas
         w.recalculate();
         QCOMPARE(cell(g, "E1", "f_gz200"), QString("3000.00"));
         QCOMPARE(cell(g, "E1", "f_gz205"), QString("350.00"));
         QCOMPARE(cell(g, "E1", "f_gz300"), QString("120.50"));
-        QCOMPARE(cell(g, "E1", "f_gz116"), QString("3350.00")); // the deduction came after the formulas
-        QCOMPARE(cell(g, "E2", "f_gz205"), QString("175.00"));
-        // the second brings pay after deductions up to date
-        w.recalculate();
         QCOMPARE(cell(g, "E1", "f_gz116"), QString("3229.50"));
         QCOMPARE(cell(g, "E1", "f_gz115"), QString("3229.50"));
+        QCOMPARE(cell(g, "E2", "f_gz205"), QString("175.00"));
+        // a second one changes nothing
+        const QStringList once = tableRows("wg_salaryREC");
+        w.recalculate();
+        QCOMPARE(tableRows("wg_salaryREC"), once);
 
         // a grid edit: overtime of 李四 worked out at once and written when the row is left
         int e2 = -1;
@@ -142,6 +145,7 @@ private slots:
         QVERIFY(g->setValue(e2, "f_gz103", "25"));
         QCOMPARE(cell(g, "E2", "f_gz207"), QString("200.00"));
         QCOMPARE(cell(g, "E2", "f_gz116"), QString("2875.00"));
+        QCOMPARE(cell(g, "E2", "f_gz115"), QString("2875.00"));
         QVERIFY(g->post());
 
         // a batch change: 职务津贴 100 for everybody
@@ -152,10 +156,12 @@ private slots:
         });
         w.batchChange();
         QCOMPARE(cell(g, "E1", "f_gz201"), QString("100.00"));
-        w.recalculate();
         QCOMPARE(cell(g, "E1", "f_gz116"), QString("3329.50"));
         QCOMPARE(cell(g, "E2", "f_gz116"), QString("2975.00"));
         QCOMPARE(cell(g, "E2", "f_gz115"), QString("2975.00"));
+        const QStringList changed = tableRows("wg_salaryREC");
+        w.recalculate();
+        QCOMPARE(tableRows("wg_salaryREC"), changed);
         QCOMPARE(g->footerText(g->columnOf("f_gz116")), QString("6,304.50"));
         QCOMPARE(db->responder.texts(), QStringList());
 

@@ -3,14 +3,17 @@
 #include "core/datadm.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
+#include "core/keltrin.h"
 #include "core/report.h"
 #include "core/session.h"
+#include "payroll/formulaset.h"
 #include "payroll/monthwage.h"
 #include "payroll/udlgeditwages.h"
 #include "payroll/ufrmmonthwagegl.h"
 #include "payroll/wagemonth.h"
 #include "personnel/udlgempxz.h"
 #include "support/modal.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -117,7 +120,20 @@ private slots:
         QCOMPARE(GetColumnCaption(g, "f_gz200"), QString("基本工资"));
         QCOMPARE(m->column(m->columnOf("f_gz116")).groupTitle(), QString("应发"));
         QVERIFY(m->column(m->columnOf("f_gz205")).readOnly); // 计件工资 comes from the records
+        QVERIFY(m->column(m->columnOf("f_gz208")).readOnly);
+        QVERIFY(m->column(m->columnOf("f_gz116")).readOnly); // worked out by its formula
         QVERIFY(!m->column(m->columnOf("f_gz200")).readOnly);
+        QVERIFY(!m->column(m->columnOf("f_gz300")).readOnly); // no record booked to 伙食费 yet
+        const QModelIndex piece = m->index(0, m->columnOf("f_gz205"));
+        QVERIFY2(m->data(piece, Qt::ToolTipRole).toString().contains("工资管理 → 生产计件"),
+                 qPrintable(m->data(piece, Qt::ToolTipRole).toString()));
+        QVERIFY(m->headerData(m->columnOf("f_gz208"), Qt::Horizontal, Qt::ToolTipRole)
+                    .toString()
+                    .contains("工资管理 → 生产计时"));
+        QVERIFY(m->data(m->index(0, m->columnOf("f_gz116")), Qt::ToolTipRole)
+                    .toString()
+                    .startsWith("此项目按公式计算："));
+        QVERIFY(!m->data(m->index(0, m->columnOf("f_gz200")), Qt::ToolTipRole).isValid());
         QCOMPARE(m->columnOf("f_gz206"), -1); // 考勤工资 is not in use
         QCOMPARE(g->footerText(0), QString("合 计"));
         QVERIFY(w.cbbDept->findText("一车间") >= 0 && w.cbbDept->findText("二车间") >= 0);
@@ -134,19 +150,22 @@ private slots:
         }
     }
 
-    // Typing into the grid works out 考勤工资, 加班工资 and 应发工资 at once with exact money,
-    // before the row is written; leaving the row writes them.
+    // Typing into the grid works out every formula item of the row at once, in calculation order
+    // with exact money, before the row is written: 考勤工资, 加班工资, 应发工资 and from it 实发工资,
+    // rounded to the fen; leaving the row writes them.
     void instantRecomputation_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("gz206");
         QTest::addColumn<QString>("gz207");
         QTest::addColumn<QString>("gz116");
+        QTest::addColumn<QString>("gz115");
         QTest::addColumn<QString>("footer");
         // base wages 0 (not yet recalculated), 伙食费 f_gz300 = 0
         QTest::newRow("overtime hours") << "f_gz102"
                                         << "8"
                                         << "0.0000"
+                                        << "200.0000"
                                         << "200.0000"
                                         << "200.0000"
                                         << "200.00";
@@ -155,11 +174,13 @@ private slots:
                               << "3225.0000"
                               << "200.0000"
                               << "3425.0000"
+                              << "3425.0000"
                               << "3,425.00";
         QTest::newRow("base wage") << "f_gz200"
                                    << "1000.10"
                                    << "0.0000"
                                    << "200.0000"
+                                   << "1200.1000"
                                    << "1200.1000"
                                    << "1,200.10";
         QTest::newRow("deduction") << "f_gz300"
@@ -167,7 +188,15 @@ private slots:
                                    << "0.0000"
                                    << "200.0000"
                                    << "149.9500"
+                                   << "149.9500"
                                    << "149.95";
+        QTest::newRow("net pay to the fen") << "f_gz300"
+                                            << "0.0049"
+                                            << "0.0000"
+                                            << "200.0000"
+                                            << "199.9951"
+                                            << "200.0000"
+                                            << "200.00";
     }
     void instantRecomputation() {
         QFETCH(QString, field);
@@ -175,13 +204,13 @@ private slots:
         QFETCH(QString, gz206);
         QFETCH(QString, gz207);
         QFETCH(QString, gz116);
+        QFETCH(QString, gz115);
         QFETCH(QString, footer);
         QVERIFY(Db::exec("update wg_salaryREC set F_gz101 = 150, F_gz103 = 25 where F_Code = 'E1'").ok);
-        QVERIFY(
-            Db::exec(
-                "update Sys_wgcols set F_flag = 1 where F_tblName = ? and F_code in ('f_gz100', 'f_gz206')",
-                {kKey})
-                .ok);
+        QVERIFY(Db::exec("update Sys_wgcols set F_flag = 1 where F_tblName in (?, 'sys') "
+                         "and F_code in ('f_gz100', 'f_gz206')",
+                         {kKey})
+                    .ok);
         TFrmMonthWageGl w;
         w.SelectMonth(kKey);
         DBGridEh *g = w.grid();
@@ -192,28 +221,40 @@ private slots:
         QCOMPARE(cell(g, row, "f_gz206"), gz206);
         QCOMPARE(cell(g, row, "f_gz207"), gz207);
         QCOMPARE(cell(g, row, "f_gz116"), gz116);
+        QCOMPARE(cell(g, row, "f_gz115"), gz115);
         QCOMPARE(stored("E1", "F_gz116"), QString("0.0000")); // not written yet
         QVERIFY(g->post());
         QCOMPARE(stored("E1", "F_gz206"), gz206);
         QCOMPARE(stored("E1", "F_gz207"), gz207);
         QCOMPARE(stored("E1", "F_gz116"), gz116);
+        QCOMPARE(stored("E1", "F_gz115"), gz115);
         QCOMPARE(stored("E2", "F_gz116"), QString("0.0000"));
         QCOMPARE(g->footerText(g->columnOf("f_gz116")), footer);
     }
 
-    // The products are rounded once to four places, half to even.
+    // The products are rounded once to four places, half to even; only the items whose value
+    // changes are handed back, and a text item or a row without change gives none.
     void productRounding() {
-        const QMap<QString, Money> v = monthwage::instantValues("F_GZ101", [](const QString &f) {
+        QVERIFY(
+            Db::exec("update Sys_wgcols set F_flag = 1 where F_tblName = 'sys' and F_code = 'f_gz206'").ok);
+        DbError error;
+        const FormulaSet formulas(readWageItems("sys", &error));
+        QVERIFY(!error.isError());
+        const auto row = [](const QString &f) {
             if (f == "f_gz100")
                 return *Money::parse("0.0125");
             if (f == "f_gz101")
                 return *Money::parse("0.5");
             return Money();
-        });
+        };
+        const QMap<QString, Money> v = monthwage::instantValues(formulas, "F_GZ101", row);
+        QCOMPARE(v.keys(), (QStringList{"f_gz115", "f_gz116", "f_gz206"}));
         QCOMPARE(v.value("f_gz206").toString(4), QString("0.0062")); // 0.00625
         QCOMPARE(v.value("f_gz116").toString(4), QString("0.0062"));
-        QVERIFY(monthwage::instantValues("f_gz115", [](const QString &) { return Money(); }).isEmpty());
-        QVERIFY(monthwage::instantValues("f_gzt01", [](const QString &) { return Money(); }).isEmpty());
+        QCOMPARE(v.value("f_gz115").toString(4), QString("0.0100"));
+        QVERIFY(
+            monthwage::instantValues(formulas, "f_gz201", [](const QString &) { return Money(); }).isEmpty());
+        QVERIFY(monthwage::instantValues(formulas, "f_gzt01", row).isEmpty());
     }
 
     // An edit of a row that a recalculation changed meanwhile is refused with the other-user
@@ -302,7 +343,9 @@ private slots:
         QCOMPARE(dlg.result(), written ? int(QDialog::Accepted) : int(QDialog::Rejected));
     }
 
-    // The batch change refuses a month without a table and an item that is no numeric item.
+    // The batch change refuses a month without a table, an item that is no numeric item, one fed
+    // by records (naming the records window) and one worked out by a formula; none of them is
+    // offered either.
     void batchRefusals() {
         monthwage::BatchOutcome out = monthwage::batchChange("202404", "f_gz201", "1");
         QVERIFY(!out.ok);
@@ -310,6 +353,63 @@ private slots:
         out = monthwage::batchChange(kKey, "f_gzt01", "1");
         QVERIFY(!out.ok);
         QCOMPARE(count("select count(*) from wg_salaryREC where F_gzt01 <> ''"), 0);
+        insert("wg_EnterOut", {{"F_MakeDate", "2024-03-09"},
+                               {"F_Code", "E1"},
+                               {"F_Itemcode", "f_gz300"},
+                               {"F_OperFlag", -1},
+                               {"F_Price", Money::parse("12")->toSqlValue()}});
+        const QStringList before = tableRows("wg_salaryREC");
+        out = monthwage::batchChange(kKey, "f_gz205", "100");
+        QVERIFY(!out.ok);
+        QCOMPARE(
+            out.message,
+            QString("“计件工资”（f_gz205）的数额由“工资管理 → 生产计件”中本期的记录合计得出，不能成批修改；"
+                    "请修改那里的记录，再刷新重新计算。工资数据未作修改。"));
+        out = monthwage::batchChange(kKey, "f_gz300", "100");
+        QVERIFY(!out.ok);
+        QVERIFY2(out.message.contains("“伙食费”（f_gz300）") && out.message.contains("工资管理 → 应扣管理"),
+                 qPrintable(out.message));
+        out = monthwage::batchChange(kKey, "f_gz116", "100");
+        QVERIFY(!out.ok);
+        QCOMPARE(out.message,
+                 QString("“应发工资”（f_gz116）按公式计算，不能成批修改；请在“工资项目”中修改它的公式。"
+                         "工资数据未作修改。"));
+        QCOMPARE(tableRows("wg_salaryREC"), before);
+        QStringList offered;
+        for (const auto &item : monthwage::batchItems(kKey))
+            offered << item.second;
+        QVERIFY2(offered.contains("f_gz201") && !offered.contains("f_gz205") &&
+                     !offered.contains("f_gz208") && !offered.contains("f_gz300") &&
+                     !offered.contains("f_gz116") && !offered.contains("f_gz207"),
+                 qPrintable(offered.join(',')));
+    }
+
+    // The batch change works out the formula items of the rows it changed at once: 应发工资 and
+    // 实发工资 follow a new 职务津贴.
+    void batchChangeRecomputesFormulas() {
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        const monthwage::BatchOutcome out = monthwage::batchChange(kKey, "f_gz201", "0.005");
+        QVERIFY2(out.ok, qPrintable(out.message));
+        QCOMPARE(stored("E1", "F_gz116"), QString("3000.0050"));
+        QCOMPARE(stored("E1", "F_gz115"), QString("3000.0100"));
+        QCOMPARE(stored("E2", "F_gz116"), QString("2500.5050"));
+        QCOMPARE(stored("E2", "F_gz115"), QString("2500.5100"));
+    }
+
+    // A month made before a table held one row per employee opens with a warning naming those
+    // employees.
+    void twoRowsOfOneEmployeeWarned() {
+        insert("wg_salaryREC",
+               {{"F_Month", kKey}, {"F_Code", "E1"}, {"F_Name", "张三"}, {"F_Dept", "二车间"}});
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QCOMPARE(
+            db->responder.texts(),
+            QStringList{
+                "以下员工在2024年03月的工资表中有不止一行：张三（E1）。\n\n刷新重新计算时，他们的基本工资、"
+                "计件、计时和应扣应发只计入编号最小的一行，其他行为0；请删除多余的行。"});
+        QCOMPARE(db->responder.messages.first().kind, int(MsgWarning));
+        QCOMPARE(w.grid()->rowCount(), 3);
     }
 
     // 增人员 lists active employees without a row in the month; a pick appends the row with every

@@ -24,7 +24,9 @@ using namespace piecefix;
 namespace {
 
 const QString kKey = QStringLiteral("202403");
-const QString kRebuild = QStringLiteral("警告！2024年03月的工资表已经存在，是否要删除它并开始重建？");
+const QString kRebuild = QStringLiteral(
+    "警告！2024年03月的工资表已经存在，是否要删除它并开始重建？\n\n重建会丢失录入到该表中的数据"
+    "（手工输入或批量修改的金额、复制来的固定工资和文字），该表有1行这样的数据。");
 
 // Saves a picture of w when LANHE_TEST_SHOTS names a folder.
 void shoot(QWidget *w, const QString &name) {
@@ -121,9 +123,8 @@ int pickRow(DBGridEh *g, const QString &code) {
 }
 
 // The in-use template items of a new database, in calculation order.
-const QStringList kInUse{"f_gz107", "f_gz108", "f_gz111", "f_gz112", "f_gzt05", "f_gz200",
-                         "f_gz205", "f_gz102", "f_gz103", "f_gz201", "f_gz202", "f_gz207",
-                         "f_gz300", "f_gz301", "f_gz116", "f_gzt01", "f_gzt09"};
+const QStringList kInUse{"f_gz200", "f_gz205", "f_gz208", "f_gz102", "f_gz103", "f_gz201", "f_gz202",
+                         "f_gz207", "f_gz300", "f_gz301", "f_gz116", "f_gz115", "f_gzt01", "f_gzt09"};
 
 } // namespace
 
@@ -189,9 +190,9 @@ private slots:
         QCOMPARE(dlg->dtpTo->date(), nextTo);
     }
 
-    // Way 1 makes one row per employee code, name, department and bank of the source, every
-    // item empty; it records the month with its period and creator, switches the window to it
-    // and closes with OK.
+    // Way 1 makes one row per employee code, with the register's name, current department and
+    // wage card, every item empty; it records the month with its period and creator, switches the window to
+    // it and closes with OK.
     void wayOne_data() {
         QTest::addColumn<bool>("fromRegister");
         QTest::addColumn<QDate>("from");
@@ -199,9 +200,9 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("piece records of March")
             << false << QDate(2024, 3, 1) << QDate(2024, 3, 31)
-            << QStringList{"E1|张三|一车间|B1", "E1|张三|二车间|B1", "E3|王五|一车间|B3"};
+            << QStringList{"E1|张三|一车间|6222-01", "E3|王五|一车间|6222-03"};
         QTest::newRow("edited period") << false << QDate(2024, 3, 2) << QDate(2024, 3, 30)
-                                       << QStringList{"E1|张三|一车间|B1", "E3|王五|一车间|B3"};
+                                       << QStringList{"E1|张三|一车间|6222-01", "E3|王五|一车间|6222-03"};
         QTest::newRow("period without records")
             << false << QDate(2024, 3, 6) << QDate(2024, 3, 19) << QStringList{};
         QTest::newRow("register") << true << QDate(2024, 3, 1) << QDate(2024, 3, 31)
@@ -255,9 +256,7 @@ private slots:
         QTest::newRow("declined") << 2 << QStringList{"E1|张三|一车间|6222-01", "E2|李四|二车间|6222-02"}
                                   << "3000.5000"
                                   << "王会计";
-        QTest::newRow("accepted") << 1
-                                  << QStringList{"E1|张三|一车间|B1", "E1|张三|二车间|B1",
-                                                 "E3|王五|一车间|B3"}
+        QTest::newRow("accepted") << 1 << QStringList{"E1|张三|一车间|6222-01", "E3|王五|一车间|6222-03"}
                                   << "0.0000"
                                   << "李会计";
     }
@@ -292,8 +291,8 @@ private slots:
     }
 
     // Way 2 copies the template month's rows as they stand there; ticked items keep their values,
-    // unticked in-use items start at 0 or ''; the items not in use keep theirs. The dialog stays
-    // open. Without a template the table has no rows.
+    // every other item starts at 0 or '', in use or not (f_gz210). The dialog stays open. Without
+    // a template the table has no rows.
     void wayTwo_data() {
         QTest::addColumn<bool>("chooseTemplate");
         QTest::addColumn<QStringList>("tick");
@@ -301,9 +300,9 @@ private slots:
         QTest::addColumn<QStringList>("items"); // E1's f_gz200, f_gz201, f_gz102, f_gzt01, f_gzt09, f_gz210
         const QStringList copied{"E1|张三(二月)|旧车间|B-old", "E9|赵六|一车间|B-9"};
         QTest::newRow("two kept") << true << QStringList{"f_gz200", "f_gzt01"} << copied
-                                  << QStringList{"3000.0000", "0.0000", "0.0000", "迟到", "", "55.0000"};
+                                  << QStringList{"3000.0000", "0.0000", "0.0000", "迟到", "", "0.0000"};
         QTest::newRow("none kept") << true << QStringList{} << copied
-                                   << QStringList{"0.0000", "0.0000", "0.0000", "", "", "55.0000"};
+                                   << QStringList{"0.0000", "0.0000", "0.0000", "", "", "0.0000"};
         QTest::newRow("no template") << false << QStringList{"f_gz200"} << QStringList{} << QStringList{};
     }
     void wayTwo() {
@@ -518,7 +517,7 @@ private slots:
         QCOMPARE(window.opened(), make);
         QCOMPARE(shownKey, make ? kKey : QString());
         QCOMPARE(shownTitle, make ? QString("2024年03月份工资汇总表") : QString());
-        const QStringList made{"E1|张三|一车间|B1", "E1|张三|二车间|B1", "E3|王五|一车间|B3"};
+        const QStringList made{"E1|张三|一车间|6222-01", "E3|王五|一车间|6222-03"};
         QCOMPARE(wageRows(), make ? made : QStringList{});
     }
 

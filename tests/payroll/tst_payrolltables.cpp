@@ -69,7 +69,7 @@ private slots:
             << "Sys_wgcols"
             << "F_ID:key F_tblName:text F_code:text F_name:text F_flag:int "
                "F_expression:text F_width:int F_readonly:int F_order:int F_Alignment:int "
-               "F_i:int F_caluOrder:int F_visible:int";
+               "F_i:int F_caluOrder:int F_visible:int F_fed:int";
         QTest::newRow("wg_Month") << "wg_Month"
                                   << "F_ID:key F_Year:int F_Month:int F_TableName:text F_cnTitle:text "
                                      "F_CreateTime:text F_Creater:text F_begDate:text F_endDate:text";

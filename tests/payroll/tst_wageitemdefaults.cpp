@@ -87,22 +87,24 @@ private slots:
                                          << ""
                                          << "0"
                                          << "1";
-        QTest::newRow("f_gz107 unnamed in use") << "f_gz107"
-                                                << ""
-                                                << "1"
-                                                << ""
-                                                << "0"
-                                                << "1";
-        QTest::newRow("f_gz112 unnamed in use") << "f_gz112"
-                                                << ""
-                                                << "1"
-                                                << ""
-                                                << "0"
-                                                << "1";
+        // every item in use has a name: the unnamed ones are not in use
+        QTest::newRow("f_gz107 unnamed") << "f_gz107"
+                                         << ""
+                                         << "0"
+                                         << ""
+                                         << "0"
+                                         << "1";
+        QTest::newRow("f_gz112 unnamed") << "f_gz112"
+                                         << ""
+                                         << "0"
+                                         << ""
+                                         << "0"
+                                         << "1";
+        // net pay in use, to the fen
         QTest::newRow("f_gz115") << "f_gz115"
                                  << "实发工资"
-                                 << "0"
-                                 << ""
+                                 << "1"
+                                 << "round(f_gz116 - f_gz118, 2)"
                                  << "325"
                                  << "1";
         QTest::newRow("f_gz116") << "f_gz116"
@@ -132,7 +134,7 @@ private slots:
                                  << "100"
                                  << "2";
         QTest::newRow("f_gz202") << "f_gz202"
-                                 << "全勒奖金"
+                                 << "全勤奖金"
                                  << "1"
                                  << ""
                                  << "125"
@@ -164,7 +166,7 @@ private slots:
                                  << "2";
         QTest::newRow("f_gz208") << "f_gz208"
                                  << "计时工资"
-                                 << "0"
+                                 << "1"
                                  << ""
                                  << "110"
                                  << "2";
@@ -198,12 +200,12 @@ private slots:
                                  << ""
                                  << "450"
                                  << "4";
-        QTest::newRow("f_gzt05 unnamed in use") << "f_gzt05"
-                                                << ""
-                                                << "1"
-                                                << ""
-                                                << "0"
-                                                << "4";
+        QTest::newRow("f_gzt05 unnamed") << "f_gzt05"
+                                         << ""
+                                         << "0"
+                                         << ""
+                                         << "0"
+                                         << "4";
         QTest::newRow("f_gzt09") << "f_gzt09"
                                  << "签名"
                                  << "1"

@@ -4,9 +4,11 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "core/ureportpreview.h"
+#include "payroll/udlgopenwage.h"
 #include "payroll/udlgwageformula.h"
 #include "payroll/ufrmeditwageorder.h"
 #include "payroll/ufrmwageitemgl.h"
+#include "payroll/wagemonth.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -212,6 +214,56 @@ private slots:
         QCOMPARE(stored("F_name", "f_gzt02"), QString("工号"));
     }
 
+    // Applied settings may also go to a month that exists, the newest offered first: its names,
+    // in-use flags (an item switched on is shown) and formulas follow, its amounts stay.
+    void applyReachesAnExistingMonth() {
+        QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept, F_gongZI) "
+                                 "values ('E1', '张三', '一车间', 3000)"));
+        for (const char *key : {"202402", "202403"}) {
+            wagemonth::NewMonth nm;
+            nm.key = key;
+            nm.from = QDate::fromString(QString(key) + "01", "yyyyMMdd");
+            nm.to = nm.from.addMonths(1).addDays(-1);
+            nm.source = wagemonth::Source::Register;
+            QVERIFY(wagemonth::createMonth(nm).ok());
+        }
+        QVERIFY(
+            TdmData::ExecSql("update wg_salaryREC set F_gz102 = 8, F_gz201 = 120 where F_Month = '202403'"));
+        const QString rowsBefore = TdmData::LookupStr(
+            "select F_gz102 || '/' || F_gz201 || '/' || F_gz200 from wg_salaryREC where F_Month = '202403'");
+        openWindow();
+        setCell("f_gz206", "F_Flag", 1);
+        setCell("f_gz201", "F_Name", "岗位津贴");
+        db->responder.answers.enqueue(MsgYes); // apply
+        db->responder.answers.enqueue(MsgYes); // also to a month
+        QString offered;
+        whenModal<TDlgOpenWage>([&](TDlgOpenWage *d) {
+            offered = d->DBGridEh1->currentValue("F_TableName").toString();
+            d->accept();
+        });
+        QTest::mouseClick(w->btnApply, Qt::LeftButton);
+        QCOMPARE(offered, QString("202403"));
+        QCOMPARE(db->responder.texts(),
+                 (QStringList{kApplyQuestion, kApplied,
+                              "是否把这些设置（项目名称、有效、公式和顺序）也用于一张已经建立的工资表？\n"
+                              "表中已有的金额不会改变，刷新重新计算时才按新的公式计算。",
+                              "工资项目设置已用于2024年03月的工资表。"}));
+        const auto month = [](const char *key, const char *field, const char *code) {
+            return TdmData::LookupStr(
+                QStringLiteral("select %1 from Sys_wgcols where F_tblName = ? and F_code = ?").arg(field),
+                {QString(key), QString(code)});
+        };
+        QCOMPARE(month("202403", "F_flag", "f_gz206"), QString("1"));
+        QCOMPARE(month("202403", "F_visible", "f_gz206"), QString("1"));
+        QCOMPARE(month("202403", "F_name", "f_gz201"), QString("岗位津贴"));
+        QCOMPARE(month("202403", "F_visible", "f_gz200"), QString("1"));
+        QCOMPARE(month("202402", "F_flag", "f_gz206"), QString("0"));
+        QCOMPARE(month("202402", "F_name", "f_gz201"), QString("职务津贴"));
+        QCOMPARE(TdmData::LookupStr("select F_gz102 || '/' || F_gz201 || '/' || F_gz200 from wg_salaryREC "
+                                    "where F_Month = '202403'"),
+                 rowsBefore);
+    }
+
     // A formula with a fault is refused by the apply command with the message that names the
     // item and the fault; nothing is written, the item's row is shown.
     void faultyFormulaIsRefusedAtApply_data() {
@@ -278,11 +330,12 @@ private slots:
                     listed << d->lstItems->item(i)->text();
                 QVERIFY(listed.contains("f_gz200  基本工资"));
                 QVERIFY(listed.contains("f_gz116  应发工资"));
-                QVERIFY(listed.contains("f_gz107  （未命名）"));
+                QVERIFY(listed.contains("f_gz115  实发工资"));
+                QVERIFY(!listed.contains("f_gz107  （未命名）")); // not in use
                 QVERIFY(!listed.contains("f_gz118  个人所得税")); // itself
                 QVERIFY(!listed.contains("f_gz100  出勤日"));     // not in use
                 QVERIFY(!listed.contains("f_gzt01  扣款事由"));   // text
-                QCOMPARE(listed.size(), 14);
+                QCOMPARE(listed.size(), 12);
 
                 retypeFormula(d, "f_gz116 / 0");
                 QCOMPARE(d->lblCheck->text(), QString("“个人所得税”（f_gz118）的公式第9个字符处除以零。"));
@@ -293,6 +346,17 @@ private slots:
 
                 retypeFormula(d, "");
                 QCOMPARE(d->lblCheck->text(), QString("没有公式：此项目不按公式计算。"));
+                // the functions, one line of help each; a double-click inserts the name and bracket
+                QCOMPARE(d->lstFunctions->count(), 6);
+                QVERIFY(d->lstFunctions->item(1)->text().startsWith("round(x, n)  四舍五入到 n 位小数"));
+                doubleClick(d->lstFunctions, d->lstFunctions->model()->index(1, 0));
+                QCOMPARE(d->edtFormula->toPlainText(), QString("round("));
+                typeText(d->edtFormula, "f_gz116, 5)");
+                QCOMPARE(
+                    d->lblCheck->text(),
+                    QString(
+                        "“个人所得税”（f_gz118）的公式第16个字符处的 round 的小数位数应为 0 到 4 的整数。"));
+                retypeFormula(d, "");
                 const int at = int(listed.indexOf("f_gz116  应发工资"));
                 doubleClick(d->lstItems, d->lstItems->model()->index(at, 0));
                 typeText(d->edtFormula, " * 0.2");
@@ -428,11 +492,10 @@ private slots:
         TFrmEditWageOrder d;
         d.show();
         QCOMPARE(d.windowTitle(), QString("显示计算顺序调整"));
-        QCOMPARE(d.lblCount->text(), QString("共显示 \"17\" 个字段"));
+        QCOMPARE(d.lblCount->text(), QString("共显示 \"14\" 个字段"));
         QCOMPARE(d.shownCodes(),
-                 (QStringList{"f_gz107", "f_gz108", "f_gz111", "f_gz112", "f_gzt05", "f_gz200", "f_gz205",
-                              "f_gz102", "f_gz103", "f_gz201", "f_gz202", "f_gz207", "f_gz300", "f_gz301",
-                              "f_gz116", "f_gzt01", "f_gzt09"}));
+                 (QStringList{"f_gz200", "f_gz205", "f_gz208", "f_gz102", "f_gz103", "f_gz201", "f_gz202",
+                              "f_gz207", "f_gz300", "f_gz301", "f_gz116", "f_gz115", "f_gzt01", "f_gzt09"}));
         QStringList titles;
         for (const GridColumn &c : d.DBGridEh1->columns())
             titles << c.caption;
@@ -550,7 +613,7 @@ private slots:
         ReportData data;
         DbError error;
         QVERIFY(TFrmWageItemGl::readReportData(&data, &error));
-        QCOMPARE(data.mainRowCount(), 17);
+        QCOMPARE(data.mainRowCount(), 14);
         const QString path = reportTemplatePath(TFrmWageItemGl::reportTemplateName());
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QString fault;
@@ -564,7 +627,7 @@ private slots:
         QVERIFY(base > 0 && base < piece && piece < board && board < pay);
         QVERIFY(html.contains(
             "<td>f_gz116</td><td>应发工资</td><td>不直接加减项目</td>\n<td class=\"c\">是</td>"));
-        QVERIFY(html.contains("共 17 个有效工资项目"));
+        QVERIFY(html.contains("共 14 个有效工资项目"));
 
         QString previewed;
         setReportDialogRunner([&previewed](QDialog *dlg) {

@@ -5,6 +5,7 @@
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 #include "payroll/payrolltables.h"
+#include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
 #include "support/tablerows.h"
 #include "support/testdb.h"
@@ -167,10 +168,11 @@ private slots:
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("copyOf");
         QTest::addColumn<QStringList>("rows");
-        // piece-rate records: one row per code, name, bank and department of the period's records
+        // piece-rate records: one row per code, with the register's name, card and current department,
+        // or the latest record's where the code is not in the register
         QTest::newRow("piece-rate records")
             << int(Source::PieceRecords) << ""
-            << QStringList{"E1|张三|一车间|P1", "E4|赵六|一车间|", "E4|赵六|二车间|", "E9|离职者|二车间|"};
+            << QStringList{"E1|张三|一车间|6222-1", "E4|赵六|二车间|6222-4", "E9|离职者|二车间|P9"};
         // the register: active employees with their wage card numbers
         QTest::newRow("register") << int(Source::Register) << ""
                                   << QStringList{"E1|张三|一车间|6222-1", "E3|王五|二车间|6222-3",
@@ -192,7 +194,10 @@ private slots:
         record("2024-03-31", "E1", "张三", "衬衫", "01", "1", "1", {{"F_Dept", "一车间"}, {"F_bank", "P1"}});
         record("2024-03-10", "E4", "赵六", "衬衫", "01", "1", "1", {{"F_Dept", "一车间"}});
         record("2024-03-20", "E4", "赵六", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}});
-        record("2024-03-15", "E9", "离职者", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}});
+        record("2024-03-15", "E9", "离职者", "衬衫", "01", "1", "1",
+               {{"F_Dept", "二车间"}, {"F_bank", "P9"}});
+        record("2024-03-12", "E9", "离职者旧名", "衬衫", "01", "1", "1",
+               {{"F_Dept", "一车间"}, {"F_bank", "P0"}});
         record("2024-02-29", "E3", "王五", "衬衫", "01", "1", "1",
                {{"F_Dept", "二车间"}}); // before the period
         record("2024-04-01", "E3", "王五", "衬衫", "01", "1", "1", {{"F_Dept", "二车间"}}); // after it
@@ -248,8 +253,8 @@ private slots:
                 0);
     }
 
-    // A copied month keeps the values of the kept items and of items not in use; the other
-    // items in use start empty.
+    // A copied month keeps the values of the kept items; every other item starts empty, in use
+    // or not, so that no value nobody sees is paid again.
     void copyKeepsChosenItems() {
         QVERIFY(Db::exec("update Sys_wgcols set F_flag = 1 where F_tblName = 'sys' and F_code in "
                          "('f_gz200', 'f_gz201', 'f_gzt00', 'f_gzt01')")
@@ -269,7 +274,7 @@ private slots:
         QVERIFY(wagemonth::createMonth(nm).ok());
         QCOMPARE(item("E1", "F_gz200"), QString("3000.1234"));
         QCOMPARE(item("E1", "F_gz201"), QString("0.0000"));
-        QCOMPARE(item("E1", "F_gz117"), QString("7.5000")); // not in use: copied as it was
+        QCOMPARE(item("E1", "F_gz117"), QString("0.0000")); // not in use: not copied either
         QCOMPARE(TdmData::LookupStr("select F_gzt00 || '/' || F_gzt01 from wg_salaryREC where F_Month = ?",
                                     {kKey}),
                  QString("保留/"));
@@ -285,7 +290,11 @@ private slots:
 
         Created c = wagemonth::createMonth(month(Source::Register));
         QCOMPARE(c.status, Created::Exists);
-        QCOMPARE(c.message, QString("警告！2024年03月的工资表已经存在，是否要删除它并开始重建？"));
+        // the typed base wage is what a rebuild loses
+        QCOMPARE(c.message,
+                 QString("警告！2024年03月的工资表已经存在，是否要删除它并开始重建？\n\n"
+                         "重建会丢失录入到该表中的数据（手工输入或批量修改的金额、复制来的固定工资和文字），"
+                         "该表有1行这样的数据。"));
         QCOMPARE(wageRows(), QStringList{"E1|张三|一车间|6222-1"});
         QCOMPARE(item("E1", "F_gz200"), QString("5.0000"));
 
@@ -324,9 +333,9 @@ private slots:
     }
 
     // The recalculation in its order, to the exact amount: base wages (only where 0, only from
-    // the archive), piece-rate and time-rate sums of the period, the formulas with four-place
-    // rounding half to even, then the deductions and allowances; the second recalculation
-    // brings pay after deductions up to date.
+    // the archive), piece-rate and time-rate sums of the period, the deductions and allowances,
+    // then the formulas with four-place rounding half to even, so that pay after deductions is
+    // final at once; records deleted bring their items back to 0.
     void recalculationInOrder() {
         person("E1", "张三", "一车间", "3000.5", "6222-1");
         person("E3", "王五", "二车间", "1000", "6222-3");
@@ -343,6 +352,7 @@ private slots:
         enterOut("2024-03-07", "E1", "f_gz210", "12.34");
         enterOut("2024-04-02", "E1", "f_gz301", "1000"); // after the period
         enterOut("2024-03-07", "E3", "f_gzt00", "5");    // no numeric item: nowhere to go
+        enterOut("2024-03-08", "E3", "f_gz205", "7");    // the piece-rate wage is no booking's place
         formula("f_gz110", "f_gz100 * 0.5", 10);
         QVERIFY(wagemonth::createMonth(month(Source::PieceRecords)).ok());
         setItem("E3", "F_gz200", "0.01"); // a typed base wage stays
@@ -354,9 +364,13 @@ private slots:
         wagemonth::Recalculated r = wagemonth::recalculate(kKey);
         QVERIFY2(r.ok, qPrintable(r.message + r.error.databaseText));
         QCOMPARE(r.rows, 3);
-        QCOMPARE(r.evaluated, 3); // f_gz110, f_gz207, f_gz116
+        QCOMPARE(r.evaluated, 4); // f_gz110, f_gz207, f_gz116, f_gz115
         QVERIFY(r.refused.isEmpty());
-        QVERIFY(r.warning().isEmpty());
+        QCOMPARE(r.ignored.size(), 2);
+        QCOMPARE(r.ignored[0].code, QString("f_gz205"));
+        QCOMPARE(r.ignored[0].records, 1);
+        QCOMPARE(r.ignored[1].code, QString("f_gzt00"));
+        QVERIFY2(r.warning().contains("“计件工资”（f_gz205）：1条记录"), qPrintable(r.warning()));
 
         QCOMPARE(item("E1", "F_gz200"), QString("3000.5000"));
         QCOMPARE(item("E3", "F_gz200"), QString("0.0100"));
@@ -368,25 +382,31 @@ private slots:
         QCOMPARE(item("E1", "F_gz207"), QString("200.0000"));
         QCOMPARE(item("E1", "F_gz110"), QString("0.0000"));
         QCOMPARE(item("E9", "F_gz110"), QString("0.0002"));
-        // the formulas ran before the deductions and allowances were booked
-        QCOMPARE(item("E1", "F_gz116"), QString("3337.3332"));
+        // the deductions and allowances were booked before the formulas ran
         QCOMPARE(item("E1", "F_gz301"), QString("100.0000"));
         QCOMPARE(item("E1", "F_gz210"), QString("12.3400"));
+        QCOMPARE(item("E1", "F_gz116"), QString("3249.6732"));
+        QCOMPARE(item("E1", "F_gz115"), QString("3249.6700"));
         QCOMPARE(item("E3", "F_gz116"), QString("0.0200"));
+        QCOMPARE(item("E3", "F_gz205"), QString("0.0100")); // the booking to it left out
 
-        // records of E3 deleted: its piece-rate wage stays; the archive changes nothing typed
+        // records of E3 and E1's allowance deleted: their items go back to 0; the archive
+        // changes nothing typed
         QVERIFY(Db::exec("delete from wg_ShengChanRec where F_EmpCode = 'E3'").ok);
+        QVERIFY(Db::exec("delete from wg_EnterOut where F_Itemcode = 'f_gz210'").ok);
         r = wagemonth::recalculate(kKey);
         QVERIFY(r.ok);
-        QCOMPARE(item("E1", "F_gz116"), QString("3249.6732"));
-        QCOMPARE(item("E3", "F_gz205"), QString("0.0100"));
+        QCOMPARE(item("E1", "F_gz210"), QString("0.0000"));
+        QCOMPARE(item("E1", "F_gz116"), QString("3237.3332"));
+        QCOMPARE(item("E3", "F_gz205"), QString("0.0000"));
         QCOMPARE(item("E3", "F_gz200"), QString("0.0100"));
+        QCOMPARE(item("E3", "F_gz116"), QString("0.0100"));
         QCOMPARE(item("E1", "F_gz301"), QString("100.0000"));
     }
 
     // A month of more rows than one write statement takes: every row gets its own sums and
-    // formula results, a row without records keeps its item, and a second recalculation
-    // changes nothing.
+    // formula results, a row without records gets 0 in the fed item, and a second
+    // recalculation changes nothing.
     void manyRowsEachGetTheirOwn() {
         const int employees = 520;
         auto code = [](int i) { return QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')); };
@@ -397,7 +417,7 @@ private slots:
                 timeRecord("2024-03-10", code(i), QStringLiteral("%1.0001").arg(i));
                 expected << QStringLiteral("%1|%2.2500|%2.0001|%3.2501").arg(code(i)).arg(i).arg(2 * i);
             } else {
-                expected << QStringLiteral("%1|%2.2500|7.5000|%3.7500").arg(code(i)).arg(i).arg(i + 7);
+                expected << QStringLiteral("%1|%2.2500|0.0000|%2.2500").arg(code(i)).arg(i);
             }
         }
         QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
@@ -441,7 +461,7 @@ private slots:
 
         const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
         QVERIFY(r.ok);
-        QCOMPARE(r.evaluated, 2); // f_gz207 and f_gz116
+        QCOMPARE(r.evaluated, 3); // f_gz207, f_gz116 and f_gz115
         QCOMPARE(r.refused.size(), 2);
         QCOMPARE(r.refused[0].code, QString("f_gz112"));
         QCOMPARE(r.refused[0].name, QString("坏公式"));
@@ -454,6 +474,145 @@ private slots:
         QCOMPARE(item("E3", "F_gz116"), QString("200.0000"));
         QCOMPARE(item("E3", "F_gz113"), QString("66.6667")); // written where it could run
         QCOMPARE(item("E1", "F_gz113"), QString("0.0000"));
+    }
+
+    // Months as a new clerk makes them, each recalculated once and then again: one row per
+    // employee, every fed item its own sum or 0, the formulas on the final amounts, and the
+    // second recalculation changes nothing. Rows are "code|dept|200|205|208|300|301|116|115" in
+    // key order.
+    void monthsPaidOnce_data() {
+        QTest::addColumn<QString>("scenario");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("twice"); // employees named as having more than one row
+        // 3000 + 10.00 + 5.50 + 20 − 12.50 = 3023.00; the register's department, once
+        QTest::newRow("employee under two departments")
+            << "two departments"
+            << QStringList{"E1|一车间|3000.0000|15.5000|20.0000|12.5000|0.0000|3023.0000|3023.0000"}
+            << QStringList{};
+        // the piece-rate record deleted, the deduction moved out of the period: both back to 0
+        QTest::newRow("records deleted and moved")
+            << "records gone"
+            << QStringList{"E1|一车间|3000.0000|0.0000|0.0000|0.0000|0.0000|3000.0000|3000.0000"}
+            << QStringList{};
+        // the older month's hidden time-rate wage is not copied, nor paid again
+        QTest::newRow("copy with a hidden time-rate item")
+            << "copy" << QStringList{"E1|一车间|3100.0000|0.0000|0.0000|0.0000|0.0000|3100.0000|3100.0000"}
+            << QStringList{};
+        // E2 typed 40 into 住宿费 before E1's record was booked there: the item is now fed, E2 has none
+        QTest::newRow("deduction another has none of")
+            << "booked for one"
+            << QStringList{"E1|一车间|3000.0000|0.0000|0.0000|0.0000|33.3350|2966.6650|2966.6700",
+                           "E2|二车间|2000.0000|0.0000|0.0000|0.0000|0.0000|2000.0000|2000.0000"}
+            << QStringList{};
+        // a month made before one row per employee: sums to the lowest key, 0 to the other
+        QTest::newRow("old two-row month")
+            << "two rows"
+            << QStringList{"E1|一车间|3000.0000|15.5000|20.0000|12.5000|0.0000|3023.0000|3023.0000",
+                           "E1|二车间|0.0000|0.0000|0.0000|0.0000|0.0000|0.0000|0.0000"}
+            << QStringList{"张三（E1）"};
+    }
+    void monthsPaidOnce() {
+        QFETCH(QString, scenario);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, twice);
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        person("E2", "李四", "二车间", "2000", "6222-2");
+        auto rowsNow = [] {
+            QList<QVariantList> read;
+            Db::readAll(
+                "select F_Code, F_Dept, F_gz200, F_gz205, F_gz208, F_gz300, F_gz301, F_gz116, F_gz115 "
+                "from wg_salaryREC where F_Month = ? order by F_ID",
+                {kKey}, &read);
+            QStringList out;
+            for (const QVariantList &r : read) {
+                QStringList fields{r[0].toString(), r[1].toString()};
+                for (int i = 2; i < r.size(); ++i)
+                    fields << Money::fromVariant(r[i])->toString(4);
+                out << fields.join('|');
+            }
+            return out;
+        };
+        if (scenario == "two departments" || scenario == "two rows" || scenario == "records gone") {
+            record("2024-03-04", "E1", "张三", "衬衫", "01", "4", "2.5", {{"F_Dept", "一车间"}});
+            record("2024-03-20", "E1", "张三", "衬衫", "02", "1", "5.5", {{"F_Dept", "二车间"}});
+            timeRecord("2024-03-09", "E1", "20");
+            enterOut("2024-03-10", "E1", "f_gz300", "12.5");
+        }
+        if (scenario == "two departments" || scenario == "records gone") {
+            QVERIFY(wagemonth::createMonth(month(Source::PieceRecords)).ok());
+        } else if (scenario == "two rows") {
+            QVERIFY(wagemonth::createMonth(month(Source::CopyOfMonth)).ok()); // a table without rows
+            for (const char *dept : {"一车间", "二车间"})
+                insert("wg_salaryREC", {{"F_Month", kKey},
+                                        {"F_Code", "E1"},
+                                        {"F_Name", "张三"},
+                                        {"F_Dept", dept},
+                                        {"F_gz200", Money::parse("3000")->toSqlValue()}});
+            QCOMPARE(wagemonth::duplicateEmployees(kKey), twice);
+        } else if (scenario == "copy") {
+            insert("wg_salaryREC", {{"F_Month", "202402"},
+                                    {"F_Code", "E1"},
+                                    {"F_Name", "张三"},
+                                    {"F_Dept", "一车间"},
+                                    {"F_gz200", Money::parse("3100")->toSqlValue()},
+                                    {"F_gz208", Money::parse("500")->toSqlValue()}});
+            QVERIFY(
+                Db::exec("update Sys_wgcols set F_flag = 0 where F_tblName = 'sys' and F_code = 'f_gz208'")
+                    .ok);
+            wagemonth::NewMonth nm = month(Source::CopyOfMonth);
+            nm.copyOf = "202402";
+            nm.kept = QStringList{"f_gz200"};
+            QVERIFY(wagemonth::createMonth(nm).ok());
+        } else if (scenario == "booked for one") {
+            QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+            setItem("E2", "F_gz301", "40");
+            enterOut("2024-03-11", "E1", "f_gz301", "33.335");
+        }
+        wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+        QVERIFY2(r.ok, qPrintable(r.message + r.error.databaseText));
+        if (scenario == "records gone") {
+            QVERIFY(Db::exec("delete from wg_ShengChanRec where F_EmpCode = 'E1'").ok);
+            QVERIFY(Db::exec("delete from wg_ShengChanJSrec where F_EmpCode = 'E1'").ok);
+            QVERIFY(Db::exec("update wg_EnterOut set F_MakeDate = '2024-04-01' where F_Code = 'E1'").ok);
+            r = wagemonth::recalculate(kKey);
+            QVERIFY(r.ok);
+        }
+        QCOMPARE(r.duplicateEmployees, twice);
+        QCOMPARE(rowsNow(), rows);
+        // once is enough: a second recalculation without new records changes nothing
+        const QStringList before = tableRows("wg_salaryREC");
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        QCOMPARE(tableRows("wg_salaryREC"), before);
+    }
+
+    // The items fed by records: 计件工资 and 计时工资 always, an item booked in the period from
+    // then on for that month, even after its last record went; never an item the recalculation
+    // works out itself.
+    void fedItemsKeptWithTheMonth() {
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        auto fed = [] {
+            QStringList out;
+            for (const wagemonth::FedItem &f : wagemonth::fedItems(kKey))
+                out << wageSlotCode(f.slot) + QLatin1Char(' ') + f.window;
+            return out;
+        };
+        QCOMPARE(fed(), (QStringList{"f_gz205 生产计件", "f_gz208 生产计时"}));
+        const qint64 id = enterOut("2024-03-11", "E1", "f_gz301", "10");
+        enterOut("2024-03-12", "E1", "f_gz202", "50");
+        enterOut("2024-03-12", "E1", "f_gz116", "50"); // worked out by its formula
+        const QStringList booked{"f_gz205 生产计件", "f_gz208 生产计时", "f_gz202 应发管理",
+                                 "f_gz301 应扣管理"};
+        QCOMPARE(fed(), booked);
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        QVERIFY(Db::exec("delete from wg_EnterOut where F_ID = ?", {id}).ok);
+        QCOMPARE(fed(), booked); // kept with the month's items
+        setItem("E1", "F_gz301", "99");
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        QCOMPARE(item("E1", "F_gz301"), QString("0.0000"));
+        // another month does not inherit it
+        QVERIFY(wagemonth::createMonth(month(Source::Register, "202404")).ok());
+        QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = '202404' and F_fed = 1"), 0);
     }
 
     // A month without a table says so and changes nothing.

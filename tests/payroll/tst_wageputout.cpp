@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/datadm.h"
 #include "core/money.h"
+#include "core/pubunit.h"
 #include "core/session.h"
 #include "payroll/wageputout.h"
 #include "support/testdb.h"
@@ -70,6 +71,25 @@ private slots:
         QVERIFY(writeCounts(all));
         QCOMPARE(rowsOf(all), QStringList({"E1: 0120120120120 99.99"}));
         QCOMPARE(TdmData::LookupInt("select count(*) from wg_salaryREC"), 5);
+    }
+
+    // A net pay beyond the fen is paid as it is printed on the payslip and in capitals: 174.045
+    // shows as 174.05 and is paid with notes and coins of 174.05.
+    void paidAsPrinted() {
+        QVERIFY(TdmData::ExecSql("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_gz115) values "
+                                 "('202403', 'E1', '张三', '一车间', 174.045), "
+                                 "('202403', 'E2', '李四', '一车间', 0.005)"));
+        QVERIFY(fillPutOutTable("202403"));
+        QVERIFY(writeCounts(putOutRowsQuery("")));
+        QCOMPARE(rowsOf(putOutRowsQuery("")),
+                 QStringList({"E1: 1110020000100 174.05", "E2: 0000000000001 0.01"}));
+        QCOMPARE(
+            Money::fromVariant(TdmData::LookupStr("select F_Price from tempWagePutOut where F_Code = 'E1'"))
+                ->toString(4),
+            QString("174.0500"));
+        QCOMPARE(FormatFloat(PriceFormat(2), 174.045), QString("174.05"));
+        QCOMPARE(MoneyMinToBig(174.045), QString("壹佰柒拾肆元零角伍分"));
+        QCOMPARE(moneyCapitals(*Money::parse("174.045")), QString("壹佰柒拾肆元零伍分"));
     }
 
     // Counts are written only for the rows listed; the restriction narrows the list.

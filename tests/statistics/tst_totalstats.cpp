@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
@@ -564,8 +565,19 @@ private slots:
     // The time-rate windows: the detail with its template, the totals by work type.
     void timeWindows() {
         timeFixture();
+        // the 工种 filter offers the work types kept in 工种设置, not the dictionary's seeded codes
+        QVERIFY(insert("T_GZtype", {{"F_name", "钳工"}, {"F_price", Money::parse("30")->toSqlValue()}}) > 0);
+        QVERIFY(insert("T_GZtype", {{"F_name", "车工"}, {"F_price", Money::parse("20")->toSqlValue()}}) > 0);
         TfrmSCJSdetailTJ d;
         d.show();
+        auto *types = qobject_cast<QComboBox *>(d.filterControl("cbbGZtype"));
+        QVERIFY(types);
+        QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason); // the list is read when the box is entered
+        QCoreApplication::sendEvent(types, &focusIn);
+        QStringList listed;
+        for (int i = 0; i < types->count(); ++i)
+            listed << types->itemText(i);
+        QCOMPARE(listed, (QStringList{"车工", "钳工"}));
         qobject_cast<QLineEdit *>(d.filterControl("edtMemo1"))->setText("返工");
         QVERIFY(d.query());
         QCOMPARE(d.grid()->rowCount(), 1);
