@@ -232,6 +232,7 @@ private slots:
                      ->data(w.grid()->gridModel()->index(1 - row, 0), Qt::ForegroundRole)
                      .isValid());
         QCOMPARE(w.statusPanel(3)->text(), QString("红色的1条记录：员工工号已不在职工档案中"));
+        shoot(&w, "TFrmEnterOutMan-unregistered");
     }
 
     // 删除 asks with the employee's name; 修改 over a record another workstation changed in the

@@ -356,6 +356,9 @@ private slots:
                     d->lblCheck->text(),
                     QString(
                         "“个人所得税”（f_gz118）的公式第16个字符处的 round 的小数位数应为 0 到 4 的整数。"));
+                const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS");
+                if (!shots.isEmpty())
+                    d->grab().save(shots + "/TDlgWageFormula.png");
                 retypeFormula(d, "");
                 const int at = int(listed.indexOf("f_gz116  应发工资"));
                 doubleClick(d->lstItems, d->lstItems->model()->index(at, 0));
