@@ -5,10 +5,12 @@
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/datadm.h"
+#include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbmaint.h"
 #include "core/prompter.h"
 #include "core/session.h"
+#include "core/transaction.h"
 #include "operators/actions.h"
 #include "operators/sessionload.h"
 #include "payroll/wageitems.h"
@@ -119,14 +121,16 @@ QString parse(const QStringList &args, Options *o) {
     if (o->command.isEmpty())
         return QStringLiteral("没有给出命令。");
     for (const QString &u : std::as_const(used)) {
-        QString owner = u == QLatin1String("--replace") ? QStringLiteral("--new-month")
-                        : u == QLatin1String("--yes")   ? QStringLiteral("--restore")
-                                                        : QString();
+        QStringList owners;
+        if (u == QLatin1String("--replace"))
+            owners << QStringLiteral("--new-month");
+        else if (u == QLatin1String("--yes"))
+            owners << QStringLiteral("--restore") << QStringLiteral("--new-month");
         for (const auto &opt : kValueOptions)
-            if (opt.first == u)
-                owner = opt.second;
-        if (!owner.isEmpty() && owner != o->command)
-            return QStringLiteral("%1 只用于 %2。").arg(u, owner);
+            if (opt.first == u && !opt.second.isEmpty())
+                owners << opt.second;
+        if (!owners.isEmpty() && !owners.contains(o->command))
+            return QStringLiteral("%1 只用于 %2。").arg(u, owners.join(QStringLiteral(" 和 ")));
     }
     return QString();
 }
@@ -235,9 +239,9 @@ int runBackup(const Options &o, const QString &programDir, QTextStream &out, QTe
     return fail(err, QStringLiteral("数据备份失败：%1").arg(error));
 }
 
-// The answer to the restore's question typed on the terminal; true for yes.
-bool askOnTerminal(QTextStream &err) {
-    err << QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？(y/N) ") << Qt::flush;
+// The answer to a question typed on the terminal; true for yes.
+bool askOnTerminal(QTextStream &err, const QString &question) {
+    err << question << QStringLiteral(" (y/N) ") << Qt::flush;
     QTextStream in(stdin);
     const QString answer = in.readLine().trimmed().toLower();
     return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QStringLiteral("是");
@@ -255,7 +259,7 @@ int runRestore(const Options &o, const QString &programDir, QTextStream &out, QT
         Database::close();
         return fail(err, QStringLiteral("恢复失败！") + message);
     }
-    if (!o.yes && !askOnTerminal(err)) {
+    if (!o.yes && !askOnTerminal(err, QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"))) {
         Database::close();
         return fail(err, QStringLiteral("没有恢复，数据库未作改动。"));
     }
@@ -298,7 +302,12 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
         return fail(
             err, QStringLiteral("--source 只能是 piece、register 或 copy:yyyyMM，而不是“%1”。").arg(source));
     nm.replace = o.replace;
-    const QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::New);
+    QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::New);
+    if (refused.isEmpty() && o.replace && !session().may(Permission::Delete)) {
+        // a rebuild deletes the month's rows first
+        refused = QStringLiteral("操作员“%1”没有删除记录的权限，不能重新建立工资表。").arg(o.operatorCode);
+        Database::close();
+    }
     if (!refused.isEmpty())
         return fail(err, refused);
     if (nm.source == wagemonth::Source::CopyOfMonth) {
@@ -311,7 +320,38 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
             return fail(err, dbErrorText(QStringLiteral("读取工资项目失败。"), error));
     }
     nm.creator = session().CurOperName;
-    const wagemonth::Created c = wagemonth::createMonth(nm);
+    // a rebuild that leaves fewer rows than it removes is confirmed before it is kept
+    wagemonth::Created c;
+    {
+        Transaction t(Database::db());
+        const Db::Lookup before =
+            Db::lookup(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ?"), {nm.key});
+        if (!t.active() || before.failed()) {
+            const DbError e = t.active() ? before.error : t.error();
+            Database::close();
+            return fail(err, dbErrorText(QStringLiteral("创建失败，请检查数据连接......"), e));
+        }
+        c = wagemonth::createMonth(nm);
+        const int removed = before.value.toInt();
+        if (c.ok() && o.replace && c.rows < removed) {
+            const QString shrink = QStringLiteral("重建后的%1只有 %2 行，原来有 %3 行。")
+                                       .arg(wagemonth::monthTitle(nm.key))
+                                       .arg(c.rows)
+                                       .arg(removed);
+            const bool agreed =
+                o.yes || (isatty(STDIN_FILENO) && askOnTerminal(err, shrink + QStringLiteral("是否继续？")));
+            if (!agreed) {
+                t.rollback();
+                Database::close();
+                return fail(err, shrink + QStringLiteral("没有改动；确认要重建请加 --yes。"));
+            }
+        }
+        if (c.ok() && !t.commit()) {
+            const DbError e = t.error();
+            Database::close();
+            return fail(err, dbErrorText(QStringLiteral("创建失败，请检查数据连接......"), e));
+        }
+    }
     Database::close();
     if (!c.ok()) {
         if (c.status == wagemonth::Created::Exists)
@@ -363,6 +403,26 @@ int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTe
     if (!warning.isEmpty())
         err << warning << Qt::endl;
     return 0;
+}
+
+// Copies the embedded database file (of --db, else of config.ini's folder; never the server)
+// into the empty server database config.ini names, after the login and the backup right.
+int runCopyToServer(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
+    const Database::ServerSettings target = Database::ServerSettings::fromConfig();
+    if (target.database.isEmpty() || target.user.isEmpty()) {
+        err << QStringLiteral("config.ini 的 [database] 一节没有写明目标数据库（name）和用户（user）。")
+            << Qt::endl;
+        return 2;
+    }
+    const Database::OpenStatus st = Database::open(databaseFile(o, programDir));
+    if (!st.ok())
+        return fail(err, st.message);
+    const QString refused = login(o, QStringLiteral("501"));
+    if (!refused.isEmpty()) {
+        Database::close();
+        return fail(err, refused);
+    }
+    return copyOpenFileToServer(out, err);
 }
 
 } // namespace
@@ -423,7 +483,7 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
     else if (o.command == QLatin1String("--recalc"))
         code = runRecalc(o, programDir, out, err);
     else if (o.command == QLatin1String("--copy-to-server"))
-        code = runCopyToServer(programDir, out);
+        code = runCopyToServer(o, programDir, out, err);
     setPrompter(nullptr);
     return code;
 }

@@ -175,21 +175,10 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
     return true;
 }
 
-int runCopyToServer(const QString &programDir, QTextStream &out) {
+int copyOpenFileToServer(QTextStream &out, QTextStream &err) {
     const Database::ServerSettings target = Database::ServerSettings::fromConfig();
-    if (target.database.isEmpty() || target.user.isEmpty()) {
-        out << QStringLiteral("config.ini 的 [database] 一节没有写明目标数据库（name）和用户（user）。")
-            << Qt::endl;
-        return 2;
-    }
-    const QString file = databaseFolder(programDir) + QString::fromLatin1(Database::kFileName);
-    const Database::OpenStatus st = Database::open(file);
-    if (!st.ok()) {
-        out << st.message << Qt::endl;
-        return 1;
-    }
     out << QStringLiteral("正在把 %1 复制到 %2:%3/%4 ...")
-               .arg(file, target.host)
+               .arg(Database::filePath(), target.host)
                .arg(target.port)
                .arg(target.database)
         << Qt::endl;
@@ -203,9 +192,11 @@ int runCopyToServer(const QString &programDir, QTextStream &out) {
         return true;
     });
     Database::close();
-    out << ServerForm::copyOutcomeText(result) << Qt::endl;
-    if (!result.ok)
+    if (!result.ok) {
+        err << ServerForm::copyOutcomeText(result) << Qt::endl;
         return 1;
+    }
+    out << ServerForm::copyOutcomeText(result) << Qt::endl;
     out << QStringLiteral("请在各工作站的 config.ini 的 [database] 一节写上 engine=postgresql。") << Qt::endl;
     return 0;
 }

@@ -24,7 +24,8 @@ bool connectDatabase(const QString &programDir, SplashSink *splash);
 
 class QTextStream;
 
-// The command-line mode "--copy-to-server": copies the database file of programDir into the
-// empty database that config.ini's [database] section names (the password from ~/.pgpass or
-// PGPASSWORD), reporting progress and the outcome on out. Returns the process exit code.
-int runCopyToServer(const QString &programDir, QTextStream &out);
+// The work of the command "--copy-to-server" once the database file is open and the operator
+// logged in: copies it into the empty database that config.ini's [database] section names (the
+// password from ~/.pgpass or PGPASSWORD), progress and the outcome on out, a failure on err;
+// closes the database. Returns the process exit code.
+int copyOpenFileToServer(QTextStream &out, QTextStream &err);

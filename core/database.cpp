@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <cstdio>
+#include <limits>
 #include <sys/vfs.h>
 
 // Resources of a static library must be registered by hand.
@@ -86,10 +87,10 @@ const QList<Migration> &migrations() {
     return list;
 }
 
-bool migrate(QSqlDatabase &db, int from, QString *error) {
+bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_limits<int>::max()) {
     Transaction t(db);
     for (const Migration &m : migrations()) {
-        if (m.version <= from)
+        if (m.version <= from || m.version > to)
             continue;
         for (const QString &script : m.scripts)
             if (!runScript(db, script, error))
@@ -580,7 +581,7 @@ OpenStatus openServer(const ServerSettings &st, bool create) {
     return status(OpenResult::Ok, QString());
 }
 
-bool createSchema(QSqlDatabase &db, QString *error) {
+bool createSchema(QSqlDatabase &db, QString *error, int version) {
     QSqlQuery q(db);
     for (const QString &stmt : SqlDialect::of(db).prepareEmpty())
         if (!q.exec(stmt)) {
@@ -588,7 +589,7 @@ bool createSchema(QSqlDatabase &db, QString *error) {
                 *error = q.lastError().text();
             return false;
         }
-    return migrate(db, 0, error);
+    return version > 0 ? migrate(db, 0, error, version) : migrate(db, 0, error);
 }
 
 bool isServer() {

@@ -83,9 +83,10 @@ bool serverConfigured();
 // Opens the program's connection to a database on the server; an empty database is given the
 // schema and its delivered content when create is true.
 OpenStatus openServer(const ServerSettings &settings, bool create = false);
-// Gives an empty database the schema and its delivered content (at the current version), inside
-// the caller's transaction when one is open. False with *error when a statement fails.
-bool createSchema(QSqlDatabase &db, QString *error);
+// Gives an empty database the schema and its delivered content, at the current version or at an
+// older version when one is given (the program's own schema as that version had it), inside the
+// caller's transaction when one is open. False with *error when a statement fails.
+bool createSchema(QSqlDatabase &db, QString *error, int version = 0);
 // True when the program's connection is to a database server.
 bool isServer();
 // The settings of the open server connection (password included, in memory only).

@@ -10,21 +10,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace DbMaint {
 
@@ -39,6 +51,22 @@ bool fail(QString *out, const QString &text) {
     if (out)
         *out = text;
     return false;
+}
+
+// Makes path a new empty file that its owner alone may read and write, so that the copy written
+// into it (every wage and password hash) is never readable by others, whatever the umask.
+bool createPrivate(const QString &path, QString *why) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    // the mode given to open() passes the umask; set it as it must be
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    if (!ok)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return ok;
 }
 
 bool renameOver(const QString &from, const QString &to) {
@@ -85,7 +113,123 @@ struct Sqlite {
     }
 };
 
-BackupCheck checkFile(const QString &path, QString *message) {
+// The schema objects of an embedded database: "type name" (lower case) with its SQL text, spaces
+// made single and in lower case; and the columns of each table. Internal objects (sqlite_…)
+// are left out.
+struct SchemaOutline {
+    QMap<QString, QString> objects;
+    QMap<QString, QStringList> columns;
+};
+
+QString kindWord(const QString &type) {
+    if (type == QLatin1String("table"))
+        return QStringLiteral("表");
+    if (type == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (type == QLatin1String("trigger"))
+        return QStringLiteral("触发器");
+    if (type == QLatin1String("view"))
+        return QStringLiteral("视图");
+    return type;
+}
+
+bool outlineOf(Sqlite &db, SchemaOutline *out) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db.h,
+                           "select type, name, coalesce(sql, '') from sqlite_master "
+                           "where name not like 'sqlite\\_%' escape '\\'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    auto text = [&](int c) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+    };
+    QStringList tables;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString type = text(0).toLower(), name = text(1).toLower();
+        out->objects.insert(type + QLatin1Char(' ') + name, text(2).simplified().toLower());
+        if (type == QLatin1String("table"))
+            tables << name;
+    }
+    sqlite3_finalize(st);
+    for (const QString &t : std::as_const(tables)) {
+        if (sqlite3_prepare_v2(db.h, "select name from pragma_table_info(?)", -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        const QByteArray b = t.toUtf8();
+        sqlite3_bind_text(st, 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+        QStringList cols;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            cols << text(0).toLower();
+        sqlite3_finalize(st);
+        out->columns.insert(t, cols);
+    }
+    return true;
+}
+
+// The program's own schema at version, made once per version in a scratch file.
+const SchemaOutline *referenceOutline(int version, QString *why) {
+    static QMutex lock;
+    static QHash<int, SchemaOutline> made;
+    const QMutexLocker locked(&lock);
+    const auto it = made.constFind(version);
+    if (it != made.constEnd())
+        return &it.value();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("reference.db"));
+    const QString name =
+        QStringLiteral("schema-reference-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open() && Database::createSchema(db, why, version);
+        if (!ok && why->isEmpty())
+            *why = db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        return nullptr;
+    Sqlite ref(path, false);
+    SchemaOutline outline;
+    if (ref.rc != SQLITE_OK || !outlineOf(ref, &outline)) {
+        *why = ref.error();
+        return nullptr;
+    }
+    return &made.insert(version, outline).value();
+}
+
+// What is extra, missing or different in outline against the reference, each named.
+QStringList schemaDifferences(const SchemaOutline &outline, const SchemaOutline &reference) {
+    QStringList out;
+    auto named = [](const QString &key) {
+        return kindWord(key.section(QLatin1Char(' '), 0, 0)) + QLatin1Char(' ') +
+               key.section(QLatin1Char(' '), 1);
+    };
+    for (auto it = outline.objects.cbegin(); it != outline.objects.cend(); ++it) {
+        const auto own = reference.objects.constFind(it.key());
+        if (own == reference.objects.cend())
+            out << QStringLiteral("多出的%1").arg(named(it.key()));
+        else if (own.value() != it.value())
+            out << QStringLiteral("与本程序不同的%1").arg(named(it.key()));
+    }
+    for (auto it = reference.objects.cbegin(); it != reference.objects.cend(); ++it)
+        if (!outline.objects.contains(it.key()))
+            out << QStringLiteral("缺少的%1").arg(named(it.key()));
+    return out;
+}
+
+QString alteredText(const QString &path, const QStringList &differences) {
+    QStringList shown = differences.mid(0, 8);
+    if (differences.size() > 8)
+        shown << QStringLiteral("等%1处").arg(differences.size());
+    return QStringLiteral("备份文件 %1 的数据库结构与本程序的不同（%2），可能被改动过，不能用来恢复。")
+        .arg(path, shown.join(QStringLiteral("、")));
+}
+
+// A backup's check; with schema, also its schema objects against the program's own (a restore
+// takes nothing else). A backup just written is checked without: it is a faithful copy of what
+// the database holds, and is made whatever that is.
+BackupCheck checkFile(const QString &path, QString *message, bool schema = true) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(message, QStringLiteral("无法读取备份文件 %1：%2").arg(path, f.errorString()));
@@ -124,6 +268,22 @@ BackupCheck checkFile(const QString &path, QString *message) {
         fail(message, QStringLiteral("备份文件 %1 由更新版本的程序建立，请升级本程序后再恢复。").arg(path));
         return BackupCheck::TooNew;
     }
+    if (!schema)
+        return BackupCheck::Ok;
+    // nothing but the program's own schema of that version: no planted trigger, view or column
+    QString why;
+    const SchemaOutline *reference = referenceOutline(value.toInt(), &why);
+    SchemaOutline outline;
+    if (!reference || !outlineOf(db, &outline)) {
+        fail(message,
+             QStringLiteral("无法检查备份文件 %1 的数据库结构：%2").arg(path, reference ? db.error() : why));
+        return BackupCheck::Damaged;
+    }
+    const QStringList differences = schemaDifferences(outline, *reference);
+    if (!differences.isEmpty()) {
+        fail(message, alteredText(path, differences));
+        return BackupCheck::Altered;
+    }
     return BackupCheck::Ok;
 }
 
@@ -132,6 +292,9 @@ BackupCheck checkFile(const QString &path, QString *message) {
 bool backupFile(const QString &dbPath, const QString &target, QString *error) {
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
+    QString privateWhy;
+    if (!createPrivate(part, &privateWhy))
+        return fail(error, QStringLiteral("无法写入备份文件 %1：%2").arg(target, privateWhy));
     {
         Sqlite src(dbPath, false);
         QString none;
@@ -142,7 +305,7 @@ bool backupFile(const QString &dbPath, const QString &target, QString *error) {
         }
     }
     QString problem;
-    if (checkFile(part, &problem) != BackupCheck::Ok) {
+    if (checkFile(part, &problem, false) != BackupCheck::Ok) {
         QFile::remove(part);
         return fail(error, QStringLiteral("备份文件 %1 写入后检查未通过：%2").arg(target, problem));
     }
@@ -247,7 +410,93 @@ QString noTool(const QString &name) {
         .arg(name);
 }
 
-BackupCheck checkDump(const QString &path, QString *message) {
+// What a server archive holds beyond or besides the program's own schema (the reference, made
+// on the embedded engine: the same tables, columns and indexes by name), from its table of
+// contents (toc, pg_restore --list) and its definitions (ddl, pg_restore --schema-only).
+QStringList dumpDifferences(const QString &toc, const QString &ddl, const SchemaOutline &reference) {
+    QSet<QString> tables{QStringLiteral("schemaversion")}, indexes;
+    QMap<QString, QStringList> columns = reference.columns;
+    columns.insert(QStringLiteral("schemaversion"), {QStringLiteral("f_version")});
+    for (auto it = reference.objects.cbegin(); it != reference.objects.cend(); ++it) {
+        const QString type = it.key().section(QLatin1Char(' '), 0, 0),
+                      name = it.key().section(QLatin1Char(' '), 1);
+        if (type == QLatin1String("table"))
+            tables.insert(name);
+        else if (type == QLatin1String("index"))
+            indexes.insert(name);
+    }
+    QStringList out;
+    QSet<QString> tablesSeen;
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
+    for (const QString &line : toc.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = entry.match(line.trimmed());
+        if (!m.hasMatch())
+            continue; // comments and blank lines
+        const QString what = m.captured(1).trimmed();
+        const QStringList w = what.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        auto known = [&](const QString &name, const QSet<QString> &set) {
+            if (!set.contains(name))
+                out << QStringLiteral("多出的“%1”").arg(what);
+        };
+        if (what.startsWith(QLatin1String("TABLE DATA public ")) && w.size() >= 4) {
+            known(w.at(3), tables);
+        } else if (what.startsWith(QLatin1String("TABLE public ")) && w.size() >= 3) {
+            known(w.at(2), tables);
+            tablesSeen.insert(w.at(2));
+        } else if ((what.startsWith(QLatin1String("SEQUENCE SET public ")) ||
+                    what.startsWith(QLatin1String("SEQUENCE OWNED BY public ")) ||
+                    what.startsWith(QLatin1String("SEQUENCE public "))) &&
+                   w.size() >= 3) {
+            // the sequence of a table's counter key
+            const QString name =
+                what.startsWith(QLatin1String("SEQUENCE public ")) ? w.at(2) : w.at(w.size() - 2);
+            if (!name.endsWith(QLatin1String("_f_id_seq")) || !tables.contains(name.chopped(9)))
+                out << QStringLiteral("多出的“%1”").arg(what);
+        } else if (what.startsWith(QLatin1String("CONSTRAINT public ")) && w.size() >= 4) {
+            if (!tables.contains(w.at(2)) || w.at(3) != w.at(2) + QLatin1String("_pkey"))
+                out << QStringLiteral("多出的“%1”").arg(what);
+        } else if (what.startsWith(QLatin1String("INDEX public ")) && w.size() >= 3) {
+            known(w.at(2), indexes);
+        } else if (what.startsWith(QLatin1String("EXTENSION - citext")) ||
+                   what.startsWith(QLatin1String("COMMENT - EXTENSION citext")) ||
+                   what.startsWith(QLatin1String("ACL ")) || what.startsWith(QLatin1String("ENCODING ")) ||
+                   what.startsWith(QLatin1String("STDSTRINGS ")) ||
+                   what.startsWith(QLatin1String("SEARCHPATH ")) ||
+                   what.startsWith(QLatin1String("SCHEMA - public")) ||
+                   what.startsWith(QLatin1String("COMMENT - SCHEMA public"))) {
+            // the archive's settings, the extension the schema needs; privileges are not restored
+        } else {
+            out << QStringLiteral("多出的“%1”").arg(what); // a function, trigger, view, rule, …
+        }
+    }
+    for (const QString &t : std::as_const(tables))
+        if (!tablesSeen.contains(t))
+            out << QStringLiteral("缺少的表 %1").arg(t);
+    // each table's columns by name; no constraint or computed default beside them
+    static const QRegularExpression create(QStringLiteral("CREATE TABLE public\\.(\\S+) \\((.*?)\\n\\)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QRegularExpressionMatchIterator it = create.globalMatch(ddl);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString table = m.captured(1);
+        QStringList names;
+        for (QString def : m.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            def = def.trimmed();
+            if (def.endsWith(QLatin1Char(',')))
+                def.chop(1);
+            const QString name = def.section(QLatin1Char(' '), 0, 0);
+            if (name == QLatin1String("CONSTRAINT") ||
+                (def.contains(QLatin1Char('(')) && !def.contains(QLatin1String("numeric(19,4)"))))
+                out << QStringLiteral("表 %1 中多出的“%2”").arg(table, def.left(80));
+            names << name.toLower();
+        }
+        if (columns.contains(table) && names != columns.value(table))
+            out << QStringLiteral("与本程序不同的表 %1（列 %2）").arg(table, names.join(QLatin1Char(',')));
+    }
+    return out;
+}
+
+BackupCheck checkDump(const QString &path, QString *message, bool schema = true) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         fail(message, QStringLiteral("无法读取备份文件 %1：%2").arg(path, f.errorString()));
@@ -299,6 +548,28 @@ BackupCheck checkDump(const QString &path, QString *message) {
         fail(message, QStringLiteral("备份文件 %1 由更新版本的程序建立，请升级本程序后再恢复。").arg(path));
         return BackupCheck::TooNew;
     }
+    // nothing but the program's own schema of that version: no function, trigger, view or column
+    // planted in the archive
+    QString why;
+    const SchemaOutline *reference = schema ? referenceOutline(m.captured(1).toInt(), &why) : nullptr;
+    if (schema && !reference) {
+        fail(message, QStringLiteral("无法检查备份文件 %1 的数据库结构：%2").arg(path, why));
+        return BackupCheck::Damaged;
+    }
+    const ToolRun ddl =
+        schema ? runTool(QStringLiteral("pg_restore"),
+                         {QStringLiteral("--schema-only"), QStringLiteral("--file=-"), path}, none)
+               : ToolRun{0, {}, {}, true};
+    if (ddl.exitCode != 0) {
+        fail(message,
+             QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。").arg(path, ddl.err.left(300)));
+        return BackupCheck::Damaged;
+    }
+    const QStringList differences = schema ? dumpDifferences(list.out, ddl.out, *reference) : QStringList();
+    if (!differences.isEmpty()) {
+        fail(message, alteredText(path, differences));
+        return BackupCheck::Altered;
+    }
     // every table's data readable to its end
     const ToolRun all =
         runTool(QStringLiteral("pg_restore"),
@@ -316,6 +587,9 @@ bool backupServer(const Database::ServerSettings &st, const QString &target, QSt
         return fail(error, noTool(QStringLiteral("pg_dump")));
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
+    QString privateWhy;
+    if (!createPrivate(part, &privateWhy))
+        return fail(error, QStringLiteral("无法写入备份文件 %1：%2").arg(target, privateWhy));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + part};
     args << connectArgs(st);
     const ToolRun r = runTool(QStringLiteral("pg_dump"), args, st);
@@ -325,7 +599,7 @@ bool backupServer(const Database::ServerSettings &st, const QString &target, QSt
                                .arg(target, r.started ? r.err : QStringLiteral("pg_dump 无法启动")));
     }
     QString problem;
-    if (checkDump(part, &problem) != BackupCheck::Ok) {
+    if (checkDump(part, &problem, false) != BackupCheck::Ok) {
         QFile::remove(part);
         return fail(error, QStringLiteral("备份文件 %1 写入后检查未通过：%2").arg(target, problem));
     }

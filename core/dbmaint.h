@@ -33,9 +33,12 @@ enum class BackupCheck {
     TooNew,      // made by a newer version of the program
     OtherEngine, // a backup of the other database engine (file versus server)
     NoTool,      // the server's backup tools are not installed
+    Altered,     // holds schema objects the program's own schema of its version lacks or has otherwise
 };
-// Checks the backup file at path against the engine of the open database; *message receives the
-// reason in words when it is not Ok.
+// Checks the backup file at path against the engine of the open database, and its schema
+// objects (tables, columns, indexes, triggers, views; functions and the like on the server)
+// against the program's own schema of the backup's version: anything extra, missing or
+// different is refused, named. *message receives the reason in words when it is not Ok.
 BackupCheck checkBackup(const QString &path, QString *message = nullptr);
 
 // Writes a consistent copy of the open database to target and checks

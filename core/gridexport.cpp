@@ -11,13 +11,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -206,12 +206,9 @@ QString folderProblem(const QString &fileName) {
     return QString();
 }
 
-// The permissions of a new file the user saves: read and write for all, less the umask.
-mode_t userFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
+// The permissions of an exported file: it holds wages and personal data, so its owner alone
+// reads and writes it, whatever the umask.
+constexpr mode_t kPrivateFileMode = 0600;
 
 QString xlsxError(lxw_error err) {
     return QString::fromLocal8Bit(lxw_strerror(err));
@@ -343,7 +340,13 @@ QByteArray exportTextBytes(const GridSnapshot &snap) {
         for (int i = 0; i < texts.size(); ++i) {
             if (i)
                 out += '\t';
-            out += flatText(texts.at(i)).toUtf8();
+            // a double quote starts a quoted field in a spreadsheet's reading of the file, which
+            // would take "=… as =…: such a field is quoted itself, its quotes doubled
+            QString field = flatText(texts.at(i));
+            if (field.contains(QLatin1Char('"')))
+                field = QLatin1Char('"') + field.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                        QLatin1Char('"');
+            out += field.toUtf8();
         }
         out += "\r\n";
     });
@@ -444,13 +447,25 @@ bool writeExportBytes(const QString &fileName, const QByteArray &bytes, QString 
             *error = problem;
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // written under a temporary name beside the target, private to its owner from the start,
+    // then renamed: a reader never sees half a file, nor one readable by others
+    QTemporaryFile temp(QFileInfo(fileName).absoluteDir().filePath(QStringLiteral(".~export-XXXXXX")));
+    auto fail = [&](const QString &why) {
         if (error)
-            *error = file.errorString();
-        file.cancelWriting();
+            *error = why;
         return false;
-    }
+    };
+    if (!temp.open())
+        return fail(temp.errorString());
+    if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
+        return fail(temp.errorString());
+    if (::fchmod(temp.handle(), kPrivateFileMode) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const QString tempPath = temp.fileName();
+    temp.close();
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(fileName).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    temp.setAutoRemove(false);
     return true;
 }
 
@@ -547,9 +562,8 @@ bool writeXlsx(const GridSnapshot &snap, const QString &fileName, const QString 
     problem = folderProblem(fileName);
     if (!problem.isEmpty())
         return fail(problem);
-    // the temporary file is private to its owner: the workbook gets the permissions of any file
-    // the user saves
-    if (::chmod(QFile::encodeName(tempPath).constData(), userFileMode()) != 0)
+    // the temporary file is private to its owner, and so is the workbook
+    if (::chmod(QFile::encodeName(tempPath).constData(), kPrivateFileMode) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(fileName).constData()) != 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));

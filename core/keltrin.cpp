@@ -160,17 +160,25 @@ void setPasswordHashCostForTests(unsigned long long opsLimit, size_t memLimit) {
     g_memLimit = memLimit == 0 ? kLoginMemLimit : qMax<size_t>(memLimit, crypto_pwhash_MEMLIMIT_MIN);
 }
 
-QString SavePass(const QString &plain) {
+QString SavePass(const QString &plain, bool *ok) {
+    if (ok)
+        *ok = true;
     if (plain.isEmpty())
-        return QString();
-    if (!sodiumReady())
         return QString();
     const QByteArray p = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, p.constData(), p.size(), g_opsLimit, g_memLimit,
-                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (!sodiumReady() || crypto_pwhash_str_alg(out, p.constData(), p.size(), g_opsLimit, g_memLimit,
+                                                crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        if (ok)
+            *ok = false;
         return QString();
+    }
     return QString::fromLatin1(out);
+}
+
+QString passHashFailedText() {
+    return QStringLiteral("无法为密码生成散列值（计算机的可用内存不足），没有保存任何改动；"
+                          "请关闭其他程序后再试。");
 }
 
 bool CheckPass(const QString &stored, const QString &typed) {

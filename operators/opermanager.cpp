@@ -163,12 +163,18 @@ SaveResult saveOperator(OperatorData &data) {
     QSqlQuery q;
     // passwords are never trimmed: only an empty box keeps the stored one
     const bool keepPassword = data.id >= 0 && data.password.isEmpty();
+    bool hashed = true;
+    const QString hash = keepPassword ? QString() : SavePass(data.password, &hashed);
+    if (!hashed) {
+        t.rollback();
+        return refuse(passHashFailedText(), SaveResult::Failed, 3);
+    }
     if (data.id < 0) {
         const Db::Result r = Db::insert(
             QStringLiteral("insert into OperList (F_Code, F_PassWord, F_Name, F_PartCode, F_Mem, F_Flag, "
                            "F_new, F_edit, F_del, F_check, F_set, F_deptFlag, F_deptQX) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            QVariantList{code, SavePass(data.password)} + common);
+            QVariantList{code, hash} + common);
         if (!r.ok)
             return fail();
         const qint64 id = r.lastInsertId.toLongLong();
@@ -183,7 +189,7 @@ SaveResult saveOperator(OperatorData &data) {
         QString sql = QStringLiteral("update OperList set ") + set;
         if (!keepPassword) {
             sql += QStringLiteral(", F_PassWord = ?");
-            binds << SavePass(data.password);
+            binds << hash;
         }
         sql += QStringLiteral(" where F_ID = ?");
         binds << data.id;
@@ -296,8 +302,13 @@ PasswordChange changePassword(const QString &code, const QString &oldPassword, c
         ShowMess(QStringLiteral("新口令错误，不能更改！"), MsgInfo);
         return PasswordChange::Mismatch;
     }
-    if (!run(q, QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"),
-             {SavePass(newPassword), id}) ||
+    bool hashed = true;
+    const QString hash = SavePass(newPassword, &hashed);
+    if (!hashed) {
+        ShowMess(passHashFailedText(), MsgError);
+        return PasswordChange::Failed;
+    }
+    if (!run(q, QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"), {hash, id}) ||
         q.numRowsAffected() != 1) {
         ShowDbError(kSaveFailed, Db::lastError());
         return PasswordChange::Failed;

@@ -70,9 +70,10 @@ bool refreshPasswordHash(const QString &code, const QString &password) {
     q.finish();
     if (!PassNeedsRehash(stored) || !CheckPass(stored, password))
         return false;
-    const QString hash = SavePass(password);
-    if (hash.isEmpty())
-        return false;
+    bool hashed = true;
+    const QString hash = SavePass(password, &hashed);
+    if (!hashed || hash.isEmpty())
+        return false; // the older hash stays; it is replaced at a later login
     // only the hash just checked is replaced (not one another workstation wrote meanwhile)
     QSqlQuery u;
     return TdmData::RunQuery(

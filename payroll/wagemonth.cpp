@@ -92,6 +92,21 @@ Created createMonth(const NewMonth &nm) {
     Transaction t(Database::db());
     if (!t.active())
         return failed(t.error());
+    if (nm.source == Source::CopyOfMonth && !nm.copyOf.isEmpty()) {
+        // checked before the month is deleted: a copy of itself or of nothing would leave it empty
+        if (nm.copyOf == nm.key)
+            return refuse(Created::BadSource,
+                          QStringLiteral("模板工资表就是要创建的%1，请选择另一个月份的工资表作为模板。")
+                              .arg(monthTitle(nm.key)));
+        const Db::Lookup source =
+            Db::lookup(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ?"), {nm.copyOf});
+        if (source.failed())
+            return failed(source.error);
+        if (source.value.toInt() == 0)
+            return refuse(Created::BadSource,
+                          QStringLiteral("模板工资表%1不存在或其中没有工资记录，没有改动。")
+                              .arg(monthTitle(nm.copyOf)));
+    }
     const Db::Lookup existing =
         Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {nm.key});
     if (existing.failed())

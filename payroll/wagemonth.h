@@ -48,6 +48,7 @@ struct Created {
         Done,
         BadKey,    // not a month key (nothing written)
         BadPeriod, // a bound missing or the end before the beginning (nothing written)
+        BadSource, // a copy of the month itself, of a month without a table or without rows (nothing written)
         Exists,    // the month has a table and replace was not asked (nothing written)
         Failed     // the database refused: everything rolled back, error says why
     };
@@ -61,8 +62,9 @@ struct Created {
 
 // Creates the month's table as nm says: its wg_Month row, its copy of the template item set
 // (each item visible exactly when it is in use) and its wage rows, never two of one employee
-// code (numeric items 0 and text items '' unless copied). All in one transaction: a failure
-// leaves the database as it was.
+// code (numeric items 0 and text items '' unless copied). A copy is checked before anything
+// is deleted: never of the month itself, only of a month whose table holds rows. All in one
+// transaction: a failure leaves the database as it was.
 Created createMonth(const NewMonth &nm);
 
 // The number of the month's rows that hold a value no recalculation gives back: a base wage

@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(r.code, 2);
         r = run({"--backup", "--yes", "--db", folder}, dir.path());
         QCOMPARE(r.code, 2);
-        QVERIFY(r.err.startsWith("--yes 只用于 --restore。"));
+        QVERIFY(r.err.startsWith("--yes 只用于 --restore 和 --new-month。"));
         if (!isatty(STDIN_FILENO)) {
             r = run({"--restore", backup, "--db", folder}, dir.path());
             QCOMPARE(r.code, 1);
@@ -232,6 +232,50 @@ private slots:
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
         QCOMPARE(TdmData::LookupStr("select F_gz200 from wg_salaryREC where F_Code = 'E1'").toDouble(),
                  2000.5);
+        // an operator who may make months but not delete rows, and 李四 leaves the company
+        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R1', '制表员')"));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into PartLimit(F_PartCode, F_LmtCode) values ('R1', '305')"));
+        QVERIFY(
+            TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
+                                  "values ('005', '制表员', 'R1', 1, 1, 0)"));
+        QVERIFY(TdmData::ExecSqlQuiet("update t_employee set F_useFlag = 1 where F_code = 'E2'"));
+        Database::close();
+        const auto rows = [&folder] {
+            [&] { QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok()); }();
+            const int n = TdmData::LookupInt("select count(*) from wg_salaryREC where F_Month = '202605'");
+            Database::close();
+            return n;
+        };
+        // nothing is deleted by a copy of the month itself or of a month without rows
+        const QList<Refusal> replaceRefusals{
+            {{"--new-month", "202605", "--replace", "--source", "copy:202605"},
+             "模板工资表就是要创建的2026年05月工资表，请选择另一个月份的工资表作为模板。"},
+            {{"--new-month", "202605", "--replace", "--source", "copy:202601"},
+             "模板工资表2026年01月工资表不存在或其中没有工资记录，没有改动。"},
+            {{"--new-month", "202605", "--replace", "--source", "register", "--operator", "005"},
+             "操作员“005”没有删除记录的权限，不能重新建立工资表。"},
+        };
+        for (const Refusal &f : replaceRefusals) {
+            r = run(f.args + QStringList{"--db", folder}, dir.path());
+            QCOMPARE(r.code, 1);
+            QCOMPARE(r.err.trimmed(), f.message);
+            QCOMPARE(rows(), 2);
+        }
+        // a rebuild that leaves fewer rows than it removes is kept only when confirmed
+        if (!isatty(STDIN_FILENO)) {
+            r = run({"--new-month", "202605", "--replace", "--source", "register", "--db", folder},
+                    dir.path());
+            QCOMPARE(r.code, 1);
+            QCOMPARE(
+                r.err.trimmed(),
+                QString("重建后的2026年05月工资表只有 1 行，原来有 2 行。没有改动；确认要重建请加 --yes。"));
+            QCOMPARE(rows(), 2);
+        }
+        r = run({"--new-month", "202605", "--replace", "--yes", "--source", "register", "--db", folder},
+                dir.path());
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith("已建立2026年05月工资表：1 行"), qPrintable(r.out + r.err));
+        QCOMPARE(rows(), 1);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "app/commandline.h"
 #include "app/serverform.h"
 #include "app/startup.h"
 #include "connectformdriver.h"
@@ -324,28 +325,55 @@ private slots:
         QVERIFY(TestDb::serverAdmin("drop database lanhe_startup_empty with (force)"));
     }
 
-    // The command-line copy of the embedded file into the server database config.ini names.
+    // The command-line copy of the embedded file into the server database config.ini names: it
+    // logs in and needs the backup right like every other command, and copies the file of --db.
     void copyToServerFromTheCommandLine() {
         ProgramDir p;
-        QString text;
-        {
-            QTextStream out(&text);
-            QCOMPARE(runCopyToServer(p.path(), out), 2); // no target named
-        }
-        QVERIFY(text.contains("[database]"));
-        if (!TestDb::onServer())
-            QSKIP("needs the test database server");
+        const auto copy = [&p](const QStringList &more, QString *out, QString *err) {
+            QTextStream o(out), e(err);
+            return runCommandLine(QStringList{"--copy-to-server"} + more, p.path(), o, e);
+        };
+        QString out, err;
+        QCOMPARE(copy({}, &out, &err), 2); // no target named
+        QVERIFY(err.contains("[database]"));
         p.makeDatabase(p.path() + "/data");
-        TestDb::serverAdmin("drop database if exists lanhe_cli_copy with (force)");
-        QVERIFY(TestDb::serverAdmin("create database lanhe_cli_copy"));
-        QVERIFY(TestDb::server("lanhe_cli_copy").writeToConfig());
-        text.clear();
-        {
-            QTextStream out(&text);
-            QCOMPARE(runCopyToServer(p.path(), out), 0);
+        const QString other = p.path() + "/other";
+        p.makeDatabase(other);
+        QVERIFY(Database::open(other + "/" + Database::kFileName).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '另一个公司')"));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R9', '录入员')"));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PassWord, F_PartCode) "
+                                      "values ('009', '录入员', '', 'R9')"));
+        Database::close();
+        if (TestDb::onServer()) {
+            TestDb::serverAdmin("drop database if exists lanhe_cli_copy with (force)");
+            QVERIFY(TestDb::serverAdmin("create database lanhe_cli_copy"));
         }
-        QVERIFY2(text.contains("复制完成"), qPrintable(text));
-        QVERIFY(text.contains("100%"));
+        QVERIFY(TestDb::server("lanhe_cli_copy").writeToConfig());
+        // refused: a wrong password, an operator without the backup right; nothing is copied
+        qputenv("LANHE_PASSWORD", "guess");
+        out.clear();
+        err.clear();
+        QCOMPARE(copy({"--db", other}, &out, &err), 1);
+        QCOMPARE(err.trimmed(), QString("操作员“000”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。"));
+        qunsetenv("LANHE_PASSWORD");
+        err.clear();
+        QCOMPARE(copy({"--db", other, "--operator", "009"}, &out, &err), 1);
+        QCOMPARE(err.trimmed(), QString("操作员“009”没有执行此命令的权限。"));
+        if (!TestDb::onServer())
+            QSKIP("the copy itself needs the test database server");
+        QCOMPARE(TestDb::serverCount("lanhe_cli_copy", "select count(*) from information_schema.tables "
+                                                       "where table_schema = 'public'"),
+                 0);
+        // the file of --db, not the one config.ini's folder holds
+        out.clear();
+        err.clear();
+        QCOMPARE(copy({"--db", other}, &out, &err), 0);
+        QVERIFY2(out.contains("复制完成"), qPrintable(out + err));
+        QVERIFY(out.contains("100%"));
+        QCOMPARE(
+            TestDb::serverCount("lanhe_cli_copy", "select count(*) from t_code where F_name = '另一个公司'"),
+            1);
         QVERIFY(connectDatabase(p.path(), nullptr)); // config.ini names the server now
         QVERIFY(Database::isServer());
         QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);

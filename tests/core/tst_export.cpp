@@ -211,18 +211,20 @@ private slots:
         QCOMPARE(exportTitle("", "/x/y.xlsx"), QString("y"));
     }
 
-    // An exported file gets the permissions of any file the user saves: 0666 less the umask.
-    void permissionsFollowUmask_data() {
+    // An exported file holds wages and personal data: its owner alone reads it, whatever the
+    // umask, in every format.
+    void exportsAreOwnerOnly_data() {
         QTest::addColumn<int>("filter");
         QTest::addColumn<int>("umask");
         QTest::addColumn<int>("mode");
-        QTest::newRow("xlsx 022") << 1 << 022 << 0644;
-        QTest::newRow("xlsx 027") << 1 << 027 << 0640;
-        QTest::newRow("xlsx 002") << 1 << 002 << 0664;
-        QTest::newRow("csv 027") << 5 << 027 << 0640;
-        QTest::newRow("text 022") << 2 << 022 << 0644;
+        QTest::newRow("xlsx 022") << 1 << 022 << 0600;
+        QTest::newRow("xlsx 002") << 1 << 002 << 0600;
+        QTest::newRow("csv 027") << 5 << 027 << 0600;
+        QTest::newRow("text 022") << 2 << 022 << 0600;
+        QTest::newRow("html 000") << 3 << 000 << 0600;
+        QTest::newRow("rtf 022") << 4 << 022 << 0600;
     }
-    void permissionsFollowUmask() {
+    void exportsAreOwnerOnly() {
         QFETCH(int, filter);
         QFETCH(int, umask);
         QFETCH(int, mode);
@@ -292,7 +294,7 @@ private slots:
         QTest::newRow("txt") << "列表" << 2 << "列表.txt"
                              << QByteArray(kBom + "编号\t名称\t金额\t日期\t备注\r\n"
                                                   "001\t张三\t1,234.50\t2024-01-02\tIt's\r\n"
-                                                  "002\t李四, 王五\t-3.00\t1900-08-14\tsay \"hi\"\r\n"
+                                                  "002\t李四, 王五\t-3.00\t1900-08-14\t\"say \"\"hi\"\"\"\r\n"
                                                   "003\tA<b>&\t\t2024-03-04\tline1 line2\r\n"
                                                   "\t\t1,231.50\t\t\r\n");
     }
@@ -605,7 +607,12 @@ private slots:
         QTest::newRow("carriage return") << "\r=1+1" << QByteArray("\"'\r=1+1\"") << QByteArray("' =1+1");
         QTest::newRow("quotes and comma")
             << "=HYPERLINK(\"http://x\",\"看\")" << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"")
-            << QByteArray("'=HYPERLINK(\"http://x\",\"看\")");
+            << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"看\"\")\"");
+        // a leading double quote would open a quoted field whose text starts with = in a reader
+        QTest::newRow("leading double quote")
+            << "\"=HYPERLINK(\"http://x\")" << QByteArray("\"\"\"=HYPERLINK(\"\"http://x\"\")\"")
+            << QByteArray("\"\"\"=HYPERLINK(\"\"http://x\"\")\"");
+        QTest::newRow("quote inside") << "5\" 屏" << QByteArray("\"5\"\" 屏\"") << QByteArray("\"5\"\" 屏\"");
         QTest::newRow("sign later in the text") << "A-1=2" << QByteArray("A-1=2") << QByteArray("A-1=2");
         QTest::newRow("apostrophe already") << "'=1" << QByteArray("'=1") << QByteArray("'=1");
         QTest::newRow("blank") << "" << QByteArray() << QByteArray();

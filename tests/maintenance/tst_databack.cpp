@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
+#include <sys/stat.h>
 
 namespace {
 
@@ -223,6 +224,61 @@ private slots:
         QVERIFY(Database::isOpen());
         QCOMPARE(codes("恢复前的数据"), 1);
         QCOMPARE(codes("部门299"), 1);
+    }
+
+    // A backup holding what the program's own schema lacks or has otherwise (a planted trigger that
+    // would change every recalculation, a column, an index) is made, as the database holds it, but
+    // refused for a restore with what is wrong named; the database stays as it was.
+    void plantedSchemaIsRefused_data() {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("trigger") << "trigger"
+                                 << "planted";
+        QTest::newRow("column") << "alter table wg_salaryREC add column F_extra integer not null default 0"
+                                << "wg_salaryrec";
+        QTest::newRow("index") << "create index idx_planted on wg_salaryREC (F_gz200)"
+                               << "idx_planted";
+        QTest::newRow("view") << "create view v_planted as select F_Code from wg_salaryREC"
+                              << "v_planted";
+    }
+    void plantedSchemaIsRefused() {
+        QFETCH(QString, plant);
+        QFETCH(QString, named);
+        TestDb db;
+        QVERIFY(addCode("原有的"));
+        if (plant == "trigger")
+            QVERIFY(failWhen("planted", "before update", "wg_salaryREC", "", "planted"));
+        else
+            QVERIFY(TdmData::ExecSqlQuiet(plant));
+        const QString file = db.dir() + "/planted.back";
+        QString message;
+        QVERIFY2(DbMaint::backup(file, &message), qPrintable(message));
+        QCOMPARE(int(DbMaint::checkBackup(file, &message)), int(DbMaint::BackupCheck::Altered));
+        QVERIFY2(message.contains("不能用来恢复") && message.contains(named), qPrintable(message));
+        QVERIFY(addCode("恢复前"));
+        QString kept;
+        QCOMPARE(int(DbMaint::restore(file, db.dir(), &kept, &message)), int(DbMaint::Restore::Refused));
+        QVERIFY(kept.isEmpty());
+        QCOMPARE(codes("恢复前"), 1);
+    }
+
+    // Backups and the copies a restore keeps hold every wage and password hash: their owner alone
+    // may read them, whatever the umask.
+    void backupsAreOwnerOnly() {
+        TestDb db;
+        const mode_t old = ::umask(002);
+        const QString file = db.dir() + "/dp20261201.back";
+        QString message, kept;
+        const bool made = DbMaint::backup(file, &message);
+        const DbMaint::Restore restored = DbMaint::restore(file, db.dir(), &kept, &message);
+        ::umask(old);
+        QVERIFY2(made, qPrintable(message));
+        QCOMPARE(int(restored), int(DbMaint::Restore::Done));
+        for (const QString &path : {file, kept}) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 0777), 0600);
+        }
     }
 
     // An embedded database file of another program, or of a newer version, is refused.

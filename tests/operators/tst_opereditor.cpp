@@ -1,6 +1,7 @@
 #include "operfixtures.h"
 
 #include "core/deptrestriction.h"
+#include "core/keltrin.h"
 #include "core/session.h"
 #include "operators/checklistbox.h"
 #include "operators/opermanager.h"
@@ -323,6 +324,31 @@ private slots:
         QCOMPARE(texts(), QStringList{QStringLiteral("保存失败，请检测数据库连接！")});
         QCOMPARE(db->responder.messages.first().kind, 3);
         QCOMPARE(tableRows("OperList"), before);
+        QVERIFY(e.d.isVisible());
+    }
+
+    // A password that cannot be hashed (Argon2id without its memory) saves nothing: neither a new
+    // operator nor a changed password, never an empty password that would let anybody in.
+    void failedHashSavesNothing() {
+        addOperator("001", "张三", "abc", "R1");
+        const QStringList before = tableRows("OperList");
+        setPasswordHashCostForTests(1, size_t(1) << 62); // more memory than Argon2id may take
+        OperatorEditor e(QStringLiteral("001"), true);
+        typeText(e.password, QStringLiteral("new"));
+        QTest::mouseClick(e.save, Qt::LeftButton);
+        OperatorData d;
+        d.code = QStringLiteral("002");
+        d.name = QStringLiteral("李四");
+        d.roleName = QStringLiteral("班组长");
+        d.password = QStringLiteral("pw");
+        const SaveResult added = saveOperator(d);
+        const PasswordChange changed = changePassword("001", "abc", "xyz", "xyz");
+        setPasswordHashCostForTests(1, 8192);
+        QCOMPARE(added, SaveResult::Failed);
+        QCOMPARE(changed, PasswordChange::Failed);
+        QCOMPARE(texts(), QStringList(3, passHashFailedText()));
+        QCOMPARE(tableRows("OperList"), before);
+        QCOMPARE(checkLogin("001", ""), LoginVerdict::WrongPassword);
         QVERIFY(e.d.isVisible());
     }
 

@@ -281,6 +281,36 @@ private slots:
         QCOMPARE(item("E1", "F_gz200", "202402"), QString("3000.1234")); // the older month is untouched
     }
 
+    // A copy is checked before the month is deleted: a copy of itself, of a month without rows or
+    // of one that does not exist is refused and the month stays whole.
+    void copyRefusedBeforeAnythingIsDeleted_data() {
+        QTest::addColumn<QString>("copyOf");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("itself")
+            << kKey << "模板工资表就是要创建的2024年03月工资表，请选择另一个月份的工资表作为模板。";
+        QTest::newRow("month without rows")
+            << "202402"
+            << "模板工资表2024年02月工资表不存在或其中没有工资记录，没有改动。";
+        QTest::newRow("no such month") << "202312"
+                                       << "模板工资表2023年12月工资表不存在或其中没有工资记录，没有改动。";
+    }
+    void copyRefusedBeforeAnythingIsDeleted() {
+        QFETCH(QString, copyOf);
+        QFETCH(QString, message);
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        QVERIFY(wagemonth::createMonth(month(Source::CopyOfMonth, "202402")).ok()); // a table without rows
+        const QStringList before =
+            tableRows("wg_salaryREC") + tableRows("wg_Month") + tableRows("Sys_wgcols");
+        wagemonth::NewMonth nm = month(Source::CopyOfMonth);
+        nm.copyOf = copyOf;
+        nm.replace = true;
+        const Created c = wagemonth::createMonth(nm);
+        QCOMPARE(c.status, Created::BadSource);
+        QCOMPARE(c.message, message);
+        QCOMPARE(tableRows("wg_salaryREC") + tableRows("wg_Month") + tableRows("Sys_wgcols"), before);
+    }
+
     // An existing month is refused with the rebuild question; replacing it makes it anew.
     void existingMonthRefusedUnlessReplaced() {
         person("E1", "张三", "一车间", "3000", "6222-1");
