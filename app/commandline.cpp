@@ -16,10 +16,14 @@
 #include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QtGlobal>
 #include <optional>
@@ -153,39 +157,105 @@ QString openDatabase(const Options &o, const QString &programDir) {
     return st.ok() ? QString() : st.message;
 }
 
+// Failed command-line logins, kept between runs as the login window keeps them within one
+// opening: after kMaxFailures wrong passwords in a row an operator may not log in on the command
+// line for kLockMinutes. Kept per database and operator in a file of the user's own.
+constexpr int kMaxFailures = 4;
+constexpr int kLockMinutes = 5;
+
+QString failuresFile() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(dir);
+    return QDir(dir).filePath(QStringLiteral("command-line-logins.ini"));
+}
+
+QString failureKey(const QString &code) {
+    const QString where = Database::isServer() ? QStringLiteral("%1:%2/%3")
+                                                     .arg(Database::serverSettings().host)
+                                                     .arg(Database::serverSettings().port)
+                                                     .arg(Database::serverSettings().database)
+                                               : QFileInfo(Database::filePath()).absoluteFilePath();
+    return QString::fromLatin1(
+        QCryptographicHash::hash((where + QLatin1Char('\n') + code.trimmed().toLower()).toUtf8(),
+                                 QCryptographicHash::Sha256)
+            .toHex());
+}
+
+// Minutes the operator must still wait; 0 when he may log in.
+int lockedMinutes(const QString &code) {
+    QSettings f(failuresFile(), QSettings::IniFormat);
+    f.beginGroup(failureKey(code));
+    const int count = f.value(QStringLiteral("count")).toInt();
+    const QDateTime last = QDateTime::fromString(f.value(QStringLiteral("last")).toString(), Qt::ISODate);
+    if (count < kMaxFailures || !last.isValid())
+        return 0;
+    const qint64 left = QDateTime::currentDateTime().secsTo(last.addSecs(kLockMinutes * 60));
+    return left > 0 ? int((left + 59) / 60) : 0;
+}
+
+void noteLogin(const QString &code, bool failed) {
+    QSettings f(failuresFile(), QSettings::IniFormat);
+    const QString key = failureKey(code);
+    if (!failed) {
+        f.remove(key);
+        return;
+    }
+    f.beginGroup(key);
+    const QDateTime last = QDateTime::fromString(f.value(QStringLiteral("last")).toString(), Qt::ISODate);
+    // a wait served begins a new count
+    int count = f.value(QStringLiteral("count")).toInt();
+    if (count >= kMaxFailures && last.isValid() &&
+        last.addSecs(kLockMinutes * 60) <= QDateTime::currentDateTime())
+        count = 0;
+    f.setValue(QStringLiteral("count"), count + 1);
+    f.setValue(QStringLiteral("last"), QDateTime::currentDateTime().toString(Qt::ISODate));
+}
+
 // Logs the operator in without a window and checks the command's right; the refusal in words.
+// Nothing is written to config.ini: the last operator is the login window's to remember.
 QString login(const Options &o, const QString &action) {
     const QString code = o.operatorCode;
     const QString password = qEnvironmentVariable("LANHE_PASSWORD");
+    if (const int wait = lockedMinutes(code))
+        return QStringLiteral("操作员“%1”的密码已连续输错 %2 次，请 %3 分钟后再试。")
+            .arg(code)
+            .arg(kMaxFailures)
+            .arg(wait);
     switch (checkLogin(code, password)) {
     case LoginVerdict::Ok:
+        noteLogin(code, false);
         break;
     case LoginVerdict::NoCode:
     case LoginVerdict::UnknownOperator:
         return QStringLiteral("没有编号为“%1”的操作员。").arg(code);
     case LoginVerdict::WrongPassword:
+        noteLogin(code, true);
         return QStringLiteral("操作员“%1”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。").arg(code);
     case LoginVerdict::Disabled:
+        noteLogin(code, true);
         return QStringLiteral("操作员“%1”已被禁用。").arg(code);
     }
-    if (!loadSession(code, operatorName(code)))
+    if (!loadSession(code, operatorName(code), false))
         return QStringLiteral("无法读取操作员“%1”的权限。").arg(code);
     if (!action.isEmpty() && !permittedActions(session().CurOperCode, session().CurPartCode).contains(action))
         return QStringLiteral("操作员“%1”没有执行此命令的权限。").arg(code);
     return QString();
 }
 
-// Opens the database and logs the operator in for a command that needs action and, when given,
-// permission; the refusal in words, empty when the command may run.
+// Opens the database and logs the operator in for a command that needs action and the
+// permissions given; the refusal in words, empty when the command may run.
 QString openFor(const Options &o, const QString &programDir, const QString &action,
-                std::optional<Permission> permission = std::nullopt) {
+                const QList<Permission> &permissions = {}) {
     QString problem = openDatabase(o, programDir);
     if (problem.isEmpty())
         problem = login(o, action);
-    if (problem.isEmpty() && permission && !session().may(*permission))
-        problem = *permission == Permission::New
-                      ? QStringLiteral("操作员“%1”没有新增记录的权限。").arg(o.operatorCode)
-                      : QStringLiteral("操作员“%1”没有修改记录的权限。").arg(o.operatorCode);
+    for (const Permission p : permissions)
+        if (problem.isEmpty() && !session().may(p))
+            problem = QStringLiteral("操作员“%1”没有%2记录的权限。")
+                          .arg(o.operatorCode, p == Permission::New      ? QStringLiteral("新增")
+                                               : p == Permission::Edit   ? QStringLiteral("修改")
+                                               : p == Permission::Delete ? QStringLiteral("删除")
+                                                                         : QStringLiteral("设置"));
     if (!problem.isEmpty())
         Database::close();
     return problem;
@@ -251,7 +321,9 @@ int runRestore(const Options &o, const QString &programDir, QTextStream &out, QT
     const QString file = QFileInfo(o.file).absoluteFilePath();
     if (!o.yes && !isatty(STDIN_FILENO))
         return fail(err, QStringLiteral("恢复会替换当前的全部数据：没有终端可以询问，请加上 --yes 确认。"));
-    const QString refused = openFor(o, programDir, QStringLiteral("501"));
+    // a restore replaces every record: the rights to change and to delete besides the backup right
+    const QString refused =
+        openFor(o, programDir, QStringLiteral("501"), {Permission::Edit, Permission::Delete});
     if (!refused.isEmpty())
         return fail(err, refused);
     QString message;
@@ -302,7 +374,7 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
         return fail(
             err, QStringLiteral("--source 只能是 piece、register 或 copy:yyyyMM，而不是“%1”。").arg(source));
     nm.replace = o.replace;
-    QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::New);
+    QString refused = openFor(o, programDir, QStringLiteral("305"), {Permission::New});
     if (refused.isEmpty() && o.replace && !session().may(Permission::Delete)) {
         // a rebuild deletes the month's rows first
         refused = QStringLiteral("操作员“%1”没有删除记录的权限，不能重新建立工资表。").arg(o.operatorCode);
@@ -375,19 +447,28 @@ int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTe
     const int times = o.values.value(QStringLiteral("--times"), QStringLiteral("1")).toInt(&number);
     if (!number || times < 1 || times > 10)
         return fail(err, QStringLiteral("--times 应是 1 到 10 的整数。"));
-    const QString refused = openFor(o, programDir, QStringLiteral("305"), Permission::Edit);
+    const QString refused = openFor(o, programDir, QStringLiteral("305"), {Permission::Edit});
     if (!refused.isEmpty())
         return fail(err, refused);
     wagemonth::Recalculated r;
+    int saved = 0; // passes written before one failed: each is a transaction of its own
     for (int i = 0; i < times; ++i) {
         r = wagemonth::recalculate(o.month);
         if (!r.ok)
             break;
+        ++saved;
     }
     Database::close();
-    if (!r.ok)
-        return fail(err, r.error.isError() ? dbErrorText(QStringLiteral("重新计算失败，没有改动。"), r.error)
-                                           : r.message);
+    if (!r.ok) {
+        if (r.noTable)
+            return fail(err, r.message);
+        const QString headline =
+            saved == 0 ? QStringLiteral("重新计算失败，没有改动。")
+                       : QStringLiteral("第 %1 次重新计算失败，这一次没有改动；前 %2 次的结果已经保存。")
+                             .arg(saved + 1)
+                             .arg(saved);
+        return fail(err, r.error.isError() ? dbErrorText(headline, r.error) : headline + r.message);
+    }
     QStringList codes;
     for (const wagemonth::RefusedItem &item : std::as_const(r.refused))
         codes << item.code;
@@ -471,6 +552,13 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
     }
     StreamPrompter prompter(err);
     setPrompter(&prompter);
+    // only the program's own messages reach the terminal, not the drivers' warnings
+    static QtMessageHandler previous = nullptr;
+    previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtFatalMsg && previous)
+                previous(type, context, text);
+        });
     int code = 1;
     if (o.command == QLatin1String("--init"))
         code = runInit(o, programDir, out, err);
@@ -484,6 +572,7 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
         code = runRecalc(o, programDir, out, err);
     else if (o.command == QLatin1String("--copy-to-server"))
         code = runCopyToServer(o, programDir, out, err);
+    qInstallMessageHandler(previous);
     setPrompter(nullptr);
     return code;
 }

@@ -246,7 +246,10 @@ QStringList SqlDialect::sessionSettings() const {
     // Compiling a statement costs more than it saves on the statements of this program. A year
     // of totals fills a scratch table of a few hundred megabytes: the session keeps it in its
     // own memory (taken only as the table grows) instead of reading it back from files.
-    return {QStringLiteral("set jit = off"), QStringLiteral("set temp_buffers = '256MB'")};
+    // A statement that waits for another session's lock gives up after as long as the embedded
+    // file waits (its busy timeout of 5 s), so that the clerk is told instead of left waiting.
+    return {QStringLiteral("set jit = off"), QStringLiteral("set temp_buffers = '256MB'"),
+            QStringLiteral("set lock_timeout = 5000")};
 }
 
 QString SqlDialect::tableNames() const {

@@ -7,6 +7,7 @@
 #include "core/dbmaint.h"
 #include "core/enternavigation.h"
 #include "core/keltrin.h"
+#include "core/permission.h"
 #include "core/prompter.h"
 #include "core/session.h"
 #include "core/waitcursor.h"
@@ -142,6 +143,7 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : QDialog(parent) {
     connect(btnOk, &QPushButton::clicked, this, &TFrmDataBack::saveSettings);
     connect(btnBackup, &QPushButton::clicked, this, &TFrmDataBack::backupNow);
     connect(btnRestore, &QPushButton::clicked, this, &TFrmDataBack::restoreNow);
+    enableForPermission(btnRestore, Permission::Edit, session().may(Permission::Delete));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     new DialogKeyFilter(this, nullptr);
     load();
@@ -211,6 +213,9 @@ void TFrmDataBack::backupNow() {
 }
 
 void TFrmDataBack::restoreNow() {
+    // a restore replaces every record: it takes the rights to change and to delete as well
+    if (!requirePermission(Permission::Edit) || !requirePermission(Permission::Delete))
+        return;
     QString password;
     if (!prompter().inputPassword(this, QStringLiteral("密码提示"), QStringLiteral("请输入恢复密码"),
                                   &password))

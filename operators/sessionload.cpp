@@ -87,7 +87,7 @@ int configDecimalPlaces(const QString &key) {
     return places < 0 || places > 10 ? 2 : places;
 }
 
-bool loadSession(const QString &code, const QString &name) {
+bool loadSession(const QString &code, const QString &name, bool remember) {
     // fill a copy: the running session changes only when everything could be read
     Session s = session();
     s.CurOperCode = code.trimmed();
@@ -139,7 +139,8 @@ bool loadSession(const QString &code, const QString &name) {
     s.iPrice = configDecimalPlaces(QStringLiteral("iPrice"));
     s.iTotal = configDecimalPlaces(QStringLiteral("iTotal"));
 
-    configIni().writeString(QStringLiteral("Config"), QStringLiteral("CurOperCode"), s.CurOperCode);
+    if (remember)
+        configIni().writeString(QStringLiteral("Config"), QStringLiteral("CurOperCode"), s.CurOperCode);
     session() = s;
     BuildNumberFormats();
     return true;

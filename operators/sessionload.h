@@ -22,7 +22,7 @@ bool refreshPasswordHash(const QString &code, const QString &password);
 int configDecimalPlaces(const QString &key);
 // Makes the operator with the trimmed code and the shown name the logged-in operator: fills the
 // session (role, permissions, department restriction, company values, decimal places and
-// number formats; "000" holds every permission) and
+// number formats; "000" holds every permission) and, when remember is true (the login window),
 // remembers the code in config.ini. On a database failure it shows the message, leaves the
 // session exactly as it was and returns false.
-bool loadSession(const QString &code, const QString &name);
+bool loadSession(const QString &code, const QString &name, bool remember = true);

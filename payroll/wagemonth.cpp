@@ -54,10 +54,18 @@ Created refuse(Created::Status status, const QString &message) {
     return c;
 }
 
-Created failed(const DbError &error) {
+// The headline of a month's work that another workstation's lock kept out.
+QString monthBusy(const QString &key) {
+    return QStringLiteral("另一台工作站正在修改%1年%2月的工资表，请稍后再试。")
+        .arg(key.left(4), key.mid(4, 2));
+}
+
+Created failed(const DbError &error, const QString &key = QString()) {
     Created c;
     c.status = Created::Failed;
-    c.message = QStringLiteral("创建失败，请检查数据连接......");
+    c.message = error.kind == DbError::Busy && !key.isEmpty()
+                    ? monthBusy(key)
+                    : QStringLiteral("创建失败，请检查数据连接......");
     c.error = error;
     return c;
 }
@@ -91,7 +99,7 @@ Created createMonth(const NewMonth &nm) {
 
     Transaction t(Database::db());
     if (!t.active())
-        return failed(t.error());
+        return failed(t.error(), nm.key);
     if (nm.source == Source::CopyOfMonth && !nm.copyOf.isEmpty()) {
         // checked before the month is deleted: a copy of itself or of nothing would leave it empty
         if (nm.copyOf == nm.key)
@@ -101,7 +109,7 @@ Created createMonth(const NewMonth &nm) {
         const Db::Lookup source =
             Db::lookup(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ?"), {nm.copyOf});
         if (source.failed())
-            return failed(source.error);
+            return failed(source.error, nm.key);
         if (source.value.toInt() == 0)
             return refuse(Created::BadSource,
                           QStringLiteral("模板工资表%1不存在或其中没有工资记录，没有改动。")
@@ -110,13 +118,13 @@ Created createMonth(const NewMonth &nm) {
     const Db::Lookup existing =
         Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {nm.key});
     if (existing.failed())
-        return failed(existing.error);
+        return failed(existing.error, nm.key);
     if (existing.found()) {
         if (!nm.replace) {
             DbError error;
             const int typed = typedRows(nm.key, &error);
             if (typed < 0)
-                return failed(error);
+                return failed(error, nm.key);
             QString question = QStringLiteral("警告！%1年%2月的工资表已经存在，是否要删除它并开始重建？")
                                    .arg(nm.key.left(4), nm.key.mid(4, 2));
             if (typed > 0)
@@ -130,7 +138,7 @@ Created createMonth(const NewMonth &nm) {
                                    QStringLiteral("delete from wg_salaryREC where F_Month = ?")}) {
             const Db::Result r = Db::exec(sql, {nm.key});
             if (!r)
-                return failed(r.error);
+                return failed(r.error, nm.key);
         }
     }
 
@@ -141,8 +149,13 @@ Created createMonth(const NewMonth &nm) {
                             {nm.key.left(4).toInt(), nm.key.mid(4, 2).toInt(), nm.key, monthTitle(nm.key),
                              created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), nm.creator,
                              nm.from.toString(kDate), nm.to.toString(kDate)});
+    if (!r && r.error.kind == DbError::Conflict)
+        // another workstation made the month meanwhile (the server lets both look first)
+        return refuse(Created::Exists,
+                      QStringLiteral("警告！%1年%2月的工资表已经存在，是否要删除它并开始重建？")
+                          .arg(nm.key.left(4), nm.key.mid(4, 2)));
     if (!r)
-        return failed(r.error);
+        return failed(r.error, nm.key);
     // the month's own item set: the template's, each item visible exactly when it is in use
     r = Db::exec(QStringLiteral("insert into Sys_wgcols(F_tblName, F_code, F_name, F_flag, F_expression, "
                                 "F_width, F_readonly, F_order, F_Alignment, F_i, F_caluOrder, F_visible) "
@@ -151,7 +164,7 @@ Created createMonth(const NewMonth &nm) {
                                 "where F_tblName = ?"),
                  {nm.key, QStringLiteral("sys")});
     if (!r)
-        return failed(r.error);
+        return failed(r.error, nm.key);
 
     const QString into =
         QStringLiteral("insert into wg_salaryREC(F_Month, F_Code, F_Name, F_Bank, F_Dept, %1) ")
@@ -204,11 +217,11 @@ Created createMonth(const NewMonth &nm) {
     if (!sql.isEmpty()) {
         r = Db::exec(sql, binds);
         if (!r)
-            return failed(r.error);
+            return failed(r.error, nm.key);
         done.rows = qMax(0, r.rowsAffected);
     }
     if (!t.commit())
-        return failed(t.error());
+        return failed(t.error(), nm.key);
     return done;
 }
 
@@ -443,9 +456,9 @@ QString Recalculated::warning() const {
 
 namespace {
 
-Recalculated recalcFailed(const DbError &error) {
+Recalculated recalcFailed(const DbError &error, const QString &key) {
     Recalculated r;
-    r.message = QStringLiteral("操作失败，请检查数据连接...");
+    r.message = error.kind == DbError::Busy ? monthBusy(key) : QStringLiteral("操作失败，请检查数据连接...");
     r.error = error;
     return r;
 }
@@ -497,13 +510,13 @@ Recalculated recalculate(const QString &key) {
     Transaction t(Database::db());
     // another workstation's edit of a row comes wholly before or after the recalculation
     if (!t.active() || !t.lockTable(QStringLiteral("wg_salaryREC")))
-        return recalcFailed(t.error());
+        return recalcFailed(t.error(), key);
 
     QDate from, to;
     DbError error;
     if (!monthPeriod(key, &from, &to, &error)) {
         if (error.kind != DbError::None)
-            return recalcFailed(error);
+            return recalcFailed(error, key);
         Recalculated r;
         r.noTable = true;
         r.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
@@ -515,7 +528,7 @@ Recalculated recalculate(const QString &key) {
     // the template's formulas, compiled once
     const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
     if (error.kind != DbError::None)
-        return recalcFailed(error);
+        return recalcFailed(error, key);
     const FormulaSet formulas(items);
     Recalculated result;
     for (const FormulaSet::Refused &refused : formulas.refused())
@@ -525,7 +538,7 @@ Recalculated recalculate(const QString &key) {
     // the items fed by the period's records; an item booked for the first time stays fed for the month
     Feeds feeds;
     if (!readFeeds(key, begin, end, items, &feeds, &error))
-        return recalcFailed(error);
+        return recalcFailed(error, key);
     result.ignored = feeds.ignored;
     if (!feeds.newlyBooked.isEmpty()) {
         QStringList marks;
@@ -539,7 +552,7 @@ Recalculated recalculate(const QString &key) {
                          .arg(marks.join(QLatin1Char(','))),
                      binds);
         if (!marked)
-            return recalcFailed(marked.error);
+            return recalcFailed(marked.error, key);
     }
     const QList<int> &bookedSlots = feeds.booked;
 
@@ -579,7 +592,7 @@ Recalculated recalculate(const QString &key) {
     if (q.lastError().type() != QSqlError::NoError) {
         error = DbError::fromSql(q.lastError(), sql);
         Db::setLastError(error);
-        return recalcFailed(error);
+        return recalcFailed(error, key);
     }
 
     // the steps in their order on each row; a row is written once, when one of its items changed
@@ -641,16 +654,16 @@ Recalculated recalculate(const QString &key) {
     if (q.lastError().type() != QSqlError::NoError) {
         error = DbError::fromSql(q.lastError(), sql);
         Db::setLastError(error);
-        return recalcFailed(error);
+        return recalcFailed(error, key);
     }
     q.finish();
 
     RowWriter writer(writtenSlots);
     for (const auto &changed : std::as_const(changedRows))
         if (!writer.add(changed.first, changed.second, &error))
-            return recalcFailed(error);
+            return recalcFailed(error, key);
     if (!writer.flush(&error))
-        return recalcFailed(error);
+        return recalcFailed(error, key);
     for (int i = 0; i < entries.size(); ++i) {
         const WageItem &item = entries.at(i).item;
         if (failures.at(i) == 0) {
@@ -666,7 +679,7 @@ Recalculated recalculate(const QString &key) {
     }
 
     if (!t.commit())
-        return recalcFailed(t.error());
+        return recalcFailed(t.error(), key);
     result.ok = true;
     return result;
 }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -31,6 +32,7 @@ Run run(const QStringList &args, const QString &programDir) {
 class TestCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { qunsetenv("LANHE_PASSWORD"); }
     void cleanup() {
         Database::close();
@@ -141,6 +143,19 @@ private slots:
         QVERIFY(r.err.startsWith("恢复失败！"));
         QCOMPARE(count("备份后的"), 1);
 
+        // a restore replaces every record: the backup right alone is not enough
+        QVERIFY(Database::open(dbFile).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R2', '备份员')"));
+        QVERIFY(TdmData::ExecSqlQuiet("insert into PartLimit(F_PartCode, F_LmtCode) values ('R2', '501')"));
+        QVERIFY(
+            TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
+                                  "values ('006', '备份员', 'R2', 1, 1, 0)"));
+        Database::close();
+        r = run({"--restore", backup, "--yes", "--db", folder, "--operator", "006"}, dir.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QString("操作员“006”没有删除记录的权限。"));
+        QCOMPARE(count("备份后的"), 1);
+
         r = run({"--restore", backup, "--yes", "--db", folder}, dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY(r.out.startsWith("已从 " + backup + " 恢复；恢复前的数据库保存为 " + folder + "/恢复前-"));
@@ -187,6 +202,30 @@ private slots:
         QCOMPARE(r.err.trimmed(), QString("操作员“000”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。"));
     }
 
+    // Wrong passwords count across runs as in the login window: after four in a row the operator is
+    // refused for a while, even with the right one. No run, refused or not, writes config.ini's
+    // last operator.
+    void failedPasswordsLockTheOperatorOut() {
+        QTemporaryDir dir;
+        setConfigIniPath(dir.filePath("config.ini"));
+        configIni().writeString("Config", "CurOperCode", "001");
+        const QString folder = dir.filePath("company");
+        QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {dir.filePath("backups")}));
+        Database::close();
+        QCOMPARE(run({"--backup", "--db", folder}, dir.path()).code, 0);
+        qputenv("LANHE_PASSWORD", "guess");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(run({"--backup", "--db", folder}, dir.path()).err.trimmed(),
+                     QString("操作员“000”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。"));
+        qunsetenv("LANHE_PASSWORD"); // the right password, too late
+        const Run r = run({"--backup", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QString("操作员“000”的密码已连续输错 4 次，请 5 分钟后再试。"));
+        QCOMPARE(configIni().readString("Config", "CurOperCode", ""), QString("001"));
+    }
+
     // A month made and recalculated from the command line as the windows do it; bad months,
     // periods and sources are refused before anything is written.
     void monthFromTheCommandLine() {
@@ -229,6 +268,23 @@ private slots:
         r = run({"--recalc", "202605", "--times", "2", "--db", folder}, dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("已重新计算2026年05月工资表 2 次：2 行"), qPrintable(r.out));
+        // a later pass that fails says the earlier ones were saved
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QVERIFY(TdmData::ExecSqlQuiet("update Sys_wgcols set F_flag = 1, F_expression = 'f_gz110 + 1' "
+                                      "where F_tblName = 'sys' and F_code = 'f_gz110'"));
+        QVERIFY(TdmData::ExecSqlQuiet("create trigger stop_second before update of F_gz110 on wg_salaryREC "
+                                      "when new.F_gz110 >= 2 begin select raise(abort, '第二次'); end"));
+        Database::close();
+        r = run({"--recalc", "202605", "--times", "3", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.startsWith("第 2 次重新计算失败，这一次没有改动；前 1 次的结果已经保存。"),
+                 qPrintable(r.err));
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QCOMPARE(TdmData::LookupInt("select F_gz110 from wg_salaryREC where F_Code = 'E1'"), 1);
+        QVERIFY(TdmData::ExecSqlQuiet("drop trigger stop_second"));
+        QVERIFY(TdmData::ExecSqlQuiet("update Sys_wgcols set F_flag = 0, F_expression = '' "
+                                      "where F_tblName = 'sys' and F_code = 'f_gz110'"));
+        Database::close();
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
         QCOMPARE(TdmData::LookupStr("select F_gz200 from wg_salaryREC where F_Code = 'E1'").toDouble(),
                  2000.5);

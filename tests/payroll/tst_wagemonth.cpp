@@ -11,9 +11,12 @@
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 #include <memory>
+#include <thread>
 
 using namespace piecefix;
 using wagemonth::Created;
@@ -645,6 +648,40 @@ private slots:
         QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = '202404' and F_fed = 1"), 0);
     }
 
+    // Two workstations make the same month at once: the one that comes second is told the month
+    // exists (the question of a rebuild), on either engine, never a database's raw text.
+    void sameMonthMadeTwiceAtOnce() {
+        person("E1", "张三", "一车间", "3000", "6222-1");
+        QSqlDatabase params = db->otherWorkstation("maker");
+        QVERIFY(params.isValid());
+        params = QSqlDatabase();
+        QSemaphore inserted;
+        bool otherOk = false;
+        std::thread other([&] {
+            {
+                QSqlDatabase c =
+                    QSqlDatabase::cloneDatabase(QStringLiteral("maker"), QStringLiteral("maker-thread"));
+                QSqlQuery q(c);
+                otherOk = c.open() && q.exec(SqlDialect::of(c).beginWrite()) &&
+                          q.exec("insert into wg_Month (F_Year, F_Month, F_TableName, F_cnTitle) "
+                                 "values (2024, 3, '202403', '2024年03月工资表')");
+                inserted.release();
+                QThread::msleep(600);
+                otherOk = q.exec("commit") && otherOk;
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("maker-thread"));
+        });
+        inserted.acquire();
+        const Created c = wagemonth::createMonth(month(Source::Register));
+        other.join();
+        TestDb::closeWorkstation("maker");
+        QVERIFY(otherOk);
+        QCOMPARE(c.status, Created::Exists);
+        QVERIFY2(c.message.startsWith("警告！2024年03月的工资表已经存在"), qPrintable(c.message));
+        QCOMPARE(count("select count(*) from wg_Month"), 1);
+    }
+
     // A month without a table says so and changes nothing.
     void monthWithoutTable() {
         const wagemonth::Recalculated r = wagemonth::recalculate("202405");
@@ -675,6 +712,9 @@ private slots:
         QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
         setItem("E1", "F_gz103", "25");
         const qint64 id = Db::lookup("select F_ID from wg_salaryREC where F_Code = 'E1'").value.toLongLong();
+        // on the server a statement waits for another session's lock as long as on the embedded file
+        if (TestDb::onServer())
+            QCOMPARE(Db::lookup("show lock_timeout").value.toString(), QString("5s"));
         QVERIFY(Db::exec(SqlDialect::of(Database::db()).lockWait(300)).ok);
         QSqlDatabase other = db->otherWorkstation("other");
         QVERIFY(other.isValid());
@@ -690,6 +730,7 @@ private slots:
             const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
             QVERIFY(!r.ok);
             QCOMPARE(r.error.kind, DbError::Busy);
+            QCOMPARE(r.message, QString("另一台工作站正在修改2024年03月的工资表，请稍后再试。"));
             QCOMPARE(tableRows("wg_salaryREC"), before);
             QVERIFY(q.exec("commit"));
         }
