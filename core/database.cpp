@@ -144,7 +144,7 @@ OpenStatus status(OpenResult r, const QString &message) {
 }
 
 OpenStatus classifyError(const QSqlError &e, const QString &path) {
-    const DbError err = DbError::fromSql(e);
+    const DbError err = DbError::fromSql(e, QString(), path);
     switch (err.kind) {
     case DbError::Busy:
         return status(OpenResult::Locked,

@@ -3,7 +3,9 @@
 #include "database.h"
 #include "keltrin.h"
 
+#include <QFileInfo>
 #include <QSqlError>
+#include <QStorageInfo>
 
 namespace {
 
@@ -65,7 +67,23 @@ DbError DbError::make(Kind kind, const QString &text, const QString &statement) 
     return e;
 }
 
-DbError DbError::fromSql(const QSqlError &error, const QString &statement) {
+namespace {
+
+// Less room than SQLite needs to grow its files by a page or its shared-memory index.
+constexpr qint64 kNearlyFull = 64 * 1024;
+
+// True when the disk holding path (the open database file when empty) has next to no room.
+bool diskNearlyFull(const QString &path) {
+    const QString file = path.isEmpty() && Database::isOpen() && !Database::isServer() ? Database::filePath() : path;
+    if (file.isEmpty())
+        return false;
+    const QStorageInfo disk(QFileInfo(file).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < kNearlyFull;
+}
+
+} // namespace
+
+DbError DbError::fromSql(const QSqlError &error, const QString &statement, const QString &filePath) {
     if (error.type() == QSqlError::NoError)
         return DbError();
     const QString text = error.text().trimmed();
@@ -77,6 +95,9 @@ DbError DbError::fromSql(const QSqlError &error, const QString &statement) {
         kind = postgresKind(native.toUpper());
     else if (numeric && !native.isEmpty())
         kind = sqliteKind(code);
+    // SQLITE_IOERR_SHMSIZE, or any I/O error on a disk without room: the disk is full
+    if (numeric && (code & 0xff) == 10 && (code == 4874 || diskNearlyFull(filePath)))
+        kind = DiskFull;
     if (kind == Other) {
         // drivers that give no code still say what happened
         const QString t = text.toLower();
@@ -89,6 +110,8 @@ DbError DbError::fromSql(const QSqlError &error, const QString &statement) {
             kind = DiskFull;
         else if (t.contains(QLatin1String("malformed")) || t.contains(QLatin1String("not a database")))
             kind = Damaged;
+        else if (t.contains(QLatin1String("disk i/o error")) && diskNearlyFull(filePath))
+            kind = DiskFull;
         else if (error.type() == QSqlError::ConnectionError ||
                  t.contains(QLatin1String("server closed the connection")) ||
                  t.contains(QLatin1String("no connection")) || t.contains(QLatin1String("disk i/o error")))

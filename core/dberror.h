@@ -28,8 +28,12 @@ struct DbError {
     // What goes into a message box's details: the database's text and the statement.
     QString details() const;
 
-    // Sorts a driver error (SQLite result codes, PostgreSQL SQLSTATE codes, Qt's error type).
-    static DbError fromSql(const QSqlError &error, const QString &statement = QString());
+    // Sorts a driver error (SQLite result codes, PostgreSQL SQLSTATE codes, Qt's error type). An
+    // I/O error of the embedded file is a full disk when the disk of filePath (the open database's
+    // when empty) has next to no room left: SQLite reports such a disk as an I/O error when it
+    // cannot grow its shared-memory file.
+    static DbError fromSql(const QSqlError &error, const QString &statement = QString(),
+                           const QString &filePath = QString());
     // An error of the given kind with a text of our own (file checks before opening).
     static DbError make(Kind kind, const QString &text, const QString &statement = QString());
 };

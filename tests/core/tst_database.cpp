@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -315,6 +316,9 @@ private slots:
             << "11" << stmt << "database disk image is malformed" << int(DbError::Damaged) << "压缩修复";
         QTest::newRow("sqlite io") << "1290" << stmt << "disk I/O error" << int(DbError::ConnectionLost)
                                    << "连接已中断";
+        // the shared-memory file cannot grow: a disk without room
+        QTest::newRow("sqlite shm size")
+            << "4874" << stmt << "disk I/O error" << int(DbError::DiskFull) << "磁盘空间已满";
         QTest::newRow("sqlite unique")
             << "2067" << stmt << "UNIQUE constraint failed" << int(DbError::Conflict) << "冲突";
         QTest::newRow("pg connection")
@@ -701,6 +705,42 @@ private slots:
             QCOMPARE(TdmData::LookupStr("PRAGMA integrity_check"), QString("ok"));
             QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'full'"), QString("保留"));
             Database::close();
+        }
+    }
+
+    // A disk with no room, or a few kilobytes: opening the database, or writing, says the disk is
+    // full, not that the connection was lost (SQLite reports an I/O error there).
+    void nearlyFullDiskIsNamed() {
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath("mnt");
+        Tmpfs fs(mnt, "3m");
+        if (!fs.ok())
+            QSKIP("this machine does not allow mounting a small file system");
+        const QString path = mnt + "/DodEdazod.mdb";
+        QVERIFY(Database::open(path, true).ok());
+        Database::close();
+        {
+            QFile rest(mnt + "/rest");
+            QVERIFY(rest.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'x');
+            while (rest.write(block) == block.size() && rest.flush()) {
+            }
+        }
+        for (const qint64 room : {0, 4096, 12288}) {
+            QVERIFY(QFile::resize(mnt + "/rest", qMax<qint64>(0, QFileInfo(mnt + "/rest").size() - room)));
+            const Database::OpenStatus st = Database::open(path);
+            QString message = st.message;
+            if (st.ok()) {
+                ScriptedResponder responder;
+                TdmData::ExecSql("insert into t_code(F_type, F_name) values ('full', 'x')");
+                message = responder.messages.value(0).text;
+                Database::close();
+            }
+            QVERIFY2(message.contains("磁盘空间已满") && !message.contains("连接已中断"),
+                     qPrintable(QString("%1 free, opened %2: %3")
+                                    .arg(QStorageInfo(mnt).bytesAvailable())
+                                    .arg(st.ok())
+                                    .arg(message)));
         }
     }
 
