@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -81,9 +82,18 @@ QString freshKeptPath(const QString &folder);
 struct Sqlite {
     sqlite3 *h = nullptr;
     int rc = SQLITE_OK;
-    Sqlite(const QString &path, bool write) {
-        rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
-                             write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+    // immutable: a database in a folder nobody can write, read without the journal files SQLite
+    // could not create there (nobody can be changing it)
+    Sqlite(const QString &path, bool write, bool immutable = false) {
+        if (immutable)
+            rc = sqlite3_open_v2((QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                                  QStringLiteral("?immutable=1"))
+                                     .toUtf8()
+                                     .constData(),
+                                 &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        else
+            rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
+                                 write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
         if (h)
             sqlite3_busy_timeout(h, 3000);
     }
@@ -296,11 +306,18 @@ bool backupFile(const QString &dbPath, const QString &target, QString *error) {
     if (!createPrivate(part, &privateWhy))
         return fail(error, QStringLiteral("无法写入备份文件 %1：%2").arg(target, privateWhy));
     {
-        Sqlite src(dbPath, false);
+        // a database whose folder cannot be written is read as it lies: it is read, not written
+        const bool frozen = !QFileInfo(QFileInfo(dbPath).absolutePath()).isWritable();
+        Sqlite src(dbPath, false, frozen);
         QString none;
         if (src.rc != SQLITE_OK || !src.first("VACUUM INTO ?", &none, part)) {
             const QString why = src.error();
+            const int code = src.rc & 0xff;
             QFile::remove(part);
+            // the cause where it lies: the database that cannot be read, or the backup file
+            if (src.rc != SQLITE_OK && (code == SQLITE_CANTOPEN || code == SQLITE_NOTADB ||
+                                        code == SQLITE_CORRUPT || code == SQLITE_PERM))
+                return fail(error, QStringLiteral("无法读取数据库文件 %1：%2").arg(dbPath, why));
             return fail(error, QStringLiteral("无法写入备份文件 %1：%2").arg(target, why));
         }
     }

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/dbmaint.h"
 #include "core/datadm.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
@@ -831,6 +832,32 @@ private slots:
         QString error;
         QVERIFY(!Database::backupTo("/proc/no-such-dir/x.back", &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A database in a folder that cannot be written is backed up into a folder that can: the
+    // backup reads the database, it writes nothing beside it.
+    void backupFromAReadOnlyFolder() {
+        SQLITE_FILE_ONLY();
+        QTemporaryDir dir;
+        const QString mnt = dir.filePath("mnt");
+        Tmpfs fs(mnt, "4m");
+        if (!fs.ok())
+            QSKIP("this machine does not allow mounting a small file system");
+        const QString path = mnt + "/DodEdazod.mdb";
+        QVERIFY(Database::open(path, true).ok());
+        QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', '只读文件夹中的')"));
+        Database::close();
+        QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mnt}), 0);
+        QVERIFY(Database::open(path).ok());
+        QVERIFY(Database::isReadOnly());
+        const QString target = dir.filePath("dp20261213.back");
+        QString error;
+        QVERIFY2(Database::backupTo(target, &error), qPrintable(error));
+        Database::close();
+        QCOMPARE(int(DbMaint::checkBackup(target)), int(DbMaint::BackupCheck::Ok));
+        QVERIFY(Database::open(target).ok());
+        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"), QString("只读文件夹中的"));
+        Database::close();
     }
 
     void compactDatabase() {
