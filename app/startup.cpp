@@ -2,6 +2,8 @@
 
 #include "core/configini.h"
 #include "core/database.h"
+#include "core/datadm.h"
+#include "core/dbmaint.h"
 #include "core/dbcopy.h"
 #include "core/keltrin.h"
 #include "core/prompter.h"
@@ -172,6 +174,10 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
             recovery.file = folder() + QString::fromLatin1(Database::kFileName);
     }
     say(splash, QStringLiteral("连接成功，正在登录 ..."));
+    // what an interrupted backup or restore left beside the database or among the backups
+    if (!Database::isServer())
+        DbMaint::removeLeftovers(QFileInfo(Database::filePath()).absolutePath());
+    DbMaint::removeLeftovers(TdmData::LookupStr(QStringLiteral("select F_BakPath from SysInfo")).trimmed());
     return true;
 }
 

@@ -352,6 +352,10 @@ Restore restoreFile(const QString &path, QString *kept, QString *message) {
             fail(message, src.rc != SQLITE_OK ? src.error() : dest.error());
             result = Restore::Failed;
         } else {
+            // a database in WAL mode only takes pages of its own size: in rollback mode it takes
+            // the backup's (opening it again sets its journal mode as ever)
+            QString mode;
+            dest.first("PRAGMA journal_mode = DELETE", &mode);
             sqlite3_backup *b = sqlite3_backup_init(dest.h, "main", src.h, "main");
             if (!b) {
                 fail(message, dest.error());
@@ -705,6 +709,21 @@ QStringList pruneBackups(const QString &folder, int keep) {
     return removed;
 }
 
+QStringList removeLeftovers(const QString &folder) {
+    static const QRegularExpression own(
+        QStringLiteral("^(dp\\d{8}|恢复前-\\d{8}-\\d{6}(-\\d+)?)\\.back\\.part(-journal|-wal|-shm)?$"));
+    // a part written in the last minutes may be another workstation's backup in progress
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-10 * 60);
+    QStringList removed;
+    if (folder.isEmpty())
+        return removed;
+    const QDir dir(folder);
+    for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden))
+        if (own.match(f.fileName()).hasMatch() && f.lastModified() < before && QFile::remove(f.absoluteFilePath()))
+            removed << f.fileName();
+    return removed;
+}
+
 int backupsToKeep() {
     return qMax(0, configIni().readInteger(QStringLiteral("config"), QStringLiteral("bakkeep"), 30));
 }
@@ -744,6 +763,7 @@ BackupCheck checkBackup(const QString &path, QString *message) {
 bool backup(const QString &target, QString *error, const std::function<void()> &waiting) {
     if (!Database::isOpen())
         return fail(error, QStringLiteral("数据库未连接。"));
+    removeLeftovers(QFileInfo(target).absolutePath());
     const bool server = Database::isServer();
     const Database::ServerSettings st = Database::serverSettings();
     const QString path = Database::filePath();

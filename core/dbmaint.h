@@ -19,6 +19,11 @@ bool isDayBackupName(const QString &name);
 // Removes the oldest day backup files of folder so that the newest keep remain (0 keeps all);
 // other files are left alone. The names of the removed files.
 QStringList pruneBackups(const QString &folder, int keep);
+// Removes from folder what the program's own interrupted work left there: the unfinished parts of
+// day backups and of the copies a restore keeps ("….back.part" and their journals), once nobody
+// has written them for a while (another workstation may be writing one now). A finished file is
+// never touched. The names removed.
+QStringList removeLeftovers(const QString &folder);
 
 // The number of day backups a folder keeps: config.ini [config] bakkeep, default 30, 0 keeps all.
 int backupsToKeep();

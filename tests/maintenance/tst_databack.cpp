@@ -281,6 +281,60 @@ private slots:
         }
     }
 
+    // What an interrupted backup or restore left is removed by the next backup; a finished
+    // backup, another program's file and a part still being written stay.
+    void leftoversOfInterruptedWorkGo() {
+        TestDb db;
+        const QString folder = db.dir() + "/backups";
+        QVERIFY(QDir().mkpath(folder));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+        const QStringList gone{"dp20261130.back.part", "dp20261130.back.part-journal",
+                               "恢复前-20261130-101010.back.part", "恢复前-20261130-101010-2.back.part-journal"};
+        const QStringList stay{"dp20261129.back", "other.back.part", "dp20261130.back.partial"};
+        for (const QString &name : gone + stay) {
+            QVERIFY(writeAll(folder + "/" + name, "x"));
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(writeAll(folder + "/dp20261201.back.part", "being written")); // fresh
+        QVERIFY(DbMaint::backup(folder + "/dp20261202.back"));
+        QCOMPARE(files(folder), (QStringList{"dp20261129.back", "dp20261130.back.partial", "dp20261201.back.part",
+                                             "dp20261202.back", "other.back.part"}));
+    }
+
+    // A good backup made with another page size (by another SQLite, or compacted elsewhere) is
+    // restored like any other.
+    void otherPageSizeRestores() {
+        SQLITE_FILE_ONLY();
+        TestDb db;
+        QVERIFY(addCode("备份里的"));
+        const QString file = db.dir() + "/bigpages.back";
+        QVERIFY(DbMaint::backup(file));
+        {
+            QSqlDatabase f = QSqlDatabase::addDatabase("QSQLITE", "pages");
+            f.setDatabaseName(file);
+            QVERIFY(f.open());
+            QSqlQuery q(f);
+            QVERIFY(q.exec("PRAGMA journal_mode = DELETE"));
+            QVERIFY(q.exec("PRAGMA page_size = 16384"));
+            QVERIFY(q.exec("VACUUM"));
+            QVERIFY(q.exec("PRAGMA page_size") && q.next());
+            QCOMPARE(q.value(0).toInt(), 16384);
+            q.finish();
+            f.close();
+        }
+        QSqlDatabase::removeDatabase("pages");
+        QVERIFY(addCode("备份后的"));
+        QString kept, message;
+        QCOMPARE(int(DbMaint::restore(file, db.dir(), &kept, &message)), int(DbMaint::Restore::Done));
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(codes("备份里的"), 1);
+        QCOMPARE(codes("备份后的"), 0);
+        QVERIFY(addCode("恢复后可以写"));
+        QCOMPARE(TdmData::LookupStr("PRAGMA integrity_check"), QString("ok"));
+    }
+
     // An embedded database file of another program, or of a newer version, is refused.
     void foreignOrNewerFilesAreRefused() {
         SQLITE_FILE_ONLY();
