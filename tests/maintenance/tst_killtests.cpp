@@ -28,7 +28,8 @@ QList<qint64> fingerprint() {
     for (const char *sql :
          {"select count(*) from t_code", "select coalesce(sum(length(F_name)), 0) from t_code",
           "select count(*) from T_employee", "select count(*) from wg_ShengChanRec",
-          "select count(*) from wg_EnterOut", "select count(*) from Sys_wgcols"}) {
+          "select count(*) from wg_EnterOut", "select count(*) from wg_WorkingProduct",
+          "select count(*) from Sys_wgcols"}) {
         QSqlQuery q(Database::db());
         if (!q.exec(QLatin1String(sql)) || !q.next())
             return {};
@@ -211,6 +212,7 @@ private slots:
         QTest::newRow("restore") << "restore";
         QTest::newRow("compact") << "compact";
         QTest::newRow("clear") << "clear";
+        QTest::newRow("import") << "import";
     }
     void killedAtRandomMoments() {
         QFETCH(QString, op);
@@ -221,7 +223,10 @@ private slots:
         QVERIFY(bench.makePristine());
         const QList<qint64> before = bench.pristineFp();
         // every cleared table empty; the wage item template stays
-        const QList<qint64> cleared{0, 0, 0, 0, 0, before.last()};
+        const QList<qint64> cleared{0, 0, 0, 0, 0, 0, before.last()};
+        // the import's 20,000 processes, all of them
+        QList<qint64> imported = before;
+        imported[5] += 20000;
 
         // the restore's backup: the pristine content without half of its codes
         const QString backupFile = bench.folder("backups") + "/dp20261201.back";
@@ -274,6 +279,10 @@ private slots:
                 QVERIFY2(after == before || after == cleared, qPrintable(where));
                 if (o.finished)
                     QVERIFY2(after == cleared, qPrintable(where));
+            } else if (op == "import") {
+                QVERIFY2(after == before || after == imported, qPrintable(where));
+                if (o.finished)
+                    QVERIFY2(after == imported, qPrintable(where));
             } else {
                 QVERIFY2(after == before || after == restored, qPrintable(where));
                 if (o.finished)

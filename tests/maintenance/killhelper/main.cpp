@@ -2,13 +2,16 @@
 // own code, so that the test can kill it at any moment. Prints "READY" once the database is open
 // and "DONE" when the operation has finished.
 //
-//   maint_killhelper backup|restore|compact|clear DATABASE [FILE]
+//   maint_killhelper backup|restore|compact|clear|import DATABASE [FILE]
+//
+// import writes kImportRows products' processes through the spreadsheet import.
 //
 // DATABASE is a database file, or "pg:NAME" for a database on the test server
 // (LANHE_TEST_PGHOST, LANHE_TEST_PGPORT, LANHE_TEST_PGUSER).
 #include "core/database.h"
 #include "core/dbmaint.h"
 #include "maintenance/dataclear.h"
+#include "maintenance/importbatch.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -58,6 +61,29 @@ int main(int argc, char **argv) {
         const dataclear::Outcome out = dataclear::run(all);
         ok = out.ok;
         why = out.error.databaseText;
+    } else if (op == QLatin1String("import")) {
+        // a sheet of many processes, each product's code its own, through the clerk's whole path
+        constexpr int kImportRows = 20000;
+        importfile::Sheet sample = excelimport::sampleSheet(excelimport::Processes);
+        importfile::Sheet sheet;
+        sheet.headers = sample.headers;
+        for (int i = 0; i < kImportRows; ++i) {
+            QStringList row = sample.rows.first();
+            row[0] = QStringLiteral("产品%1").arg(i / 100);
+            row[1] = QStringLiteral("%1").arg(i % 100, 2, 10, QLatin1Char('0'));
+            sheet.rows << row;
+        }
+        excelimport::ImportBatch batch(excelimport::Processes);
+        QList<excelimport::MappingRow> mapping;
+        DbError error;
+        int written = 0;
+        ok = excelimport::loadMapping(excelimport::Processes, &mapping, &error);
+        if (ok) {
+            batch.setMapping(mapping);
+            ok = batch.convert(sheet) && batch.check(&error) && batch.write(false, false, &written, &error) &&
+                 written == kImportRows;
+        }
+        why = error.databaseText;
     }
     Database::close();
     if (!ok) {
