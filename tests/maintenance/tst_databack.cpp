@@ -501,6 +501,20 @@ private slots:
         QVERIFY(db.responder.messages.isEmpty());
     }
 
+    // A restore replaces every record: without the rights to change and to delete the window
+    // refuses it before asking for the password, and its button is off.
+    void restoreNeedsTheRightsToChangeAndDelete() {
+        TestDb db;
+        session().CurOperCode = "001";
+        session().setAllPermissions(true);
+        session().CanDelete = false;
+        TFrmDataBack w;
+        QVERIFY(!w.btnRestore->isEnabled());
+        w.restoreNow();
+        QCOMPARE(db.responder.texts(), QStringList{"您没有删除记录的权限！"});
+        QVERIFY(db.responder.inputs.isEmpty() && !db.responder.dialogTitles.contains("选择备份文件"));
+    }
+
     // The restore through the window: the operator's own password, the question, the restored
     // content, then a damaged file refused with the database unchanged.
     void restoreFromTheWindow() {
