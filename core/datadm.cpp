@@ -11,13 +11,16 @@
 #include "session.h"
 #include "sqldialect.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QProgressDialog>
+#include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -87,51 +90,89 @@ bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds) {
     return r.ok;
 }
 
-bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) {
+namespace {
+
+// The first field of every row of sql whose trimmed text is not empty, in Chinese order; false
+// (after the message) when the statement fails.
+bool readNames(const QString &sql, const QVariantList &binds, QStringList *names) {
     QSqlQuery q;
     const Db::Result r = Db::run(q, sql, binds);
     if (!r.ok) {
         ShowDbError(kOpFailed, r.error);
         return false;
     }
-    QStringList names;
+    QStringList found;
     while (q.next()) {
         const QString v = q.value(0).toString();
         if (!v.trimmed().isEmpty())
-            names << v;
+            found << v;
     }
-    combo->clear();
-    combo->addItems(ChineseOrder::sorted(names));
+    *names = ChineseOrder::sorted(found);
     return true;
 }
 
-namespace {
+QStringList itemsOf(const QComboBox *combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
 
 class ComboRefill : public QObject {
 public:
-    ComboRefill(QComboBox *combo, std::function<SqlPart()> statement)
-        : QObject(combo), m_combo(combo), m_statement(std::move(statement)) {
+    ComboRefill(QComboBox *combo, std::function<SqlPart()> statement, QStringList fixed)
+        : QObject(combo), m_combo(combo), m_statement(std::move(statement)), m_fixed(std::move(fixed)) {
+        setObjectName(QStringLiteral("listOnEntry")); // how tests find such a box
         combo->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::FocusIn) {
-            const QString text = m_combo->currentText();
-            const SqlPart q = m_statement();
-            FillCombo(q.sql, m_combo, q.binds);
-            m_combo->setEditText(text);
-        }
+        // read again when the clerk enters the box, not when its own list closes: the choice just
+        // made would be lost with the old list
+        if (event->type() == QEvent::FocusIn &&
+            static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+            !m_combo->view()->isVisible())
+            refill();
         return false;
+    }
+    void refill() {
+        QStringList names;
+        const SqlPart q = m_statement();
+        if (!q.isEmpty() && !readNames(q.sql, q.binds, &names))
+            return;
+        for (int i = m_fixed.size() - 1; i >= 0; --i)
+            if (!names.contains(m_fixed.at(i)))
+                names.prepend(m_fixed.at(i));
+        if (names == itemsOf(m_combo))
+            return; // the same list: the box stays as it is
+        const QString text = m_combo->currentText();
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        m_combo->addItems(names);
+        if (m_combo->isEditable())
+            m_combo->setEditText(text);
+        else
+            m_combo->setCurrentIndex(m_combo->findText(text));
     }
 
 private:
     QComboBox *m_combo;
     std::function<SqlPart()> m_statement;
+    QStringList m_fixed;
 };
 
 } // namespace
 
-void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement) {
-    new ComboRefill(combo, std::move(statement));
+bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) {
+    QStringList names;
+    if (!readNames(sql, binds, &names))
+        return false;
+    combo->clear();
+    combo->addItems(names);
+    return true;
+}
+
+void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement, const QStringList &fixed) {
+    new ComboRefill(combo, std::move(statement), fixed);
 }
 
 bool HasRight(const QString &actionCode) {

@@ -41,9 +41,12 @@ bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds = {
 // Clears combo and adds the first field of every row whose trimmed text is not empty, in
 // Chinese order (ChineseOrder).
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds = {});
-// Fills combo with FillCombo again each time it gets the focus, keeping the text typed in it:
-// the lists of values that other records hold. statement gives the query and its values then.
-void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement);
+// Fills combo with FillCombo again each time the clerk enters it, keeping the text typed in it:
+// the lists of values that other records hold. statement gives the query and its values then
+// (an empty one: no values); fixed are offered first whatever it gives. Not when the box's own
+// list closes, so that a choice made with the mouse or the keyboard is taken, and a list that
+// has not changed is left as it is.
+void FillComboOnFocus(QComboBox *combo, std::function<SqlPart()> statement, const QStringList &fixed = {});
 // True when the logged-in operator's role holds the action code.
 bool HasRight(const QString &actionCode);
 

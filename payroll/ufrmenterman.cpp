@@ -114,7 +114,11 @@ void TFrmEnterMan::buildFilterArea() {
     cbbQuery->setEditable(true);
     cbbQuery->setInsertPolicy(QComboBox::NoInsert);
     cbbQuery->setMinimumContentsLength(12);
-    cbbQuery->installEventFilter(this);
+    // the recorded item names or types, read each time the box is entered
+    TdmData::FillComboOnFocus(cbbQuery, [this] {
+        const QueryType type = QueryType(cbbQueryType->currentIndex());
+        return queryTypeHasValues(type) ? queryValues(*m_kind, type) : SqlPart();
+    });
     btnSearch = new QPushButton(QIcon::fromTheme(QStringLiteral("edit-find")), QStringLiteral("查询"));
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setAutoDefault(false);
@@ -135,21 +139,6 @@ void TFrmEnterMan::buildFilterArea() {
         cbbQuery->setEditText(QString());
     });
     connect(btnSearch, &QPushButton::clicked, this, [this] { reload(); });
-}
-
-bool TFrmEnterMan::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == cbbQuery && event->type() == QEvent::FocusIn) {
-        // the recorded item names or types, read each time the box is entered
-        const QueryType type = QueryType(cbbQueryType->currentIndex());
-        const QString text = cbbQuery->currentText();
-        cbbQuery->clear();
-        if (queryTypeHasValues(type)) {
-            const SqlPart q = queryValues(*m_kind, type);
-            TdmData::FillCombo(q.sql, cbbQuery, q.binds);
-        }
-        cbbQuery->setEditText(text);
-    }
-    return TListWindow::eventFilter(watched, event);
 }
 
 EnterFilter TFrmEnterMan::filter() const {

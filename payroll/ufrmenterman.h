@@ -46,7 +46,6 @@ protected:
     QVariant reportValue(const QString &name) const override;
     void exportList() override;
     bool enterKey(QWidget *focus) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildFilterArea();

@@ -50,8 +50,17 @@ TDlgEmpCX::TDlgEmpCX(QWidget *parent) : QDialog(parent) {
             c->setCurrentIndex(-1);
             c->setEditText(QString());
             if (!f.codeKind.isEmpty()) {
-                m_codeKinds.insert(c, f.codeKind);
-                c->installEventFilter(this);
+                // the kind's names are read each time the box is entered; what was typed stays
+                const QString kind = f.codeKind;
+                TdmData::FillComboOnFocus(
+                    c,
+                    [kind] {
+                        return SqlPart().add(
+                            QStringLiteral(
+                                "select distinct F_name from t_code where (F_name <> '') and F_type = ?"),
+                            {kind});
+                    },
+                    f.items);
             }
             w = c;
         } else {
@@ -221,21 +230,6 @@ SqlPart TDlgEmpCX::BuildEmployeeQuery() {
     if (exec() != QDialog::Accepted)
         return SqlPart();
     return query().statement();
-}
-
-bool TDlgEmpCX::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn) {
-        auto *c = qobject_cast<QComboBox *>(watched);
-        if (c && m_codeKinds.contains(c)) {
-            // the kind's names are read each time the box is entered; what was typed stays
-            const QString text = c->currentText();
-            TdmData::FillCombo(
-                QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = ?"), c,
-                {m_codeKinds.value(c)});
-            c->setEditText(text);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool RunEmpQuery(QWidget *owner, SqlPart *condition) {

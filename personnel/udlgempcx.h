@@ -45,14 +45,10 @@ public:
     QPushButton *Button1 = nullptr; // 查询(&P)
     QPushButton *Button2 = nullptr; // 关闭(&C)
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void button1Click();
 
     QMap<QString, QWidget *> m_controls; // lower-case column -> control
-    QMap<QWidget *, QString> m_codeKinds;
     DialogKeyFilter *m_keys = nullptr;
 };
 

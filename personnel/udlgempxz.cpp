@@ -37,7 +37,12 @@ TDLGempXZ::TDLGempXZ(QWidget *parent) : QDialog(parent) {
     cbbduty = new QComboBox;
     cbbduty->setObjectName(QStringLiteral("cbbduty"));
     cbbduty->setEditable(true);
-    cbbduty->installEventFilter(this);
+    // the duty list is read each time the box is entered; what was typed stays
+    TdmData::FillComboOnFocus(cbbduty, [] {
+        return SqlPart().add(
+            QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = ?"),
+            {QStringLiteral("duty")});
+    });
     BitBtn3 = new QPushButton(QStringLiteral("查询"));
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setAutoDefault(false);
@@ -256,18 +261,6 @@ void TDLGempXZ::quickAddEmployee() {
         return;
     refreshList();
     locateEmployee(id);
-}
-
-bool TDLGempXZ::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == cbbduty && event->type() == QEvent::FocusIn) {
-        // the duty list is read each time the box is entered; what was typed stays
-        const QString text = cbbduty->currentText();
-        TdmData::FillCombo(
-            QStringLiteral("select distinct F_name from t_code where (F_name <> '') and F_type = ?"), cbbduty,
-            {QStringLiteral("duty")});
-        cbbduty->setEditText(text);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 QString SelectEmployee(QWidget *owner, const QString &initialCode) {

@@ -58,9 +58,6 @@ public:
     QPushButton *BitBtn2 = nullptr; // 取消
     QPushButton *BitBtn4 = nullptr; // 新增员工
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void okClick();
     void gridDoubleClick();

@@ -83,8 +83,9 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         if (kind) {
-            m_codeCombos << qMakePair(c, QString::fromLatin1(kind));
-            c->installEventFilter(this);
+            const QString k = QString::fromLatin1(kind);
+            TdmData::FillComboOnFocus(c,
+                                      [k] { return SqlPart().add(QString::fromLatin1(kCodeKindSql), {k}); });
         }
         return m_form.text(QLatin1String(column), c);
     };
@@ -518,16 +519,7 @@ void TfrmEmpEdit::showEvent(QShowEvent *event) {
 }
 
 bool TfrmEmpEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn) {
-        for (const auto &c : std::as_const(m_codeCombos)) {
-            if (c.first == watched) {
-                const QString text = c.first->currentText();
-                TdmData::FillCombo(QString::fromLatin1(kCodeKindSql), c.first, {c.second});
-                c.first->setEditText(text);
-                break;
-            }
-        }
-    } else if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == Image1 && event->type() == QEvent::MouseButtonDblClick) {
         choosePhoto();
         return true;
     }

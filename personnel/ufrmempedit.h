@@ -103,7 +103,6 @@ private:
     void afterSave();
     FormBinding m_form;
     QList<QWidget *> m_leaving;
-    QList<QPair<QComboBox *, QString>> m_codeCombos;
     bool m_quickAdd = false;
     bool m_shownOnce = false;
     empstore::Photo m_photo;

@@ -189,8 +189,9 @@ QWidget *TfrmSubRecEdit::makeControl(const Field &f, QWidget *parent) {
         if (f.codeKind == QLatin1String("dept")) {
             m_deptCombos << c;
         } else if (!f.codeKind.isEmpty()) {
-            m_codeCombos << qMakePair(c, &f);
-            c->installEventFilter(this);
+            const QString kind = f.codeKind;
+            TdmData::FillComboOnFocus(
+                c, [kind] { return SqlPart().add(QString::fromLatin1(kCodeKindSql), {kind}); }, f.items);
         }
         c->setEditText(QString());
         w = m_form.text(f.column, c);
@@ -534,23 +535,6 @@ void TfrmSubRecEdit::showEvent(QShowEvent *event) {
         }
     }
     TEditDialog::showEvent(event);
-}
-
-bool TfrmSubRecEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::FocusIn) {
-        for (const auto &c : std::as_const(m_codeCombos)) {
-            if (c.first != watched)
-                continue;
-            const QString text = c.first->currentText();
-            TdmData::FillCombo(QString::fromLatin1(kCodeKindSql), c.first, {c.second->codeKind});
-            for (int i = c.second->items.size() - 1; i >= 0; --i)
-                if (c.first->findText(c.second->items.at(i)) < 0)
-                    c.first->insertItem(0, c.second->items.at(i));
-            c.first->setEditText(text);
-            break;
-        }
-    }
-    return TEditDialog::eventFilter(watched, event);
 }
 
 // --- the archive's tabs ------------------------------------------------------------------------

@@ -66,7 +66,6 @@ protected:
     bool isModified() const override;
     void markUnmodified() override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeControl(const subrec::Field &f, QWidget *parent);
@@ -85,7 +84,6 @@ private:
     TableRow m_asRead;   // the record as loaded, to refuse overwriting another's save
     TableRow m_employee; // the employee named (list) or the archive's (tab)
     qint64 m_employeeId = -1;
-    QList<QPair<QComboBox *, const subrec::Field *>> m_codeCombos;
     QList<QComboBox *> m_deptCombos;
     QString m_unchangedCode;
     bool m_loading = false;

@@ -4,12 +4,17 @@
 #include "core/session.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 class TestDataDm : public QObject {
     Q_OBJECT
@@ -108,6 +113,44 @@ private slots:
         // in pinyin order: er before yi
         QCOMPARE(combo.itemText(0), QString("二车间"));
         QCOMPARE(combo.itemText(1), QString("一车间"));
+    }
+
+    // A box that reads its list when entered takes what is chosen from it with the keyboard or
+    // the mouse (the list closing gives the box the focus again, which must not read the list
+    // anew), keeps what was typed when entered, and offers its fixed items first.
+    void comboReadOnEntryTakesTheChoice() {
+        TestDb db;
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('pick', '钳工'), "
+                                      "('pick', '车工'), ('pick', '电工')"));
+        QDialog dlg;
+        auto *other = new QLineEdit(&dlg);
+        auto *box = new QComboBox(&dlg);
+        box->setEditable(true);
+        auto *layout = new QVBoxLayout(&dlg);
+        layout->addWidget(other);
+        layout->addWidget(box);
+        TdmData::FillComboOnFocus(box,
+                                  [] {
+                                      return SqlPart().add("select F_name from t_code where F_type = ?",
+                                                           {QStringLiteral("pick")});
+                                  },
+                                  {"其他"});
+        QCOMPARE(chooseByKeyboard(box, "车工"), QString("车工"));
+        QCOMPARE(box->itemText(0), QString("其他"));
+        other->setFocus();
+        QCOMPARE(chooseByMouse(box, "钳工"), QString("钳工"));
+        other->setFocus();
+        QCOMPARE(chooseByKeyboard(box, "电工"), QString("电工"));
+        // typed text stays when the box is entered again, and a new name is offered
+        other->setFocus();
+        box->setEditText("自己打的");
+        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('pick', '焊工')"));
+        QApplication::setActiveWindow(&dlg);
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY(box->hasFocus());
+        QCOMPARE(box->currentText(), QString("自己打的"));
+        QVERIFY(box->findText("焊工") >= 0);
     }
 
     void deleteById() {
