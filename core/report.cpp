@@ -40,6 +40,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <algorithm>
 #include <cmath>
 #include <kainjow/mustache.hpp>
@@ -792,6 +793,45 @@ QPaintDevice *layoutDevice() {
     return &device;
 }
 
+// Keeps every table of the document's top level that fits on a page whole on one page (a
+// payslip, a voucher): one that would cross the foot of a page starts the next page instead.
+// The positions are worked out in one pass over the laid-out document, then the breaks are set
+// and the document is laid out once more.
+void keepTablesWhole(QTextDocument *doc, double pageHeight) {
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    struct Item {
+        QTextTable *table; // nullptr for a paragraph
+        double top;
+    };
+    QList<Item> items;
+    for (QTextFrame::iterator it = doc->rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame *f = it.currentFrame())
+            items.append({qobject_cast<QTextTable *>(f), layout->frameBoundingRect(f).top()});
+        else if (it.currentBlock().isValid())
+            items.append({nullptr, layout->blockBoundingRect(it.currentBlock()).top()});
+    }
+    const double end = layout->documentSize().height();
+    QList<QTextTable *> breaks;
+    double shift = 0; // how far the breaks set so far move what follows
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &item = items.at(i);
+        const double height = (i + 1 < items.size() ? items.at(i + 1).top : end) - item.top;
+        if (!item.table || height <= 0 || height > pageHeight)
+            continue;
+        const double top = item.top + shift;
+        const double onPage = top - std::floor(top / pageHeight) * pageHeight;
+        if (onPage + height > pageHeight + 0.5 && onPage > 0.5) {
+            breaks << item.table;
+            shift += pageHeight - onPage;
+        }
+    }
+    for (QTextTable *t : std::as_const(breaks)) {
+        QTextTableFormat f = t->format();
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        t->setFormat(f);
+    }
+}
+
 // A piece of report HTML laid out as ReportPages lays reports out, on pages of the size given.
 std::unique_ptr<QTextDocument> newReportDocument(const QString &html, double width, double pageHeight) {
     auto doc = std::make_unique<QTextDocument>();
@@ -800,6 +840,7 @@ std::unique_ptr<QTextDocument> newReportDocument(const QString &html, double wid
     doc->setDocumentMargin(0);
     doc->setPageSize(QSizeF(width, pageHeight));
     setReportDocument(doc.get(), html);
+    keepTablesWhole(doc.get(), pageHeight);
     return doc;
 }
 

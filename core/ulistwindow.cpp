@@ -19,7 +19,9 @@
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QMenu>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -149,6 +151,12 @@ void TListWindow::setSideAreaVisible(bool on) {
 
 void TListWindow::setCommandVisible(Command command, bool visible) {
     action(command)->setVisible(visible);
+}
+
+void TListWindow::setCommandMenu(Command command, QMenu *menu) {
+    action(command)->setMenu(menu);
+    if (auto *b = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action(command))))
+        b->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void TListWindow::setCommandText(Command command, const QString &text) {

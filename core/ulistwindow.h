@@ -10,6 +10,7 @@ class DBGridEh;
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
@@ -57,6 +58,9 @@ public:
     QAction *action(Command command) const { return m_actions.at(command); }
     // Shows or hides a tool bar command; a hidden command's key does nothing either.
     void setCommandVisible(Command command, bool visible);
+    // Gives a command a menu of choices, one click away on the arrow beside its button; the
+    // button itself still runs the command.
+    void setCommandMenu(Command command, QMenu *menu);
     // Changes a command's caption (for instance "导出" instead of "输出").
     void setCommandText(Command command, const QString &text);
     // Adds a command of the window's own to the tool bar, before the command before.

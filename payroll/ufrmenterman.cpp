@@ -75,11 +75,8 @@ TFrmEnterMan::TFrmEnterMan(const EnterKind &kind, QWidget *parent)
     connect(setList, &QAction::triggered, this, [this] { printTemplate(m_kind->listTemplate, true); });
     enableForPermission(setVoucher, Permission::Design);
     enableForPermission(setList, Permission::Design);
-    action(Print)->setMenu(printMenu);
-    action(Design)->setMenu(setMenu);
-    for (Command c : {Print, Design})
-        if (auto *b = qobject_cast<QToolButton *>(toolBar()->widgetForAction(action(c))))
-            b->setPopupMode(QToolButton::MenuButtonPopup);
+    setCommandMenu(Print, printMenu);
+    setCommandMenu(Design, setMenu);
 
     buildFilterArea();
     resize(900, 560);

@@ -69,13 +69,13 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
             &TFrmMonthWageGl::printTable);
     connect(printMenu->addAction(QStringLiteral("打印工资条")), &QAction::triggered, this,
             &TFrmMonthWageGl::printPayslips);
-    action(Print)->setMenu(printMenu);
+    setCommandMenu(Print, printMenu);
     setMenu = new QMenu(this);
     connect(setMenu->addAction(QStringLiteral("设置工资条")), &QAction::triggered, this, [this] {
         if (requirePermission(Permission::Design))
             designPayslip();
     });
-    action(Design)->setMenu(setMenu);
+    setCommandMenu(Design, setMenu);
 
     // the panel above the grid
     lblTitle = new QLabel;

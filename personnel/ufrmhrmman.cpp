@@ -135,11 +135,8 @@ TfrmHRMman::TfrmHRMman(QWidget *parent) : TListWindow(QStringLiteral("员工档�
         nSet[i] = setMenu->addAction(QString::fromUtf8(setItems[i]));
         connect(nSet[i], &QAction::triggered, this, [this, i] { designReport(i + 1); });
     }
-    action(Print)->setMenu(printMenu);
-    action(Design)->setMenu(setMenu);
-    for (Command c : {Print, Design})
-        if (auto *b = qobject_cast<QToolButton *>(toolBar()->widgetForAction(action(c))))
-            b->setPopupMode(QToolButton::MenuButtonPopup);
+    setCommandMenu(Print, printMenu);
+    setCommandMenu(Design, setMenu);
 
     buildFilterArea();
     buildSidePanel();

@@ -22,7 +22,7 @@ TfrmEmpDetailTJ::TfrmEmpDetailTJ(QWidget *parent) : TStatEmpWindow(stats::empDet
         for (int i = 0; i < entries.size(); ++i)
             connect(menu->addAction(entries.at(i)), &QAction::triggered, this,
                     [this, i, design] { runReport(i, design); });
-        action(design ? Design : Print)->setMenu(menu);
+        setCommandMenu(design ? Design : Print, menu);
     }
 }
 

@@ -167,7 +167,7 @@ TfrmGZrijieTotalTJ::TfrmGZrijieTotalTJ(QWidget *parent)
         for (int i = 0; i < entries.size(); ++i)
             connect(menu->addAction(entries.at(i)), &QAction::triggered, this,
                     [this, i, design] { runReport(Report(i), design); });
-        action(design ? Design : Print)->setMenu(menu);
+        setCommandMenu(design ? Design : Print, menu);
     }
 }
 

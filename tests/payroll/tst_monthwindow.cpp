@@ -25,6 +25,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QToolButton>
+#include <QToolBar>
+#include <QMenu>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 
@@ -135,6 +140,16 @@ private slots:
                     .startsWith("此项目按公式计算："));
         QVERIFY(!m->data(m->index(0, m->columnOf("f_gz200")), Qt::ToolTipRole).isValid());
         QCOMPARE(m->columnOf("f_gz206"), -1); // 考勤工资 is not in use
+        // the table and the payslips are one click away, on the arrow beside 打印 and 设置
+        for (TListWindow::Command c : {TListWindow::Print, TListWindow::Design}) {
+            auto *b = qobject_cast<QToolButton *>(w.toolBar()->widgetForAction(w.action(c)));
+            QVERIFY(b);
+            QCOMPARE(b->popupMode(), QToolButton::MenuButtonPopup);
+        }
+        QStringList prints;
+        for (QAction *a : w.printMenu->actions())
+            prints << a->text();
+        QCOMPARE(prints, (QStringList{"打印工资表", "打印工资条"}));
         QCOMPARE(g->footerText(0), QString("合 计"));
         QVERIFY(w.cbbDept->findText("一车间") >= 0 && w.cbbDept->findText("二车间") >= 0);
 
@@ -546,6 +561,51 @@ private slots:
         QCOMPARE(db->responder.texts().size(), 1);
         QVERIFY(db->responder.texts().first().contains("f_gz111"));
         QVERIFY(db->responder.texts().first().contains("除数为零"));
+    }
+
+    // A payslip never breaks across pages: every page holds whole slips, from the title line to
+    // the receipt line.
+    void payslipsKeepWhole() {
+        for (int i = 3; i <= 40; ++i)
+            person(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i), "一车间",
+                   "1000");
+        wagemonth::NewMonth nm;
+        nm.key = kKey;
+        nm.from = QDate(2024, 3, 1);
+        nm.to = QDate(2024, 3, 31);
+        nm.source = wagemonth::Source::Register;
+        nm.replace = true;
+        QVERIFY(wagemonth::createMonth(nm).ok());
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        QCOMPARE(w.grid()->rowCount(), 40);
+        setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));
+        QString error;
+        const QString html = renderReport(
+            reportTemplatePath("frMonthWageGL1"), w.payslipData(),
+            [&w](const QString &name) { return w.payslipValue(name); }, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        ReportPages pages;
+        QVERIFY(pages.layout(html, reportPageLayout(html)));
+        QVERIFY(pages.pageCount() > 2);
+        int slips = 0;
+        for (int p = 1; p <= pages.pageCount(); ++p) {
+            const QString text = pages.pageText(p);
+            QCOMPARE(text.count(QStringLiteral("· 工资条")), text.count(QStringLiteral("签收")));
+            slips += int(text.count(QStringLiteral("签收")));
+        }
+        QCOMPARE(slips, 40);
+        const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!dir.isEmpty()) {
+            const QRect paper = reportPageLayout(html).paintRectPixels(96);
+            QImage image(paper.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            pages.paintPage(&painter, 2, 96);
+            painter.end();
+            image.save(dir + "/payslips-page2.png");
+        }
     }
 
     // The payslips: one per employee with every shown item under its name in this month's table
