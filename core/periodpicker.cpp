@@ -42,6 +42,15 @@ void TPeriodPicker::setPeriod(const QDate &from, const QDate &to, bool ticked) {
     dtpToDate->setTicked(ticked);
 }
 
+void TPeriodPicker::include(const QDate &date) {
+    if (!date.isValid())
+        return;
+    if (from() && date < *from())
+        dtpFromDate->setDate(date);
+    if (to() && date > *to())
+        dtpToDate->setDate(date);
+}
+
 bool TPeriodPicker::isReversed() const {
     return from() && to() && *to() < *from();
 }

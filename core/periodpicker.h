@@ -18,6 +18,8 @@ public:
     std::optional<QDate> to() const;
     // Shows from and to, ticked or not.
     void setPeriod(const QDate &from, const QDate &to, bool ticked);
+    // Moves a ticked bound out so that date lies inside the period (an unticked one sets none).
+    void include(const QDate &date);
     // True when both bounds are ticked and the end comes before the start.
     bool isReversed() const;
     // "截止日期不能早于开始日期！": the refusal of a reversed period.

@@ -13,16 +13,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QMenu>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,6 +121,26 @@ TListWindow::TListWindow(const QString &caption, QWidget *parent)
         m_panels << panel;
     }
     m_statusBar->setSizeGripEnabled(false);
+    // the note of a record saved outside what the list shows
+    m_hiddenNote = new QWidget(m_statusBar);
+    m_hiddenNote->setObjectName(QStringLiteral("hiddenNote"));
+    auto *noteRow = new QHBoxLayout(m_hiddenNote);
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    auto *noteText = new QLabel(
+        QStringLiteral("刚保存的记录不在当前列出的范围内（例如日期在所选期间之外）。"), m_hiddenNote);
+    noteText->setStyleSheet(QStringLiteral("color: #a05a00"));
+    m_revealButton = new QPushButton(QStringLiteral("显示该记录"), m_hiddenNote);
+    m_revealButton->setObjectName(QStringLiteral("btnReveal"));
+    m_revealButton->setAutoDefault(false);
+    noteRow->addWidget(noteText);
+    noteRow->addWidget(m_revealButton);
+    m_statusBar->addPermanentWidget(m_hiddenNote);
+    m_hiddenNote->hide();
+    connect(m_revealButton, &QPushButton::clicked, this, [this] {
+        const qint64 id = m_hiddenId;
+        if (id >= 0 && revealRecord(id))
+            m_hiddenNote->hide();
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,6 +224,8 @@ void TListWindow::openList() {
 }
 
 bool TListWindow::refreshList(qint64 keepId) {
+    m_hiddenNote->hide();
+    m_hiddenId = -1;
     const int oldRow = m_grid->currentRow();
     const SqlPart query = buildQuery();
     bool ok = false;
@@ -394,6 +418,10 @@ void TListWindow::exportList() {
     ExportGrid(m_grid, m_exportFileName, 1, this);
 }
 
+bool TListWindow::revealRecord(qint64) {
+    return false;
+}
+
 bool TListWindow::enterKey(QWidget *) {
     return false;
 }
@@ -405,9 +433,15 @@ int TListWindow::runEditDialog(TEditDialog *dlg, bool add) {
         dlg->setEditMode(neighbourSource(), m_grid->currentRow());
     DispFormPos(dlg, PlaceDialog);
     const int result = dlg->exec();
-    if (dlg->savedId() >= 0)
+    if (dlg->savedId() >= 0) {
         refreshList(dlg->savedId());
-    else if (!add && dlg->currentIndex() >= 0)
+        // a record saved where the list does not reach is announced, never lost from view
+        if (rowOfId(dlg->savedId()) < 0) {
+            m_hiddenId = dlg->savedId();
+            m_revealButton->setVisible(canReveal());
+            m_hiddenNote->show();
+        }
+    } else if (!add && dlg->currentIndex() >= 0)
         m_grid->setCurrentRow(dlg->currentIndex());
     updateCommands();
     return result;

@@ -11,6 +11,7 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
@@ -91,6 +92,10 @@ public:
     int recordCount() const;
     // The key of the current row; -1 when there is none.
     qint64 currentId() const;
+    // The note in the status bar that a record just saved is not listed, with its button that
+    // shows it (where the window can widen its list); hidden when every saved record is listed.
+    QWidget *hiddenNote() const { return m_hiddenNote; }
+    QPushButton *revealButton() const { return m_revealButton; }
     // Selects the row whose key is id; false when it is not listed.
     bool selectId(qint64 id);
     // The key of the row at position row of the whole result; reads only that row when the grid
@@ -145,6 +150,10 @@ protected:
     virtual void exportList();
     // Enter on focus before it moves on (a search box that runs the query); true when used.
     virtual bool enterKey(QWidget *focus);
+    // Widens what the list shows (its period) so that the record with key id is listed, and
+    // selects it; false when the window cannot. A window that can says so with canReveal.
+    virtual bool revealRecord(qint64 id);
+    virtual bool canReveal() const { return false; }
 
     // The logged-in operator's department restriction on column, for buildQuery.
     static SqlPart deptCondition(const QString &column = QStringLiteral("F_dept"));
@@ -168,6 +177,9 @@ private:
     QWidget *m_sideArea;
     QSplitter *m_splitter;
     QStatusBar *m_statusBar;
+    QWidget *m_hiddenNote = nullptr;
+    QPushButton *m_revealButton = nullptr;
+    qint64 m_hiddenId = -1;
     QList<QLabel *> m_panels;
     QList<QAction *> m_actions;
     QString m_countCaption;

@@ -2,6 +2,7 @@
 
 #include "payrolltables.h"
 #include "ufrmenteredit.h"
+#include "wagemonth.h"
 
 #include "core/datadm.h"
 #include "core/datetickedit.h"
@@ -93,10 +94,11 @@ void TFrmEnterMan::execute(const EnterKind &kind, QWidget *owner) {
 void TFrmEnterMan::buildFilterArea() {
     auto *row = new QHBoxLayout(filterArea());
     row->setContentsMargins(6, 2, 6, 2);
-    const QDate today = QDate::currentDate();
+    QDate from, to;
+    wagemonth::recordListPeriod(&from, &to);
     period = new TPeriodPicker(QStringLiteral("生产日期"));
     period->setObjectName(QStringLiteral("period"));
-    period->setPeriod(QDate(today.year(), today.month(), 1), today, true);
+    period->setPeriod(from, to, true);
     dtpFrom = period->dtpFromDate;
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     dtpTo = period->dtpToDate;
@@ -147,6 +149,14 @@ EnterFilter TFrmEnterMan::filter() const {
     f.type = QueryType(cbbQueryType->currentIndex());
     f.text = cbbQuery->currentText();
     return f;
+}
+
+bool TFrmEnterMan::revealRecord(qint64 id) {
+    const QString day = Db::lookup(QStringLiteral("select F_MakeDate from wg_EnterOut where F_ID = ?"), {id})
+                            .value.toString();
+    period->include(QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd")));
+    reload();
+    return selectId(id);
 }
 
 SqlPart TFrmEnterMan::buildQuery() const {

@@ -38,6 +38,8 @@ public:
 
 protected:
     SqlPart buildQuery() const override;
+    bool revealRecord(qint64 id) override;
+    bool canReveal() const override { return true; }
     void openList() override;
     void addRecord() override;
     void editRecord() override;

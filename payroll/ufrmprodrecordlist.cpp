@@ -1,5 +1,7 @@
 #include "ufrmprodrecordlist.h"
 
+#include "wagemonth.h"
+
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
@@ -53,10 +55,11 @@ TFrmProdRecordList::~TFrmProdRecordList() = default;
 void TFrmProdRecordList::buildFilterArea() {
     auto *row = new QHBoxLayout(filterArea());
     row->setContentsMargins(6, 2, 6, 2);
-    const QDate today = QDate::currentDate();
+    QDate from, to;
+    wagemonth::recordListPeriod(&from, &to);
     period = new TPeriodPicker(QStringLiteral("生产日期"));
     period->setObjectName(QStringLiteral("period"));
-    period->setPeriod(today, today, true);
+    period->setPeriod(from, to, true);
     dtpFrom = period->dtpFromDate;
     dtpFrom->setObjectName(QStringLiteral("dtpFrom"));
     dtpTo = period->dtpToDate;
@@ -125,6 +128,17 @@ ProdListFilter TFrmProdRecordList::filter() const {
     if (row > 0 && vleList->item(row, 1))
         f.side = vleList->item(row, 1)->text();
     return f;
+}
+
+bool TFrmProdRecordList::revealRecord(qint64 id) {
+    const ProdListDesc &d = m_query.desc();
+    const QString day =
+        Db::lookup(QStringLiteral("select %1 from %2 where F_ID = ?").arg(d.dateColumn, d.table->table()),
+                   {id})
+            .value.toString();
+    period->include(QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd")));
+    reload();
+    return selectId(id);
 }
 
 SqlPart TFrmProdRecordList::buildQuery() const {

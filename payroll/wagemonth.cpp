@@ -225,6 +225,16 @@ Created createMonth(const NewMonth &nm) {
     return done;
 }
 
+void recordListPeriod(QDate *from, QDate *to, const QDate &today) {
+    const QString newest =
+        Db::lookup(QStringLiteral("select max(F_TableName) from wg_Month")).value.toString();
+    if (!newest.isEmpty() && monthPeriod(newest, from, to) && from->isValid() && to->isValid())
+        return;
+    const QDate first(today.year(), today.month(), 1);
+    *from = first.addMonths(-1);
+    *to = first.addMonths(1).addDays(-1);
+}
+
 bool monthPeriod(const QString &key, QDate *from, QDate *to, DbError *error) {
     QList<QVariantList> rows;
     const Db::Result r = Db::readAll(

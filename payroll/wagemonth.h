@@ -93,6 +93,11 @@ QList<FedItem> fedItems(const QString &key, DbError *error = nullptr);
 // month has no table.
 bool applyTemplateItems(const QString &key, DbError *error = nullptr);
 
+// The period the record lists open on: the production period of the newest wage table, or,
+// before there is one (or when it cannot be read), the first day of last month to the last day
+// of this month, so that a record of either month is in view.
+void recordListPeriod(QDate *from, QDate *to, const QDate &today = QDate::currentDate());
+
 // The period of a month's table; false when the month has no table (*error stays empty) or
 // the read failed.
 bool monthPeriod(const QString &key, QDate *from, QDate *to, DbError *error = nullptr);

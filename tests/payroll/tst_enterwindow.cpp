@@ -103,7 +103,8 @@ private slots:
                                     << "日期" << QStringList{"a1"} << "300.00"
                                     << QStringList{"打印应发凭证", "打印应发列表"};
     }
-    // The list opens on this month's records of its kind, with its titles, total and menus.
+    // The list opens on last month and this one (no wage table yet), with its records of its kind,
+    // titles, total and menus.
     void opens() {
         QFETCH(int, flag);
         QFETCH(QString, caption);
@@ -117,8 +118,10 @@ private slots:
         TFrmEnterMan w(kindOf(flag));
         w.show();
         QCOMPARE(w.windowTitle(), caption);
-        QCOMPARE(w.dtpFrom->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
-        QCOMPARE(w.dtpTo->date(), QDate::currentDate());
+        // without a wage table: last month and this one
+        const QDate first(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+        QCOMPARE(w.dtpFrom->date(), first.addMonths(-1));
+        QCOMPARE(w.dtpTo->date(), first.addMonths(1).addDays(-1));
         QVERIFY(w.dtpFrom->isTicked() && w.dtpTo->isTicked());
         QCOMPARE(w.cbbQueryType->count(), 6);
         QCOMPARE(column(w.grid(), "F_Mem"), mems);
@@ -233,6 +236,38 @@ private slots:
                      .isValid());
         QCOMPARE(w.statusPanel(3)->text(), QString("红色的1条记录：员工工号已不在职工档案中"));
         shoot(&w, "TFrmEnterOutMan-unregistered");
+    }
+
+    // The list opens on the period of the newest wage table; a record saved outside it is announced
+    // in the status bar, and its button widens the period to show the record.
+    void recordSavedOutsideThePeriodIsShown() {
+        records();
+        for (const char *key : {"202402", "202403"})
+            QVERIFY(TdmData::ExecSql("insert into wg_Month (F_Year, F_Month, F_TableName, F_begDate, "
+                                     "F_endDate) values (?, ?, ?, ?, ?)",
+                                     {2024, QString(key).mid(4).toInt(), key,
+                                      QString(key).left(4) + "-" + QString(key).mid(4) + "-01",
+                                      QString(key).left(4) + "-" + QString(key).mid(4) + "-25"}));
+        TFrmEnterMan w(deductionKind());
+        w.show();
+        QCOMPARE(w.dtpFrom->date(), QDate(2024, 3, 1));
+        QCOMPARE(w.dtpTo->date(), QDate(2024, 3, 25));
+        QVERIFY(!w.hiddenNote()->isVisible());
+        whenModal<TFrmEnterEdit>([](TFrmEnterEdit *e) {
+            fill(e, "E1", "伙食费", "12", "二月底的");
+            e->dtpDate->setDate(QDate(2024, 2, 28));
+            QVERIFY(e->saveRecord());
+            e->accept();
+        });
+        w.triggerCommand(TListWindow::New);
+        QVERIFY(w.hiddenNote()->isVisible());
+        QVERIFY(w.revealButton()->isVisible());
+        QVERIFY(!column(w.grid(), "F_Mem").contains("二月底的"));
+        w.revealButton()->click();
+        QCOMPARE(w.dtpFrom->date(), QDate(2024, 2, 28));
+        QCOMPARE(w.dtpTo->date(), QDate(2024, 3, 25));
+        QCOMPARE(w.grid()->currentValue("F_Mem").toString(), QString("二月底的"));
+        QVERIFY(!w.hiddenNote()->isVisible());
     }
 
     // 删除 asks with the employee's name; 修改 over a record another workstation changed in the

@@ -29,6 +29,10 @@ using namespace piecefix;
 namespace {
 
 const QString kToday = QDate::currentDate().toString(Qt::ISODate);
+// The period a record list opens on before there is a wage table: last month and this one.
+const QDate kListFrom = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+const QDate kListTo =
+    QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(1).addDays(-1);
 
 // The window with its report variables at hand.
 class PieceWindow : public TFrmSCJJcountGl {
@@ -58,14 +62,14 @@ class TestPieceWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> db;
 
-    // Today's records of two employees and one of yesterday.
+    // Today's records of two employees and one of three months ago.
     void todaysRecords() {
         employee("E1", "张三", "一车间");
         employee("E2", "李四", "二车间");
         process("衬衫", "01", "裁剪", "0.35");
         record(kToday, "E2", "李四", "衬衫", "01", "10", "0.35", {{"F_Dept", "二车间"}, {"F_Name", "裁剪"}});
         record(kToday, "E1", "张三", "衬衫", "01", "4", "0.3", {{"F_Dept", "一车间"}, {"F_Name", "裁剪"}});
-        record(QDate::currentDate().addDays(-1).toString(Qt::ISODate), "E1", "张三", "衬衫", "01", "1",
+        record(QDate::currentDate().addMonths(-3).toString(Qt::ISODate), "E1", "张三", "衬衫", "01", "1",
                "0.35", {{"F_Dept", "一车间"}, {"F_Name", "裁剪"}});
     }
 
@@ -76,16 +80,18 @@ private slots:
     }
     void cleanup() { db.reset(); }
 
-    // The window opens on today's records with the stored layout, the session's number formats,
+    // The window opens on last month and this (there is no wage table yet) with the stored layout,
+    // the session's number formats,
     // the side list of employee names and the status text.
-    void opensOnToday() {
+    void opensOnThisMonthAndLast() {
         todaysRecords();
         session().FmtPrice = ",0.000";
         PieceWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QString("员工生产计件管理"));
         QVERIFY(w.dtpFrom->isTicked() && w.dtpTo->isTicked());
-        QCOMPARE(w.dtpFrom->date(), QDate::currentDate());
+        QCOMPARE(w.dtpFrom->date(), kListFrom);
+        QCOMPARE(w.dtpTo->date(), kListTo);
         QCOMPARE(w.cbbQueryType->currentIndex(), -1);
         QCOMPARE(w.cbbQueryType->count(), 6);
         QCOMPARE(column(w.grid(), "F_EmpCode"), QStringList({"E1", "E2"}));
@@ -96,8 +102,7 @@ private slots:
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_DateTime")), QString("合计"));
         QCOMPARE(sideValues(w.vleList), QStringList({"0 全  部", "1 李四", "2 张三"}));
         QCOMPARE(w.vleList->horizontalHeaderItem(1)->text(), QString("员工姓名"));
-        QCOMPARE(w.reportValue("memoDate").toString(),
-                 PeriodCaption(QDate::currentDate(), QDate::currentDate(), "生产"));
+        QCOMPARE(w.reportValue("memoDate").toString(), PeriodCaption(kListFrom, kListTo, "生产"));
         // "保存当前设置" keeps the layout under "scjjcountgl"
         w.grid()->setColumnVisible(w.grid()->columnOf("F_EditDate"), false);
         w.grid()->askSaveLayout();
@@ -107,7 +112,7 @@ private slots:
                 "select F_Visible from cfg_Grid where F_name = 'scjjcountgl' and F_FieldName = 'F_EditDate'"),
             0);
         db->responder.clear();
-        // the from-date unticked lists yesterday's record as well
+        // the from-date unticked lists the older record as well
         w.dtpFrom->setTicked(false);
         QCOMPARE(w.countLabel()->text(), QString("计件记录：3"));
         QVERIFY(w.reportValue("memoDate").toString().contains("启用系统"));
@@ -215,7 +220,7 @@ private slots:
         setReportFolder(QString());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(html.contains("澜禾服装厂 员工生产计件统计列表"));
-        QVERIFY(html.contains(PeriodCaption(QDate::currentDate(), QDate::currentDate(), "生产")));
+        QVERIFY(html.contains(PeriodCaption(kListFrom, kListTo, "生产")));
         QVERIFY(html.contains("&lt;加急&gt;"));
         QVERIFY(html.contains(">3.50<")); // 10 × 0.35
         QVERIFY(html.contains(">4.70<")); // the total

@@ -31,6 +31,10 @@ using namespace piecefix;
 namespace {
 
 const QString kToday = QDate::currentDate().toString(Qt::ISODate);
+// The period a record list opens on before there is a wage table: last month and this one.
+const QDate kListFrom = QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(-1);
+const QDate kListTo =
+    QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1).addMonths(1).addDays(-1);
 
 qint64 workType(const QString &name, const QString &price, const QString &unit) {
     return insert("T_GZtype",
@@ -379,7 +383,7 @@ private slots:
         setReportFolder(QString());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(html.contains("澜禾服装厂 员工生产计时统计列表"));
-        QVERIFY(html.contains(PeriodCaption(QDate::currentDate(), QDate::currentDate(), "生产")));
+        QVERIFY(html.contains(PeriodCaption(kListFrom, kListTo, "生产")));
         QVERIFY(html.contains("&lt;夜班&gt;"));
         QVERIFY(html.contains(">24.70<"));
         QVERIFY(html.contains(">137.05<"));
