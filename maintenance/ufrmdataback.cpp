@@ -217,11 +217,13 @@ void TFrmDataBack::restoreNow() {
     if (!requirePermission(Permission::Edit) || !requirePermission(Permission::Delete))
         return;
     QString password;
-    if (!prompter().inputPassword(this, QStringLiteral("密码提示"), QStringLiteral("请输入恢复密码"),
+    // the operator confirms who he is with his own login password
+    if (!prompter().inputPassword(this, QStringLiteral("密码提示"),
+                                  QStringLiteral("请输入您的登录密码（恢复数据要确认操作员本人）："),
                                   &password))
         return;
     if (checkLogin(session().CurOperCode, password) != LoginVerdict::Ok) {
-        ShowMess(QStringLiteral("对不起,恢复密码错误，你没有恢复数据的权限！"), MsgError);
+        ShowMess(QStringLiteral("对不起，登录密码错误，你没有恢复数据的权限！"), MsgError);
         return;
     }
     btnRestore->setEnabled(false);

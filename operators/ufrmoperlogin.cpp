@@ -140,8 +140,11 @@ void TfrmOperLogin::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter on the password logs in at once; elsewhere it moves on, or presses the button
         if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
             button->click();
+        else if (focusWidget() == edtPassWord)
+            btnOk->click();
         else
             focusNextChild();
         event->accept();

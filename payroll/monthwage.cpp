@@ -12,6 +12,7 @@
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace monthwage {
@@ -213,8 +214,26 @@ bool writeWageRow(const GridRowChange &change, RowRefusal *refusal) {
         now.insert(it.key(), v);
     }
     const TableDesc &desc = wageRowTable();
-    return updateRowIfUnchanged(rowFromValues(desc, now), rowFromValues(desc, change.asRead)) ==
-           UpdateOutcome::Updated;
+    DbError error;
+    const UpdateOutcome outcome =
+        updateRowIfUnchanged(rowFromValues(desc, now), rowFromValues(desc, change.asRead), &error);
+    if (outcome == UpdateOutcome::Changed) {
+        // the item changed meanwhile is named as the clerk sees it in the month ("实发工资"), not
+        // by its column
+        static const QRegularExpression column(QStringLiteral("（(F_gz\\w+)）"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = column.match(error.databaseText);
+        if (m.hasMatch()) {
+            DbError ignored;
+            for (const WageItem &item :
+                 readWageItems(change.asRead.value(QStringLiteral("F_Month")).toString(), &ignored))
+                if (item.code.compare(m.captured(1), Qt::CaseInsensitive) == 0 &&
+                    !item.name.trimmed().isEmpty())
+                    error.databaseText.replace(m.capturedStart(1), m.capturedLength(1), item.name.trimmed());
+            Db::setLastError(error);
+        }
+    }
+    return outcome == UpdateOutcome::Updated;
 }
 
 QList<QPair<QString, QString>> batchItems(const QString &key, DbError *error) {

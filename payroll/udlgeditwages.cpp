@@ -50,10 +50,10 @@ TDlgEditWages::TDlgEditWages(const QString &monthKey, QWidget *parent) : QDialog
     auto *helpTitle = new QLabel(QStringLiteral("修改说明："));
     helpTitle->setStyleSheet(QStringLiteral("color: red"));
     helpLayout->addWidget(helpTitle);
-    for (const char *line : {"每个相同金额： 100.25 ", "各人分别增加75： Gz20 + 75 ",
-                             "各人分别提升3%： Gz20 * 1.03 ", "其他两栏目的和： Gz12 + Gz13"})
-        helpLayout->addWidget(new QLabel(QStringLiteral("    ") + QString::fromUtf8(line)));
-    auto *codes = new QLabel(QStringLiteral("（Gz20、Gz12 代表工资项目的字段名，如 f_gz200）"));
+    for (const auto &example : examples())
+        helpLayout->addWidget(new QLabel(QStringLiteral("    %1： %2").arg(example.first, example.second)));
+    auto *codes =
+        new QLabel(QStringLiteral("（f_gz200 等是工资项目的字段名，选中工资栏目后显示在“字段名”中）"));
     codes->setStyleSheet(QStringLiteral("color: gray"));
     helpLayout->addWidget(codes);
 
@@ -76,6 +76,14 @@ TDlgEditWages::TDlgEditWages(const QString &monthKey, QWidget *parent) : QDialog
     layout->addWidget(help);
     layout->addLayout(buttons);
     new DialogKeyFilter(this, [](QWidget *, QKeyEvent *) { return false; });
+}
+
+QList<QPair<QString, QString>> TDlgEditWages::examples() {
+    return {{QStringLiteral("每个相同金额"), QStringLiteral("100.25")},
+            {QStringLiteral("各人分别增加75"), QStringLiteral("f_gz201 + 75")},
+            {QStringLiteral("各人分别提升3%"), QStringLiteral("f_gz200 * 1.03")},
+            {QStringLiteral("其他两栏目的和"), QStringLiteral("f_gz201 + f_gz202")},
+            {QStringLiteral("四舍五入到元"), QStringLiteral("round(f_gz201, 0)")}};
 }
 
 bool TDlgEditWages::apply() {

@@ -16,6 +16,8 @@ public:
     // 确定: nothing while the item or the expression is blank; otherwise the change, and the
     // dialog closes with OK when it was written. False when nothing was written.
     bool apply();
+    // The examples the dialog shows, as (what it does, the expression): each one it accepts.
+    static QList<QPair<QString, QString>> examples();
     int rowsChanged() const { return m_rows; }
 
     QComboBox *cbbItem = nullptr;  // 工资栏目

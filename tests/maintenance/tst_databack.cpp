@@ -289,7 +289,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
         const QStringList gone{"dp20261130.back.part", "dp20261130.back.part-journal",
-                               "恢复前-20261130-101010.back.part", "恢复前-20261130-101010-2.back.part-journal"};
+                               "恢复前-20261130-101010.back.part",
+                               "恢复前-20261130-101010-2.back.part-journal"};
         const QStringList stay{"dp20261129.back", "other.back.part", "dp20261130.back.partial"};
         for (const QString &name : gone + stay) {
             QVERIFY(writeAll(folder + "/" + name, "x"));
@@ -299,8 +300,8 @@ private slots:
         }
         QVERIFY(writeAll(folder + "/dp20261201.back.part", "being written")); // fresh
         QVERIFY(DbMaint::backup(folder + "/dp20261202.back"));
-        QCOMPARE(files(folder), (QStringList{"dp20261129.back", "dp20261130.back.partial", "dp20261201.back.part",
-                                             "dp20261202.back", "other.back.part"}));
+        QCOMPARE(files(folder), (QStringList{"dp20261129.back", "dp20261130.back.partial",
+                                             "dp20261201.back.part", "dp20261202.back", "other.back.part"}));
     }
 
     // A good backup made with another page size (by another SQLite, or compacted elsewhere) is
@@ -491,7 +492,8 @@ private slots:
         TFrmDataBack w;
         db.responder.inputs.enqueue("秘密1");
         w.btnRestore->click();
-        QCOMPARE(db.responder.texts(), QStringList{"对不起,恢复密码错误，你没有恢复数据的权限！"});
+        QCOMPARE(db.responder.inputLabels, QStringList{"请输入您的登录密码（恢复数据要确认操作员本人）："});
+        QCOMPARE(db.responder.texts(), QStringList{"对不起，登录密码错误，你没有恢复数据的权限！"});
         QCOMPARE(db.responder.messages.first().kind, 3);
         QVERIFY(!db.responder.dialogTitles.contains("选择备份文件"));
         QCOMPARE(w.windowTitle(), QString("系统备份及恢复"));

@@ -342,7 +342,7 @@ private slots:
         QVERIFY(!w.dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     }
 
-    // Enter walks code → password → 确定, and Enter on 确定 logs in.
+    // Enter walks from the code to the password; Enter on the password logs in at once.
     void enterMovesThroughTheFields() {
         addOperator("001", "张三", "abc");
         LoginWindow w(0);
@@ -355,10 +355,8 @@ private slots:
         QCOMPARE(w.name->text(), QStringLiteral("张三"));
         QTest::keyClicks(w.pass, "abc");
         QTest::keyClick(w.pass, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), w.ok);
-        QVERIFY(w.dlg.isVisible());
-        QTest::keyClick(w.ok, Qt::Key_Return);
         QCOMPARE(w.dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!w.dlg.isVisible());
         QCOMPARE(session().CurOperCode, QStringLiteral("001"));
     }
 

@@ -21,16 +21,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QToolButton>
-#include <QToolBar>
-#include <QMenu>
-#include <QImage>
-#include <QPainter>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 using namespace piecefix;
@@ -285,6 +285,9 @@ private slots:
         QVERIFY(!g->post());
         QVERIFY(db->responder.saw("保存失败！"));
         QVERIFY(db->responder.messages.last().details.contains("已被其他用户修改"));
+        // the item changed meanwhile is named as the clerk sees it
+        const QString said = db->responder.messages.last().text;
+        QVERIFY2(said.contains("修改（实发工资）") && !said.contains("F_gz115"), qPrintable(said));
         QCOMPARE(stored("E1", "F_gz201"), QString("0.0000"));
         QCOMPARE(stored("E1", "F_gz200"), QString("3000.0000"));
         QCOMPARE(stored("E1", "F_gz116"), QString("3000.0000"));
@@ -356,6 +359,15 @@ private slots:
             QVERIFY2(db->responder.texts().join('|').contains(message),
                      qPrintable(db->responder.texts().join('|')));
         QCOMPARE(dlg.result(), written ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+
+    // The examples the batch change shows are ones it accepts.
+    void batchExamplesAreAccepted() {
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        for (const auto &example : TDlgEditWages::examples()) {
+            const monthwage::BatchOutcome out = monthwage::batchChange(kKey, "f_gz203", example.second);
+            QVERIFY2(out.ok, qPrintable(example.second + ": " + out.message));
+        }
     }
 
     // The batch change refuses a month without a table, an item that is no numeric item, one fed
@@ -567,8 +579,8 @@ private slots:
     // the receipt line.
     void payslipsKeepWhole() {
         for (int i = 3; i <= 40; ++i)
-            person(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i), "一车间",
-                   "1000");
+            person(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("员工%1").arg(i),
+                   "一车间", "1000");
         wagemonth::NewMonth nm;
         nm.key = kKey;
         nm.from = QDate(2024, 3, 1);

@@ -42,8 +42,9 @@ QString ScriptedResponder::existingDirectory(QWidget *, const QString &title, co
     return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-bool ScriptedResponder::inputText(QWidget *, const QString &title, const QString &, QString *value) {
+bool ScriptedResponder::inputText(QWidget *, const QString &title, const QString &label, QString *value) {
     dialogTitles << title;
+    inputLabels << label;
     if (inputs.isEmpty() || inputs.head().isNull()) {
         if (!inputs.isEmpty())
             inputs.dequeue();

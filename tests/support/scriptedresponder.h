@@ -24,6 +24,7 @@ public:
     QQueue<int> filterIndexes; // filter chosen in save dialogs (0 keeps the offered one)
     QQueue<QString> inputs;    // answers to input boxes (a null string = cancel)
     QStringList dialogTitles;  // titles of the file dialogs shown
+    QStringList inputLabels;   // the labels of the input boxes shown
 
     int message(const QString &text, int kind, const QString &caption, const QString &details) override;
     QString openFileName(QWidget *, const QString &title, const QString &dir, const QString &filter) override;
