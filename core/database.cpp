@@ -82,7 +82,7 @@ const QList<Migration> &migrations() {
         {4, {}}, // engine statements alone (SqlDialect::engineMigration)
         // an item of a month that a deduction or allowance of its period was booked to stays fed
         // by the records for that month (the template's rows keep 0)
-        {5, {}, {{"Sys_wgcols", "F_fed", "INTEGER NOT NULL DEFAULT 0"}}},
+        {5, {QStringLiteral(":/sql/migrate5.sql")}, {{"Sys_wgcols", "F_fed", "INTEGER NOT NULL DEFAULT 0"}}},
     };
     return list;
 }

@@ -113,8 +113,8 @@ int GetPictureType(const QString &fileName) {
 bool IsValidEmail(const QString &text) {
     for (const QChar c : text) {
         const ushort u = c.unicode();
-        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' ||
-                        u == '.' || u == '_' || u == '@';
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+                        u == '-' || u == '.' || u == '_' || u == '@';
         if (!ok)
             return false;
     }
@@ -128,7 +128,9 @@ bool IsValidEmail(const QString &text) {
     return dot >= 0 && domain.size() - dot - 1 >= 3;
 }
 
-QString AmountFormat(int places) { return QStringLiteral("0.") + QString(qMax(0, places), QLatin1Char('#')); }
+QString AmountFormat(int places) {
+    return QStringLiteral("0.") + QString(qMax(0, places), QLatin1Char('#'));
+}
 
 QString PriceFormat(int places) {
     QString f = QStringLiteral(",0.");
@@ -137,10 +139,15 @@ QString PriceFormat(int places) {
     return f;
 }
 
+QString RateFormat(int places) {
+    const int fixed = qBound(0, places, 4);
+    return QStringLiteral(",0.") + QString(fixed, QLatin1Char('0')) + QString(4 - fixed, QLatin1Char('#'));
+}
+
 void BuildNumberFormats() {
     Session &s = session();
     s.FmtAmount = AmountFormat(s.iAmount);
-    s.FmtPrice = PriceFormat(s.iPrice);
+    s.FmtPrice = RateFormat(s.iPrice);
     s.FmtTotal = PriceFormat(s.iTotal);
 }
 
@@ -168,8 +175,9 @@ QString FormatFloat(const QString &pattern, double value) {
     QString out = ip;
     if (!fp.isEmpty())
         out += QLatin1Char('.') + fp;
-    const bool zero = (ip.isEmpty() || ip.count(QLatin1Char('0')) + ip.count(QLatin1Char(',')) == ip.size()) &&
-                      fp.count(QLatin1Char('0')) == fp.size();
+    const bool zero =
+        (ip.isEmpty() || ip.count(QLatin1Char('0')) + ip.count(QLatin1Char(',')) == ip.size()) &&
+        fp.count(QLatin1Char('0')) == fp.size();
     if (value < 0 && !zero)
         out.prepend(QLatin1Char('-'));
     if (out.isEmpty())
@@ -177,7 +185,8 @@ QString FormatFloat(const QString &pattern, double value) {
     return out;
 }
 
-QString PeriodCaption(const std::optional<QDate> &from, const std::optional<QDate> &to, const QString &prefix) {
+QString PeriodCaption(const std::optional<QDate> &from, const std::optional<QDate> &to,
+                      const QString &prefix) {
     const QString p = prefix.trimmed().isEmpty() ? QStringLiteral("统计") : prefix;
     const QString fmt = QStringLiteral("yyyy年MM月dd日");
     return p + QStringLiteral("日期：自 ") + (from ? from->toString(fmt) : QStringLiteral("启用系统")) +

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
+#include "core/session.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 
@@ -84,8 +85,11 @@ QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *err
         c.readOnly = row.value(4).toInt() != 0;
         c.alignment = qBound(0, row.value(5).toInt(), 2);
         if (lower.contains(QLatin1String("gz")) && !text) {
-            c.displayFormat = request.moneyFormat;
-            c.footerType = FooterKind::Sum;
+            // a rate (时工资, 单价) shows the decimals it holds and is not added up
+            const bool rate = isRateName(name);
+            c.displayFormat = rate ? (request.rateFormat.isEmpty() ? session().FmtPrice : request.rateFormat)
+                                   : request.moneyFormat;
+            c.footerType = rate ? FooterKind::None : FooterKind::Sum;
         }
         columns << c;
     }

@@ -35,7 +35,9 @@ struct WageColumnRequest {
     QList<GridColumn> fixed;                      // the columns before the items, as they stand
     bool textItems = true;                        // descriptive text items (f_gzt..) get a column too
     bool storedVisibility = true;                 // F_visible decides; otherwise every item column shows
-    QString moneyFormat;                          // cells and footer of every numeric item
+    QString moneyFormat;                          // cells and footer of every numeric item but rates
+    QString rateFormat;                           // cells of a rate item (the session's price format
+                                                  // when empty); a rate gets no sum
     QString footerText = QStringLiteral("合 计"); // the first column's footer
 };
 

@@ -39,7 +39,8 @@ TFrmEnterMan::TFrmEnterMan(const EnterKind &kind, QWidget *parent)
     setReportTemplate(kind.voucherTemplate);
     setExportFileName(kind.exportTitle);
 
-    const QString price = session().FmtPrice;
+    // the records' amounts are money: two decimals, as every amount
+    const QString price = session().FmtTotal;
     const TableDesc &t = enterRecordTable();
     grid()->addColumn({QStringLiteral("F_Code"), t.caption(QStringLiteral("F_Code")), 80});
     grid()->addColumn({QStringLiteral("F_Name"), t.caption(QStringLiteral("F_Name")), 80});
@@ -181,7 +182,7 @@ void TFrmEnterMan::reload() {
 void TFrmEnterMan::openList() {
     m_listOpen = true;
     TListWindow::openList();
-    grid()->setFieldFormat(QStringLiteral("F_Price"), session().FmtPrice);
+    grid()->setFieldFormat(QStringLiteral("F_Price"), session().FmtTotal);
 }
 
 void TFrmEnterMan::addRecord() {

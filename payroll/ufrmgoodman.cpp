@@ -56,9 +56,9 @@ QList<GridColumn> processColumns() {
                            {QStringLiteral("F_unit"), QStringLiteral("单位"), 60},
                            {QStringLiteral("F_Price"), QStringLiteral("工价"), 90},
                            {QStringLiteral("F_Mem"), QStringLiteral("备注"), 240}};
+    // a unit price is never added up
     cols[0].footerType = FooterKind::StaticText;
     cols[0].footerValue = QStringLiteral("合计");
-    cols[5].footerType = FooterKind::Sum;
     return cols;
 }
 

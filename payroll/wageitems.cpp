@@ -27,6 +27,14 @@ QString WageItem::label() const {
     return QStringLiteral("“%1”（%2）").arg(name, code);
 }
 
+bool isRateName(const QString &name) {
+    const QString n = name.trimmed();
+    for (const char *end : {"单价", "工价", "时工资", "日工资", "率", "比例"})
+        if (n.endsWith(QString::fromUtf8(end)))
+            return true;
+    return false;
+}
+
 bool WageItem::filledByRecalculation() const {
     const int slot = wageSlot(code);
     return slot == kBaseWageSlot || slot == kPieceWageSlot || slot == kTimeWageSlot ||

@@ -26,6 +26,10 @@ inline constexpr int kBaseWageSlot = 20;  // f_gz200 基本工资: the register'
 inline constexpr int kPieceWageSlot = 25; // f_gz205 计件工资: the period's piece-rate records
 inline constexpr int kTimeWageSlot = 28;  // f_gz208 计时工资: the period's time-rate records
 
+// True when an item of this name is a rate or unit price (时工资, 日工资, 计件单价, 提成比例, 费率), not an
+// amount: it is shown with the decimals it holds and never added up in a footer.
+bool isRateName(const QString &name);
+
 // One item definition of Sys_wgcols.
 struct WageItem {
     enum Kind { Neutral = 1, Payable = 2, Deduction = 3, Text = 4 }; // F_i

@@ -53,26 +53,39 @@ private slots:
         QCOMPARE(FormatFloat(pattern, value), text);
     }
 
+    // Quantities, prices and totals by their decimal places: a price or rate shows the decimals it
+    // holds up to four (0.085 as 0.085), a total the places set.
     void numberFormats_data() {
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("priceShown"); // 0.085 as a price
         QTest::newRow("0") << 0 << "0."
-                           << ",0.";
+                           << ",0.####"
+                           << ",0."
+                           << "0.085";
         QTest::newRow("2") << 2 << "0.##"
-                           << ",0.00";
+                           << ",0.00##"
+                           << ",0.00"
+                           << "0.085";
         QTest::newRow("4") << 4 << "0.####"
-                           << ",0.00##";
+                           << ",0.0000"
+                           << ",0.00##"
+                           << "0.0850";
     }
     void numberFormats() {
         QFETCH(int, places);
         QFETCH(QString, amount);
         QFETCH(QString, price);
+        QFETCH(QString, total);
+        QFETCH(QString, priceShown);
         session().iAmount = session().iPrice = session().iTotal = places;
         BuildNumberFormats();
         QCOMPARE(session().FmtAmount, amount);
         QCOMPARE(session().FmtPrice, price);
-        QCOMPARE(session().FmtTotal, price);
+        QCOMPARE(session().FmtTotal, total);
+        QCOMPARE(FormatFloat(session().FmtPrice, 0.085), priceShown);
         session() = Session();
     }
 

@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(gridColumn(w.grid(), "F_gxCode"), QStringList({"A01", "A02"}));
         QCOMPARE(w.countLabel()->text(), QString("记录数：2"));
         QCOMPARE(w.grid()->column(w.grid()->columnOf("F_Price")).caption, QString("工价"));
-        QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_Price")), QString("3.75"));
+        QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_Price")),
+                 QString()); // a unit price adds up to nothing
         w.goodsGrid->setCurrentRow(1);
         QCOMPARE(gridColumn(w.grid(), "F_gxCode"), QStringList{"B01"});
         QCOMPARE(w.countLabel()->text(), QString("记录数：1"));

@@ -140,6 +140,11 @@ private slots:
                     .startsWith("此项目按公式计算："));
         QVERIFY(!m->data(m->index(0, m->columnOf("f_gz200")), Qt::ToolTipRole).isValid());
         QCOMPARE(m->columnOf("f_gz206"), -1); // 考勤工资 is not in use
+        // a rate shows the decimals it holds and is never added up; hours and amounts are
+        QCOMPARE(m->column(m->columnOf("f_gz103")).footerType, FooterKind::None);
+        QCOMPARE(m->column(m->columnOf("f_gz103")).displayFormat, session().FmtPrice);
+        QCOMPARE(m->column(m->columnOf("f_gz102")).footerType, FooterKind::Sum);
+        QCOMPARE(m->column(m->columnOf("f_gz200")).footerType, FooterKind::Sum);
         // the table and the payslips are one click away, on the arrow beside 打印 and 设置
         for (TListWindow::Command c : {TListWindow::Print, TListWindow::Design}) {
             auto *b = qobject_cast<QToolButton *>(w.toolBar()->widgetForAction(w.action(c)));
