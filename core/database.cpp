@@ -32,6 +32,7 @@ namespace {
 constexpr int kSchemaVersion = 5;
 
 QString g_path;
+int g_reconnects = 0;
 
 QString readResource(const QString &name) {
     initCoreResources();
@@ -657,11 +658,23 @@ void close() {
 
 OpenStatus reconnect() {
     const LastTarget last = g_last;
-    if (last.server)
-        return openServer(last.settings);
-    if (last.path.isEmpty())
+    if (!last.server && last.path.isEmpty())
         return status(OpenResult::Failed, QStringLiteral("程序还没有连接过数据库。"));
-    return open(last.path);
+    const OpenStatus st = last.server ? openServer(last.settings) : open(last.path);
+    if (st.ok()) {
+        ++g_reconnects;
+        emit events()->reconnected();
+    }
+    return st;
+}
+
+int reconnects() {
+    return g_reconnects;
+}
+
+DatabaseEvents *events() {
+    static DatabaseEvents e;
+    return &e;
 }
 
 bool mayReconnect() {

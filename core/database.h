@@ -1,9 +1,19 @@
 #pragma once
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 class SqlDialect;
+
+// What happens to the program's connection that open windows follow (Database::events()).
+class DatabaseEvents : public QObject {
+    Q_OBJECT
+signals:
+    // The connection was lost and is open again: what windows show may be stale, and an edit
+    // refused on the way may be saved now.
+    void reconnected();
+};
 
 // The one connection of the program to its database file. The file keeps the name
 // DodEdazod.mdb but holds an SQLite database.
@@ -61,6 +71,11 @@ void close();
 // memory included), after the connection was lost. What was not committed before is gone: the
 // engine rolled it back when the connection ended.
 OpenStatus reconnect();
+// The object whose signal reconnected() is emitted when reconnect() opened the connection again,
+// for the windows that are open to read their rows anew.
+DatabaseEvents *events();
+// How many times reconnect() opened the connection again since the program started.
+int reconnects();
 // True when the program's connection was opened before, so that reconnect() knows where to.
 bool mayReconnect();
 bool isOpen();

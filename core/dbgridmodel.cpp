@@ -1058,7 +1058,13 @@ bool DBGridModel::post() {
         return true;
     for (int f = 0; f < m_fields.size(); ++f)
         change.asRead.insert(m_fields.at(f), old.contains(f) ? old.value(f) : m_rows.at(row).values.at(f));
+    Db::clearLastError();
+    const int reconnects = Database::reconnects();
     const bool ok = m_writeBack ? m_writeBack(change) : true;
+    m_lostChange = GridRowChange();
+    // refused for a lost connection (which the refusal's message may have opened again already)
+    if (!ok && (Db::lastError().kind == DbError::ConnectionLost || Database::reconnects() != reconnects))
+        m_lostChange = change;
     if (!ok) {
         for (auto it = old.constBegin(); it != old.constEnd(); ++it)
             m_rows[row].values[it.key()] = it.value();
@@ -1078,6 +1084,12 @@ bool DBGridModel::post() {
     emit footerChanged();
     emit rowPosted(row);
     return true;
+}
+
+GridRowChange DBGridModel::takeLostChange() {
+    GridRowChange change = m_lostChange;
+    m_lostChange = GridRowChange();
+    return change;
 }
 
 void DBGridModel::cancel() {

@@ -167,8 +167,12 @@ public:
     // Row with unposted changes, -1 when none.
     int pendingRow() const { return m_editRow; }
     // Hands the pending row to the write-back function. When it refuses, the row's changes are
-    // undone and false is returned.
+    // undone and false is returned; a change refused because the connection was lost is kept
+    // (lostChange) so that it can be offered again once the connection is back.
     bool post();
+    // The change of the last post the lost connection refused, and forgets it; empty (row -1)
+    // when there is none.
+    GridRowChange takeLostChange();
     // Undoes the pending row's changes.
     void cancel();
 
@@ -255,6 +259,7 @@ private:
     bool m_editable = false;
     WriteBack m_writeBack;
     int m_editRow = -1;
+    GridRowChange m_lostChange;     // row -1: none
     QHash<int, QVariant> m_editOld; // field index -> value before the edit
 
     RowStyleFn m_rowStyle;

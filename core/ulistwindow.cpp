@@ -152,6 +152,9 @@ TListWindow::TListWindow(const QString &caption, QWidget *parent)
 
     m_grid->setRowSelect(true);
     connect(m_grid, &DBGridEh::currentRowChanged, this, [this] { updateCommands(); });
+    // after a lost connection came back (queued: the message that reconnected has closed first)
+    connect(Database::events(), &DatabaseEvents::reconnected, this, &TListWindow::afterReconnect,
+            Qt::QueuedConnection);
     connect(m_grid->gridModel(), &QAbstractItemModel::rowsInserted, this, [this] { updateCommands(); });
     connect(m_grid->gridModel(), &QAbstractItemModel::modelReset, this, [this] { updateCommands(); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { triggerCommand(Edit); });
@@ -416,6 +419,36 @@ void TListWindow::exportList() {
     if (m_exportFileName.isEmpty())
         return;
     ExportGrid(m_grid, m_exportFileName, 1, this);
+}
+
+void TListWindow::reloadAfterReconnect() {
+    refreshList(currentId());
+}
+
+void TListWindow::afterReconnect() {
+    if (!m_opened)
+        return;
+    reloadAfterReconnect();
+    // a row edit the lost connection refused is offered again, on the row as it is stored now
+    const GridRowChange lost = m_grid->gridModel()->takeLostChange();
+    if (lost.row < 0)
+        return;
+    const qint64 id = lost.asRead.value(m_keyField).toLongLong();
+    const int row = rowOfId(id);
+    if (row < 0)
+        return;
+    QStringList shown;
+    for (int c = 0; c < m_grid->gridModel()->columnCount() && shown.size() < 2; ++c)
+        if (m_grid->gridModel()->column(c).visible)
+            shown << m_grid->gridModel()->displayText(row, c);
+    if (ShowMess(QStringLiteral("连接中断前对“%1”这一行的修改还没有保存，是否现在保存？")
+                     .arg(shown.join(QLatin1Char(' '))),
+                 MsgQuestion) != MsgYes)
+        return;
+    m_grid->setCurrentRow(row);
+    for (auto it = lost.newValues.cbegin(); it != lost.newValues.cend(); ++it)
+        m_grid->gridModel()->setValue(row, it.key(), it.value());
+    m_grid->post();
 }
 
 bool TListWindow::revealRecord(qint64) {

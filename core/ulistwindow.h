@@ -153,6 +153,9 @@ protected:
     // Widens what the list shows (its period) so that the record with key id is listed, and
     // selects it; false when the window cannot. A window that can says so with canReveal.
     virtual bool revealRecord(qint64 id);
+    // Reads what the window shows again after the lost connection came back; the base refreshes
+    // the list on its current record.
+    virtual void reloadAfterReconnect();
     virtual bool canReveal() const { return false; }
 
     // The logged-in operator's department restriction on column, for buildQuery.
@@ -177,6 +180,7 @@ private:
     QWidget *m_sideArea;
     QSplitter *m_splitter;
     QStatusBar *m_statusBar;
+    void afterReconnect();
     QWidget *m_hiddenNote = nullptr;
     QPushButton *m_revealButton = nullptr;
     qint64 m_hiddenId = -1;

@@ -466,6 +466,13 @@ void TFrmMonthWageGl::designReport() {
     designPayslip();
 }
 
+void TFrmMonthWageGl::reloadAfterReconnect() {
+    if (m_key.isEmpty())
+        return;
+    buildWageGrid();
+    loadMonthRows();
+}
+
 void TFrmMonthWageGl::exportList() {
     if (!m_key.isEmpty() && recordCount() > 0)
         ExportGrid(grid(), lblTitle->text(), 1, this);

@@ -69,6 +69,8 @@ protected:
     void designReport() override;
     QVariant reportValue(const QString &name) const override;
     void exportList() override;
+    // The month's columns and rows again, after the lost connection came back.
+    void reloadAfterReconnect() override;
 
 private:
     void loadMonthRows();

@@ -298,6 +298,33 @@ private slots:
         QCOMPARE(stored("E1", "F_gz116"), QString("3000.0000"));
     }
 
+    // After a lost connection came back the window reads its rows again, and the row edit the
+    // lost connection refused is offered for saving again.
+    void editLostWithTheConnectionIsOffered() {
+        if (!TestDb::onServer())
+            QSKIP("only a server ends a connection on its own; the file engine has no such event");
+        TFrmMonthWageGl w;
+        w.show();
+        w.SelectMonth(kKey);
+        const qint64 pid = TdmData::LookupInt("select pg_backend_pid()");
+        QVERIFY(TestDb::serverAdmin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            TestDb::serverCount("postgres", QStringLiteral("select count(*) from "
+                                                           "pg_stat_activity where pid = %1")
+                                                .arg(pid)) == 0,
+            5000);
+        DBGridEh *g = w.grid();
+        db->responder.answers << MsgYes << MsgYes; // connect again; save the edit again
+        QVERIFY(g->setValue(rowOf(g, "E1"), "f_gz201", "88"));
+        QVERIFY(!g->post());
+        QTRY_COMPARE(stored("E1", "F_gz201"), QString("88.0000"));
+        QVERIFY2(
+            db->responder.texts().contains("连接中断前对“E1 张三”这一行的修改还没有保存，是否现在保存？"),
+            qPrintable(db->responder.texts().join('|')));
+        QCOMPARE(g->rowCount(), 2);
+        QCOMPARE(cell(g, rowOf(g, "E1"), "f_gz201"), QString("88.0000"));
+    }
+
     // 批量修改数据: the expression runs on every row with exact money; a faulty one is refused
     // with a message naming the fault and nothing is written; blank input does nothing.
     void batchChange_data() {
