@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(s.CompanyName, QStringLiteral("我的公司"));
         QCOMPARE(s.iAmount, 2);
         QCOMPARE(s.FmtAmount, QStringLiteral("0.##"));
-        QCOMPARE(s.FmtPrice, QStringLiteral(",0.00"));
+        QCOMPARE(s.FmtPrice, QStringLiteral(",0.00##")); // a price shows the decimals it holds
         QCOMPARE(configIni().readString("Config", "CurOperCode"), QStringLiteral("000"));
         QCOMPARE(permittedActions(s.CurOperCode, s.CurPartCode).size(), 51);
     }
@@ -444,12 +444,12 @@ private slots:
         QTest::addColumn<QList<int>>("places");
         QTest::addColumn<QStringList>("formats"); // empty: not checked
         QTest::newRow("missing keys")
-            << QStringList{"", "", ""} << QList<int>{2, 2, 2} << QStringList{"0.##", ",0.00", ",0.00"};
+            << QStringList{"", "", ""} << QList<int>{2, 2, 2} << QStringList{"0.##", ",0.00##", ",0.00"};
         QTest::newRow("3 and 4") << QStringList{"3", "4", "3"} << QList<int>{3, 4, 3}
-                                 << QStringList{"0.###", ",0.00##", ",0.00#"};
+                                 << QStringList{"0.###", ",0.0000", ",0.00#"};
         QTest::newRow("range ends") << QStringList{"0", "10", "1"} << QList<int>{0, 10, 1} << QStringList{};
         QTest::newRow("out of range and junk")
-            << QStringList{"11", "-1", "abc"} << QList<int>{2, 2, 2} << QStringList{"0.##", ",0.00", ",0.00"};
+            << QStringList{"11", "-1", "abc"} << QList<int>{2, 2, 2} << QStringList{"0.##", ",0.00##", ",0.00"};
     }
     void companyAndDecimalPlaces() {
         QFETCH(QStringList, written);
