@@ -7,6 +7,7 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "payroll/payrolltables.h"
+#include "personnel/idnumber.h"
 #include "personnel/personneltables.h"
 
 #include <QDate>
@@ -65,6 +66,20 @@ QStringList filledFields(int kind) {
     return {};
 }
 
+// A department as a sheet writes it is the register's when it is the whole path or its last
+// part ("一车间" for "\\生产部\一车间").
+bool sameDept(const QString &registered, const QString &written) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]+"));
+    const QStringList a = registered.split(separators, Qt::SkipEmptyParts);
+    const QStringList b = written.split(separators, Qt::SkipEmptyParts);
+    if (b.isEmpty() || b.size() > a.size())
+        return b.isEmpty() && a.isEmpty();
+    for (int i = 1; i <= b.size(); ++i)
+        if (a.at(a.size() - i).trimmed() != b.at(b.size() - i).trimmed())
+            return false;
+    return true;
+}
+
 bool sameField(const QString &a, const QString &b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -85,6 +100,13 @@ qint64 cellKey(int row, int column) {
 }
 
 } // namespace
+
+bool isRequiredField(int kind, const QString &field) {
+    for (const QString &f : requiredFields(kind))
+        if (sameField(f, field))
+            return true;
+    return false;
+}
 
 QString targetTable(int kind) {
     switch (kind) {
@@ -142,9 +164,9 @@ importfile::Sheet sampleSheet(int kind) {
             QStringList{"员工编号", "员工姓名", "部门",     "性别", "职务",     "民族",     "出生日期",
                         "学历",     "录用日期", "身份证号", "手机", "工资卡号", "基本工资", "备注"};
         s.rows = {{"1001", "张三", "一车间", "男", "组长", "汉族", "1990-05-12", "高中", "2020-03-01",
-                   "330102199005120011", "13800000001", "6222000000000001", "2500", ""},
+                   "330102199005120016", "13800000001", "6222000000000001", "2500", ""},
                   {"1002", "李四", "二车间", "女", "操作工", "汉族", "1995-11-03", "初中", "2021-07-15",
-                   "330102199511030022", "13800000002", "6222000000000002", "2200", "试用期三个月"}};
+                   "330102199511030021", "13800000002", "6222000000000002", "2200", "试用期三个月"}};
         break;
     case PieceRecords:
         s.headers = QStringList{"生产日期", "生产单号", "员工编号", "员工姓名", "部门",     "产品名称",
@@ -226,11 +248,21 @@ QString ImportBatch::mappingProblem(const QStringList &sheetHeaders) const {
     return QString();
 }
 
+QStringList ImportBatch::filledHere() const {
+    QStringList filled = filledFields(m_kind);
+    // the birth date and the sex come from the identity numbers
+    if (m_kind == Employees)
+        for (const MappingRow &m : m_mapping)
+            if (sameField(m.field, QStringLiteral("F_SFZcode")) && !m.sheetColumn.isEmpty())
+                filled << QStringLiteral("F_birthDay") << QStringLiteral("F_sex");
+    return filled;
+}
+
 void ImportBatch::buildFields() {
     m_fields.clear();
     m_captions.clear();
     m_sheetColumn.clear();
-    const QStringList filled = filledFields(m_kind);
+    const QStringList filled = filledHere();
     for (const MappingRow &m : m_mapping) {
         bool isFilled = false;
         for (const QString &f : filled)
@@ -282,10 +314,17 @@ bool ImportBatch::convert(const importfile::Sheet &sheet, const std::function<bo
     bool anyMapped = false;
     for (int c : m_sheetColumn)
         anyMapped = anyMapped || c >= 0;
-    if (!anyMapped)
+    if (!anyMapped) {
+        m_sheetRows.clear();
+        m_cutColumns.clear();
         return true;
+    }
     const int total = int(sheet.rows.size());
     m_rows.reserve(total);
+    m_sheetRows.clear();
+    m_sheetRows.reserve(total);
+    m_cutColumns.clear();
+    m_cutColumns.resize(total);
     for (int i = 0; i < total; ++i) {
         if ((i & 1023) == 0 && progress && !progress(i, total)) {
             m_rows.clear();
@@ -297,6 +336,11 @@ bool ImportBatch::convert(const importfile::Sheet &sheet, const std::function<bo
         for (int c : m_sheetColumn)
             row << (c >= 0 ? src.value(c).trimmed() : QString());
         m_rows << row;
+        m_sheetRows << sheet.rowNumber(i);
+        if (!sheet.cutNumbers.isEmpty())
+            for (int c = 0; c < m_sheetColumn.size(); ++c)
+                if (m_sheetColumn.at(c) >= 0 && sheet.isCutNumber(i, m_sheetColumn.at(c)))
+                    m_cutColumns[i] << c;
     }
     m_gxIds = QVector<qint64>(m_rows.size(), 0);
     return true;
@@ -320,6 +364,8 @@ void ImportBatch::setValues(const QList<int> &rows, int column, const QString &t
     for (int r : rows) {
         m_rows[r][column] = text.trimmed();
         m_filled.remove(cellKey(r, column));
+        if (r < m_cutColumns.size())
+            m_cutColumns[r].removeAll(column);
     }
     recheck();
 }
@@ -341,6 +387,9 @@ void ImportBatch::removeRows(QList<int> rows) {
         if (r >= 0 && r < m_rows.size()) {
             m_rows.remove(r);
             m_gxIds.remove(r);
+            m_sheetRows.remove(r);
+            if (r < m_cutColumns.size())
+                m_cutColumns.remove(r);
         }
     recheck();
 }
@@ -405,9 +454,12 @@ bool ImportBatch::check(DbError *error) {
     return true;
 }
 
-void ImportBatch::addFault(int row, int column, const QString &reason, bool acceptable) {
+void ImportBatch::addFault(int row, int column, const QString &reason, bool acceptable,
+                           const QString &summary) {
     if (column < 0)
         return;
+    if (acceptable && !m_acceptableReasons.contains(summary))
+        m_acceptableReasons << summary;
     auto it = m_faults.find(cellKey(row, column));
     if (it != m_faults.end()) {
         it->reason += QStringLiteral("；") + reason;
@@ -442,6 +494,7 @@ QString ImportBatch::keyOf(int row) const {
 
 void ImportBatch::recheck() {
     m_faults.clear();
+    m_acceptableReasons.clear();
     m_hardRows.clear();
     m_softRows.clear();
     if (m_gxIds.size() != m_rows.size())
@@ -458,6 +511,15 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
     if (isBlank(row))
         return;
     QStringList &r = m_rows[row];
+    // numbers a spreadsheet cut to 15 significant digits: the digits after them are lost
+    const QList<int> cut = row < m_cutColumns.size() ? m_cutColumns.at(row) : QList<int>();
+    for (int c : cut)
+        addFault(row, c,
+                 sameField(m_fields.at(c), QStringLiteral("F_SFZcode"))
+                     ? QStringLiteral("身份证号已被表格软件截断，请把该列设为文本后重新导出")
+                     : QStringLiteral("“%1”的数字已被表格软件截断（只保留了 15 位有效数字），"
+                                      "请把该列设为文本后重新导出")
+                           .arg(m_captions.at(c)));
     for (int c = 0; c < m_fields.size(); ++c) {
         QString &v = r[c];
         if (v.isEmpty()) {
@@ -492,9 +554,40 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             if (it == m_lookups.employees.cend()) {
                 addFault(row, codeCol, QStringLiteral("员工编号“%1”在员工档案中不存在").arg(code));
             } else {
+                // a name or department the sheet gives that is not the register's: the code
+                // may be someone else's; once accepted the row goes under the code's employee
+                const int nameCol = columnOf(m_kind == PieceRecords ? QStringLiteral("F_EmpName")
+                                                                    : QStringLiteral("F_empName"));
+                const int deptCol = columnOf(QStringLiteral("F_Dept"));
+                if (nameCol >= 0 && !r.at(nameCol).isEmpty() && r.at(nameCol) != it->first.trimmed())
+                    addFault(row, nameCol,
+                             QStringLiteral("员工编号“%1”在员工档案中是“%2”，不是表中的“%3”"
+                                            "（确认导入则记在“%2”名下）")
+                                 .arg(code, it->first.trimmed(), r.at(nameCol)),
+                             true, QStringLiteral("姓名与员工档案不符的按档案记入"));
+                if (deptCol >= 0 && !r.at(deptCol).isEmpty() && !sameDept(it->second, r.at(deptCol)))
+                    addFault(row, deptCol,
+                             QStringLiteral("员工编号“%1”（%2）在员工档案中属于“%3”，不是表中的“%4”"
+                                            "（确认导入则按档案的部门记入）")
+                                 .arg(code, it->first.trimmed(), it->second.trimmed(), r.at(deptCol)),
+                             true, QStringLiteral("部门与员工档案不符的按档案记入"));
                 fill(QStringLiteral("F_EmpName"), it->first);
                 fill(QStringLiteral("F_Dept"), it->second);
             }
+        }
+    }
+    if (m_kind == Employees) {
+        const int idCol = columnOf(QStringLiteral("F_SFZcode"));
+        const idnumber::Result id =
+            idCol >= 0 && !cut.contains(idCol) ? idnumber::check(r.at(idCol), true) : idnumber::Result{};
+        if (id.verdict == idnumber::Verdict::Valid) {
+            fill(QStringLiteral("F_birthDay"), id.birthDate.toString(QStringLiteral("yyyy-MM-dd")));
+            fill(QStringLiteral("F_sex"), id.sex);
+        } else if (id.verdict == idnumber::Verdict::Truncated) {
+            addFault(row, idCol, id.problem);
+        } else if (!id.ok()) {
+            addFault(row, idCol, id.problem + QStringLiteral("（其他证件的号码可确认导入）"), true,
+                     QStringLiteral("未通过居民身份证号检查的号码按其他证件导入"));
         }
     }
     if (m_kind == TimeRecords) {
@@ -533,7 +626,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
                           .arg(good, gx)
                     : QStringLiteral("产品“%1”没有工序编号为“%2”、名称为“%3”的工序（可确认按工序ID 0 导入）")
                           .arg(good, gx, name),
-                true);
+                true, QStringLiteral("工序不存在的计件记录按工序ID 0 导入"));
         }
     }
     if (m_kind == PieceRecords || m_kind == TimeRecords) {
@@ -570,10 +663,42 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
         const auto first = keys->constFind(key);
         if (first != keys->cend())
             addFault(row, keyCol,
-                     QStringLiteral("%1“%2”与第 %3 行重复").arg(what, r.at(keyCol)).arg(*first + 1));
+                     QStringLiteral("%1“%2”与第 %3 行重复").arg(what, r.at(keyCol)).arg(sheetRow(*first)));
         else
             keys->insert(key, row);
     }
+}
+
+int ImportBatch::sheetRow(int row) const {
+    return row < m_sheetRows.size() ? m_sheetRows.at(row) : row + 2;
+}
+
+QStringList ImportBatch::fieldsWrittenEmpty(const QList<MappingRow> &defaults) const {
+    QStringList empty;
+    auto allEmpty = [&](int column) {
+        for (const QStringList &r : m_rows)
+            if (!r.at(column).isEmpty())
+                return false;
+        return true;
+    };
+    // the columns a sheet of the kind is expected to have: those of its sample
+    const QStringList expected = sampleSheet(m_kind).headers;
+    const QStringList filled = filledHere();
+    for (const MappingRow &m : m_mapping) {
+        // what the import fills is as full as the register can make it
+        bool isFilled = false;
+        for (const QString &f : filled)
+            isFilled = isFilled || sameField(f, m.field);
+        if (isFilled)
+            continue;
+        bool byDefault = false;
+        for (const MappingRow &d : defaults)
+            byDefault = byDefault || (sameField(d.field, m.field) && expected.contains(d.sheetColumn));
+        const int c = columnOf(m.field);
+        if (c >= 0 ? (!m_rows.isEmpty() && allEmpty(c)) : byDefault)
+            empty << m.caption;
+    }
+    return empty;
 }
 
 const Fault *ImportBatch::fault(int row, int column) const {
@@ -618,7 +743,19 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     for (int row = 0; row < m_rows.size(); ++row) {
         if (m_hardRows.contains(row))
             continue;
-        const QStringList &r = m_rows.at(row);
+        QStringList r = m_rows.at(row);
+        if (m_kind == PieceRecords || m_kind == TimeRecords) {
+            const auto it = m_lookups.employees.constFind(value(row, QStringLiteral("F_EmpCode")).toLower());
+            if (it != m_lookups.employees.cend()) {
+                const int nameCol = columnOf(m_kind == PieceRecords ? QStringLiteral("F_EmpName")
+                                                                    : QStringLiteral("F_empName"));
+                const int deptCol = columnOf(QStringLiteral("F_Dept"));
+                if (nameCol >= 0)
+                    r[nameCol] = it->first;
+                if (deptCol >= 0)
+                    r[deptCol] = it->second;
+            }
+        }
         values.clear();
         for (int c = 0; c < m_fields.size(); ++c) {
             const QString &v = r.at(c);

@@ -26,6 +26,8 @@ namespace excelimport {
 // The import kinds the main window passes (commands 504 to 507).
 enum Kind { Employees = 1, PieceRecords = 2, TimeRecords = 3, Processes = 4 };
 
+// Whether a row of the kind cannot do without the column (it must be mapped and filled).
+bool isRequiredField(int kind, const QString &field);
 // The target table of a kind as cfg_import names it; empty for an unknown kind.
 QString targetTable(int kind);
 // The window caption's kind name ("员工信息", ...).
@@ -48,8 +50,9 @@ bool loadMapping(int kind, QList<MappingRow> *rows, DbError *error);
 // The kind's sample sheet: the default headings of its mapping and a few example rows.
 importfile::Sheet sampleSheet(int kind);
 
-// A fault of one cell. An acceptable fault (a piece-rate row whose process does not exist) may
-// be written as it is once the clerk agrees.
+// A fault of one cell. An acceptable fault (a piece-rate row whose process does not exist, a
+// name or department that is not the register's for the code, a number that is no citizen
+// identity number) may be written once the clerk agrees.
 struct Fault {
     QString reason;
     bool acceptable = false;
@@ -87,6 +90,12 @@ public:
     void setValues(const QList<int> &rows, int column, const QString &text);
     // Drops rows (numbers of the current rows) and checks again.
     void removeRows(QList<int> rows);
+    // The spreadsheet's number of a row (the one the clerk sees beside it in the sheet).
+    int sheetRow(int row) const;
+    // The captions of the columns that would be written empty in every row: those a sheet of
+    // the kind is expected to have (the default mapping, defaults, takes them from a column of
+    // the sample) that have no column now, and those whose column is empty all the way down.
+    QStringList fieldsWrittenEmpty(const QList<MappingRow> &defaults) const;
 
     // --- checks ---
     // Reads what the checks need from the database (employees, processes, keys that exist) and
@@ -99,6 +108,8 @@ public:
     // Rows with a fault the clerk must correct or drop; rows whose only faults are acceptable.
     int faultyRows() const;
     int acceptableRows() const;
+    // What accepting the acceptable faults found does, one text per kind of fault.
+    const QStringList &acceptableReasons() const { return m_acceptableReasons; }
     // A row whose mapped cells are all empty (kept, and removed by the clean-up after the import).
     bool isBlank(int row) const;
 
@@ -120,8 +131,12 @@ private:
         QHash<QString, QPair<QString, QString>> workTypes; // lower-case name -> unit, price
     };
     void buildFields();
+    // The columns the import fills from the database or from other columns.
+    QStringList filledHere() const;
     void checkRow(int row, QHash<QString, int> *keys);
-    void addFault(int row, int column, const QString &reason, bool acceptable = false);
+    // summary: what accepting a fault of its kind does, for the question before writing
+    void addFault(int row, int column, const QString &reason, bool acceptable = false,
+                  const QString &summary = QString());
     QString keyOf(int row) const;
 
     int m_kind;
@@ -135,10 +150,13 @@ private:
     QVector<bool> m_required;          // per field
     QHash<QString, int> m_columnIndex; // lower-case field -> column
     QVector<QStringList> m_rows;
-    QVector<qint64> m_gxIds;       // piece-rate rows: the process found (0 none)
-    QHash<qint64, Fault> m_faults; // row << 16 | column
-    QSet<qint64> m_filled;         // cells the import filled (row << 16 | column)
+    QVector<qint64> m_gxIds;          // piece-rate rows: the process found (0 none)
+    QVector<int> m_sheetRows;         // per row: its number in the sheet
+    QVector<QList<int>> m_cutColumns; // per row: columns whose number the spreadsheet cut
+    QHash<qint64, Fault> m_faults;    // row << 16 | column
+    QSet<qint64> m_filled;            // cells the import filled (row << 16 | column)
     QSet<int> m_hardRows, m_softRows;
+    QStringList m_acceptableReasons;
     Lookups m_lookups;
 };
 

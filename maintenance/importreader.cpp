@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
@@ -27,6 +28,10 @@ Result missing(const QString &path) {
 Result notSpreadsheet() {
     return fail(Status::NotSpreadsheet,
                 QStringLiteral("所选文件不是电子表格（支持 .xls、.xlsx 和 .csv 文件），请重新选择！"));
+}
+Result emptyFile(const QString &path) {
+    return fail(Status::EmptyFile, QStringLiteral("所选文件“%1”是空文件，没有可导入的内容，请重新选择！")
+                                       .arg(QFileInfo(path).fileName()));
 }
 Result encrypted() {
     return fail(
@@ -127,6 +132,12 @@ public:
         return true;
     }
     bool contains(const QString &name) const { return m_entries.contains(name.toLower()); }
+    bool hasFolder(const QString &folder) const {
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+            if (it.key().startsWith(folder.toLower()))
+                return true;
+        return false;
+    }
     // The part's bytes; false when it is missing, encrypted or cannot be unpacked.
     bool read(const QString &name, QByteArray *out) const {
         const auto it = m_entries.constFind(name.toLower());
@@ -343,8 +354,21 @@ void setCell(QList<QStringList> *raw, int row, int col, const QString &value) {
     r[col] = value;
 }
 
-Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, const Progress &progress,
-                     int maxRows) {
+// A number a spreadsheet cannot hold to the last digit: more than 15 digits before the point
+// (an identity or bank card number typed into a number cell).
+bool beyondCellPrecision(const QString &plain) {
+    int digits = 0;
+    for (const QChar c : plain) {
+        if (c == QLatin1Char('.'))
+            break;
+        if (c.isDigit())
+            ++digits;
+    }
+    return digits > 15;
+}
+
+Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, QSet<qint64> *cut,
+                     const Progress &progress, int maxRows) {
     ZipFile zip;
     if (!zip.open(path))
         return damaged();
@@ -415,10 +439,13 @@ Result readXlsxSheet(const QString &path, int index, QList<QStringList> *raw, co
                 } else if (type.isEmpty() || type == QLatin1String("n")) {
                     bool isNumber = false;
                     const double d = value.toDouble(&isNumber);
-                    if (isNumber)
-                        value = style < dateStyles.size() && dateStyles.at(style)
-                                    ? serialDate(d, book.date1904)
-                                    : numberText(d);
+                    if (isNumber && style < dateStyles.size() && dateStyles.at(style)) {
+                        value = serialDate(d, book.date1904);
+                    } else if (isNumber) {
+                        value = storedNumberText(value);
+                        if (beyondCellPrecision(value))
+                            cut->insert(qint64(rr) << 16 | cc);
+                    }
                 }
                 if (!value.isEmpty()) {
                     setCell(raw, rr, cc, value);
@@ -480,6 +507,12 @@ Result openXls(const QString &path, XlsHandle *xls) {
     if (rc != FREEXL_OK) {
         if (isEncryptedPackage(path))
             return encrypted();
+        // a document or a presentation in the same container, named .xls by mistake
+        QFile f(path);
+        const QByteArray all = f.open(QIODevice::ReadOnly) ? f.read(8 << 20) : QByteArray();
+        if (hasUtf16(all, "WordDocument") || hasUtf16(all, "PowerPoint Document") ||
+            !(hasUtf16(all, "Workbook") || hasUtf16(all, "Book")))
+            return notSpreadsheet();
         return damaged();
     }
     unsigned int protectedFlag = 0;
@@ -506,8 +539,8 @@ Result xlsNames(const QString &path, QStringList *names) {
     return names->isEmpty() ? damaged() : Result{};
 }
 
-Result readXlsSheet(const QString &path, int index, QList<QStringList> *raw, const Progress &progress,
-                    int maxRows) {
+Result readXlsSheet(const QString &path, int index, QList<QStringList> *raw, QSet<qint64> *cut,
+                    const Progress &progress, int maxRows) {
     XlsHandle xls;
     const Result r = openXls(path, &xls);
     if (!r.ok())
@@ -537,6 +570,8 @@ Result readXlsSheet(const QString &path, int index, QList<QStringList> *raw, con
                     break;
                 case FREEXL_CELL_DOUBLE:
                     value = numberText(cell.value.double_value);
+                    if (beyondCellPrecision(value))
+                        cut->insert(qint64(row) << 16 | col);
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
@@ -597,8 +632,50 @@ QString numberText(double value) {
         return QString();
     if (value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
-    QString t = QString::number(value, 'f', 15 - int(std::floor(std::log10(std::fabs(value)))) - 1);
-    return withoutTrailingZeros(t);
+    // 15 significant digits, written out without an exponent (an 18-digit number a spreadsheet
+    // holds comes out as the cell shows it, "110101199003071000", not as the binary value's
+    // digits)
+    return storedNumberText(QString::number(value, 'e', 14));
+}
+
+QString storedNumberText(const QString &stored) {
+    static const QRegularExpression form(QStringLiteral("^([-+]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([-+]?\\d+))?$"));
+    const QRegularExpressionMatch m = form.match(stored.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty()))
+        return stored;
+    const bool negative = m.captured(1) == QLatin1String("-");
+    QString digits = m.captured(2) + m.captured(3);
+    qint64 point = m.captured(2).size() + m.captured(4).toLongLong(); // digits before the point
+    // no leading zeros
+    int lead = 0;
+    while (lead < digits.size() - 1 && digits.at(lead) == QLatin1Char('0'))
+        ++lead;
+    digits.remove(0, lead);
+    point -= lead;
+    QString significant = digits;
+    while (significant.size() > 1 && significant.endsWith(QLatin1Char('0')))
+        significant.chop(1);
+    // a fraction beyond 15 significant digits is the binary value's noise (0.30000000000000004):
+    // it reads as the cell shows it; whole numbers keep every digit they were stored with
+    const bool fraction = point < qint64(significant.size());
+    if (fraction && significant.size() > 15) {
+        bool ok = false;
+        const double d = stored.trimmed().toDouble(&ok);
+        return ok ? numberText(d) : stored;
+    }
+    if (point > 400 || point < -400)
+        return stored;
+    QString text;
+    if (point <= 0)
+        text = QStringLiteral("0.") + QString(int(-point), QLatin1Char('0')) + digits;
+    else if (point >= digits.size())
+        text = digits + QString(int(point - digits.size()), QLatin1Char('0'));
+    else
+        text = digits.left(int(point)) + QLatin1Char('.') + digits.mid(int(point));
+    text = withoutTrailingZeros(text);
+    if (negative && text != QLatin1String("0"))
+        text.prepend(QLatin1Char('-'));
+    return text;
 }
 
 QString withoutTrailingZeros(QString text) {
@@ -703,6 +780,7 @@ QList<QStringList> parseCsv(const QString &text) {
 bool takeHeader(const QList<QStringList> &raw, Sheet *sheet) {
     sheet->headers.clear();
     sheet->rows.clear();
+    sheet->rowNumbers.clear();
     auto filledCount = [](const QStringList &r) {
         int n = 0;
         for (const QString &c : r)
@@ -760,6 +838,7 @@ bool takeHeader(const QList<QStringList> &raw, Sheet *sheet) {
         while (r.size() < width)
             r << QString();
         sheet->rows << r;
+        sheet->rowNumbers << i + 1;
     }
     return true;
 }
@@ -768,6 +847,8 @@ Result sheetNames(const QString &path, QStringList *names) {
     names->clear();
     if (!QFileInfo(path).isFile())
         return missing(path);
+    if (QFileInfo(path).size() == 0)
+        return emptyFile(path);
     QByteArray head;
     switch (kindOf(path, &head)) {
     case FileKind::Xlsx: {
@@ -775,8 +856,9 @@ Result sheetNames(const QString &path, QStringList *names) {
         XlsxBook book;
         if (!zip.open(path))
             return damaged();
+        // a zip without the workbook's folder is some other file (a document, a presentation)
         if (!readBook(zip, &book))
-            return zip.contains(QStringLiteral("[Content_Types].xml")) ? damaged() : notSpreadsheet();
+            return zip.hasFolder(QStringLiteral("xl/")) ? damaged() : notSpreadsheet();
         *names = book.names;
         return Result{};
     }
@@ -795,15 +877,18 @@ Result readSheet(const QString &path, int index, Sheet *sheet, const Progress &p
     *sheet = Sheet{};
     if (!QFileInfo(path).isFile())
         return missing(path);
+    if (QFileInfo(path).size() == 0)
+        return emptyFile(path);
     QByteArray head;
     QList<QStringList> raw;
+    QSet<qint64> cut; // raw row << 16 | column
     Result r;
     switch (kindOf(path, &head)) {
     case FileKind::Xlsx:
-        r = readXlsxSheet(path, index, &raw, progress, maxRows);
+        r = readXlsxSheet(path, index, &raw, &cut, progress, maxRows);
         break;
     case FileKind::Xls:
-        r = readXlsSheet(path, index, &raw, progress, maxRows);
+        r = readXlsSheet(path, index, &raw, &cut, progress, maxRows);
         break;
     case FileKind::Csv:
         r = index == 0 ? readCsvSheet(path, &raw, progress, maxRows)
@@ -816,6 +901,14 @@ Result readSheet(const QString &path, int index, Sheet *sheet, const Progress &p
         return r;
     if (!takeHeader(raw, sheet))
         return noHeader();
+    if (!cut.isEmpty() && !sheet->rows.isEmpty()) {
+        const int firstRaw = sheet->rowNumbers.first() - 1;
+        for (const qint64 key : std::as_const(cut)) {
+            const int row = int(key >> 16) - firstRaw;
+            if (row >= 0 && row < sheet->rows.size())
+                sheet->cutNumbers.insert(qint64(row) << 16 | (key & 0xffff));
+        }
+    }
     if (sheet->rows.size() > maxRows)
         return tooMany(maxRows);
     if (progress && !progress(1000))

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -16,11 +17,20 @@ namespace importfile {
 struct Sheet {
     QStringList headers;
     QList<QStringList> rows; // each as long as headers
+    // The spreadsheet's own number (from 1) of each row, as the clerk sees it beside the row;
+    // empty: the header is row 1 and the rows follow it without a gap.
+    QList<int> rowNumbers = {};
+    int rowNumber(int row) const { return row < rowNumbers.size() ? rowNumbers.at(row) : row + 2; }
+    // The number cells (row << 16 | column) that held more digits than a spreadsheet keeps (more
+    // than 15 before the point): their last digits are lost.
+    QSet<qint64> cutNumbers = {};
+    bool isCutNumber(int row, int column) const { return cutNumbers.contains(qint64(row) << 16 | column); }
 };
 
 enum class Status {
     Ok,
     Missing,        // no such file
+    EmptyFile,      // a file of no bytes
     NotSpreadsheet, // some other kind of file
     Encrypted,      // protected by a password
     Damaged,        // a workbook that cannot be read
@@ -65,8 +75,12 @@ QList<QStringList> parseCsv(const QString &text);
 // filled, or the first candidate holds numbers and dates rather than names.
 bool takeHeader(const QList<QStringList> &raw, Sheet *sheet);
 
-// A number as a cell shows it: at most 15 significant digits, no exponent for ordinary sizes.
+// A number as a cell shows it: at most 15 significant digits, no exponent.
 QString numberText(double value);
+// A number as a workbook stores it in text ("1.10101199003071E+17", "0.085", "42") written out
+// in plain decimals with exactly the digits stored; a fraction with more than 15 significant
+// digits (the noise of binary values) as a cell shows it. Text that is no number comes back.
+QString storedNumberText(const QString &stored);
 // Decimal text without the zeros after its point, nor the point when nothing is left after it
 // ("12.5000" -> "12.5", "3.0000" -> "3").
 QString withoutTrailingZeros(QString text);

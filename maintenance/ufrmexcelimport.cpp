@@ -81,7 +81,8 @@ QVariant ImportPreviewModel::data(const QModelIndex &index, int role) const {
 
 QVariant ImportPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role == Qt::DisplayRole)
-        return orientation == Qt::Horizontal ? QVariant(m_batch->caption(section)) : QVariant(section + 1);
+        return orientation == Qt::Horizontal ? QVariant(m_batch->caption(section))
+                                             : QVariant(m_batch->sheetRow(section));
     if (role == Qt::TextAlignmentRole && orientation == Qt::Horizontal)
         return int(Qt::AlignCenter);
     return QVariant();
@@ -164,9 +165,12 @@ TfrmExcelImport::TfrmExcelImport(int kind, QWidget *parent) : QDialog(parent), m
     // step 2: the mapping
     auto *page2 = new QWidget;
     auto *h2 = new QHBoxLayout(page2);
-    gridMapping = new QTableWidget(0, 2);
-    gridMapping->setHorizontalHeaderLabels({QStringLiteral("源字段名"), QStringLiteral("对应的Excel字段")});
+    gridMapping = new QTableWidget(0, 3);
+    gridMapping->setHorizontalHeaderLabels(
+        {QStringLiteral("源字段名"), QStringLiteral("对应的Excel字段"), QStringLiteral("提示")});
     gridMapping->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    gridMapping->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Interactive);
+    gridMapping->setColumnWidth(1, 180);
     gridMapping->horizontalHeader()->setStretchLastSection(true);
     gridMapping->verticalHeader()->setVisible(false);
     gridMapping->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -222,6 +226,8 @@ TfrmExcelImport::TfrmExcelImport(int kind, QWidget *parent) : QDialog(parent), m
     connect(btnOpenSample, &QPushButton::clicked, this, &TfrmExcelImport::openSample);
     connect(btnChooseFile, &QPushButton::clicked, this, &TfrmExcelImport::chooseFile);
     connect(cbbSheet, QOverload<int>::of(&QComboBox::activated), this, [this](int i) { loadSheet(i); });
+    // the counts above the preview follow every edit of a cell
+    connect(resultModel, &QAbstractItemModel::dataChanged, this, [this] { showResultCounts(); });
     connect(gridResult, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         QMenu menu(this);
         menu.addAction(QStringLiteral("批量修改当前所选列"), this, &TfrmExcelImport::batchEditSelected);
@@ -389,6 +395,7 @@ bool TfrmExcelImport::loadSheet(int index) {
         return false;
     }
     m_sheet = std::move(sheet);
+    m_sheetKey = m_file + QLatin1Char('\n') + QString::number(index);
     // columns 75 pixels wide, wider where the heading or the first rows need it (dates, codes)
     QList<GridColumn> columns;
     const QFontMetrics fm = gridSheet->fontMetrics();
@@ -416,25 +423,52 @@ bool TfrmExcelImport::loadSheet(int index) {
 void TfrmExcelImport::fillMapping() {
     if (!m_mappingLoaded) {
         DbError error;
-        if (!excelimport::loadMapping(m_kind, &m_mapping, &error)) {
+        if (!excelimport::loadMapping(m_kind, &m_defaultMapping, &error)) {
             ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
             return;
         }
         m_mappingLoaded = true;
     }
+    // another file or sheet starts from the default mapping; the same one keeps the choices made
+    if (m_mappingKey != m_sheetKey) {
+        m_mapping = m_defaultMapping;
+        m_mappingKey = m_sheetKey;
+    }
     gridMapping->setRowCount(int(m_mapping.size()));
     for (int i = 0; i < m_mapping.size(); ++i) {
-        MappingRow &m = m_mapping[i];
+        const MappingRow &m = m_mapping.at(i);
         auto *name = new QTableWidgetItem(m.caption);
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         gridMapping->setItem(i, 0, name);
+        auto *note = new QTableWidgetItem;
+        note->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        gridMapping->setItem(i, 2, note);
         auto *box = new QComboBox;
         box->addItem(QString());
         box->addItems(m_sheet.headers);
-        // a heading the sheet does not have is no choice: the row starts cleared
+        // a heading the sheet does not have is no choice: the row starts cleared, and says so
         const int at = int(m_sheet.headers.indexOf(m.sheetColumn));
         box->setCurrentIndex(at < 0 ? 0 : at + 1);
         gridMapping->setCellWidget(i, 1, box);
+        const QString wanted = at < 0 ? m.sheetColumn : QString();
+        const bool required = excelimport::isRequiredField(m_kind, m.field);
+        auto showNote = [this, i, wanted, required, box] {
+            QTableWidgetItem *n = gridMapping->item(i, 2);
+            QString text;
+            if (box->currentIndex() <= 0 && !wanted.isEmpty())
+                text = QStringLiteral("表中没有“%1”列%2")
+                           .arg(wanted, required ? QStringLiteral("，必须导入，请选择对应的列")
+                                                 : QStringLiteral("，将导入为空"));
+            else if (box->currentIndex() <= 0 && required)
+                text = QStringLiteral("必须导入，请选择对应的列");
+            n->setText(text);
+            n->setToolTip(text);
+            const QBrush warn = text.isEmpty() ? QBrush() : QBrush(ImportPreviewModel::acceptableColor());
+            n->setBackground(warn);
+            gridMapping->item(i, 0)->setBackground(warn);
+        };
+        showNote();
+        connect(box, &QComboBox::currentIndexChanged, this, showNote);
     }
 }
 
@@ -486,6 +520,9 @@ bool TfrmExcelImport::buildPreview() {
     }
     progressBar->setValue(1000);
     showResultCounts();
+    gridResult->verticalHeader()->setMinimumWidth(gridResult->fontMetrics().horizontalAdvance(QString::number(
+                                                      m_sheet.rowNumber(int(m_sheet.rows.size())))) +
+                                                  12);
     gridResult->resizeColumnsToContents();
     for (int c = 0; c < resultModel->columnCount(); ++c)
         gridResult->setColumnWidth(c, qBound(75, gridResult->columnWidth(c), 220));
@@ -495,12 +532,19 @@ bool TfrmExcelImport::buildPreview() {
 void TfrmExcelImport::showResultCounts() {
     const int faulty = m_batch.faultyRows();
     const int soft = m_batch.acceptableRows();
-    QString text = QStringLiteral("共 %1 行。").arg(m_batch.rowCount());
+    if (m_batch.rowCount() == 0) {
+        lblResult->setText(
+            QStringLiteral("工作表中没有数据行，没有可导入的数据。请选择另一个工作表或文件。"));
+        return;
+    }
+    QString text = QStringLiteral("共 %1 行（行号为工作表中的行号）。").arg(m_batch.rowCount());
     if (faulty)
         text += QStringLiteral("其中 %1 行有错误（红色单元格，鼠标停在单元格上可看原因），请改正或删除。")
                     .arg(faulty);
     if (soft)
-        text += QStringLiteral("%1 行的工序不存在（黄色单元格），可确认按工序ID 0 导入。").arg(soft);
+        text += QStringLiteral("%1 行有需要确认的地方（黄色单元格，鼠标停在单元格上可看原因），可改正，"
+                               "或在“完成”时确认导入。")
+                    .arg(soft);
     if (!faulty && !soft)
         text += QStringLiteral("没有发现错误，按“完成”导入。");
     text += QStringLiteral("单元格可直接修改；点左边的行号选中行后，右键菜单可批量修改或删除。");
@@ -564,9 +608,17 @@ void TfrmExcelImport::finish() {
                  MsgQuestion) != MsgYes)
         return;
     if (soft > 0 &&
-        ShowMess(QStringLiteral("有 %1 行计件记录的工序在产品工序中不存在，是否仍然导入（工序ID 记为 0）？")
-                     .arg(soft),
+        ShowMess(QStringLiteral("有 %1 行有需要确认的地方（黄色单元格）：%2。是否按提示确认导入这些行？")
+                     .arg(soft)
+                     .arg(m_batch.acceptableReasons().join(QStringLiteral("；"))),
                  MsgQuestion) != MsgYes)
+        return;
+    const QStringList empty = m_batch.fieldsWrittenEmpty(m_defaultMapping);
+    if (!empty.isEmpty() &&
+        ShowMess(
+            QStringLiteral("以下字段在工作表中没有对应的列或整列为空，将全部导入为空：%1。\n是否继续导入？")
+                .arg(empty.join(QStringLiteral("、"))),
+            MsgQuestion) != MsgYes)
         return;
     DbError error;
     int written = 0;

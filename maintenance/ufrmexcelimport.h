@@ -109,8 +109,11 @@ private:
     QString m_file;
     importfile::Sheet m_sheet;
     bool m_sheetLoaded = false;
-    QList<excelimport::MappingRow> m_mapping;
+    QList<excelimport::MappingRow> m_mapping;        // the choices for the sheet shown
+    QList<excelimport::MappingRow> m_defaultMapping; // the kind's default headings
     bool m_mappingLoaded = false;
+    QString m_sheetKey;   // the file and sheet shown
+    QString m_mappingKey; // the file and sheet m_mapping was made for
     excelimport::ImportBatch m_batch;
     int m_written = 0;
     bool m_busy = false;

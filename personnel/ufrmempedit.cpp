@@ -1,5 +1,7 @@
 #include "ufrmempedit.h"
 
+#include "idnumber.h"
+
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
@@ -157,8 +159,20 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     add(QStringLiteral("手    机："), edtmovePhone);
     dtpBirthday = date("dtpBirthday", "F_birthDay");
     add(QStringLiteral("出生日期："), dtpBirthday);
-    edtSFZcode = line("edtSFZcode", "F_SFZcode");
-    add(QStringLiteral("身份证号："), edtSFZcode);
+    auto *idBox = new QWidget(page);
+    {
+        auto *l = new QHBoxLayout(idBox);
+        l->setContentsMargins(0, 0, 0, 0);
+        edtSFZcode = line("edtSFZcode", "F_SFZcode");
+        edtSFZcode->setParent(idBox);
+        cbForeignId = new QCheckBox(QStringLiteral("非居民身份证"), idBox);
+        cbForeignId->setObjectName(QStringLiteral("cbForeignId"));
+        cbForeignId->setToolTip(QStringLiteral("护照、港澳台居民证件等号码不按居民身份证的规则检查"));
+        l->addWidget(edtSFZcode, 1);
+        l->addWidget(cbForeignId);
+    }
+    add(QStringLiteral("身份证号："), idBox);
+    connect(edtSFZcode, &QLineEdit::editingFinished, this, &TfrmEmpEdit::takeFromIdNumber);
     dtpBegin = date("dtpBegin", "F_beginDate");
     add(QStringLiteral("录用日期："), dtpBegin);
     cbbLaiyuan = combo("cbbLaiyuan", "F_laiyuan", "laiyuan");
@@ -359,6 +373,8 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     edtcode->setFocusPolicy(Qt::StrongFocus);
     m_form.load(e);
     m_asRead = e;
+    // a stored number that is no citizen identity number was saved as another document's
+    cbForeignId->setChecked(!idnumber::check(e.text(QStringLiteral("F_SFZcode"))).ok());
     m_loadedCode = e.text(QStringLiteral("F_code")).trimmed();
     m_loadedName = e.text(QStringLiteral("F_name")).trimmed();
     m_loadedDept = e.text(QStringLiteral("F_dept")).trimmed();
@@ -373,10 +389,21 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     showLeavingFields();
 }
 
+void TfrmEmpEdit::takeFromIdNumber() {
+    if (cbForeignId->isChecked() || dtpBirthday->date().isValid())
+        return;
+    const idnumber::Result id = idnumber::check(edtSFZcode->text());
+    if (id.verdict != idnumber::Verdict::Valid)
+        return;
+    dtpBirthday->setDate(id.birthDate);
+    (id.sex == QStringLiteral("男") ? rbMale : rbFemale)->setChecked(true);
+}
+
 void TfrmEmpEdit::clearForNew() {
     // empty texts, 男, 否 (married), 否 (insured), 离职否 unticked, every date unticked; a
     // department fixed by the operator's restriction stays
     m_form.clear();
+    cbForeignId->setChecked(false);
     clearPhoto();
     m_loadedCode.clear();
     m_loadedName.clear();
@@ -432,6 +459,17 @@ bool TfrmEmpEdit::validate() {
     const qint64 nameOwner = empstore::findByName(name);
     if (nameOwner > 0 && (isAddMode() || nameOwner != currentId()))
         return refuse(QStringLiteral("员工姓名重复，请重新输入！"), edtname);
+
+    const QString idText = edtSFZcode->text().trimmed();
+    if (!cbForeignId->isChecked() &&
+        (isAddMode() || idText != m_asRead.text(QStringLiteral("F_SFZcode")).trimmed())) {
+        const idnumber::Result id = idnumber::check(idText);
+        if (!id.ok()) {
+            tabs->setCurrentIndex(0);
+            return refuse(id.problem + QStringLiteral("。\n护照等其他证件的号码请勾选“非居民身份证”后保存。"),
+                          edtSFZcode);
+        }
+    }
 
     double wage = 0;
     if (!FormBinding::parseMoney(ceGongZi->text(), &wage)) {

@@ -35,6 +35,9 @@ public:
     bool generateCode();
     // Loads the photo from a picture file; on failure says so and keeps the current photo.
     bool loadPhotoFile(const QString &path);
+    // Fills the birth date and the sex from a valid identity number while the birth date is
+    // empty (when the number box is left).
+    void takeFromIdNumber();
     // "清空显示": no photo, no photo path.
     void clearPhoto();
     // "载入图片" (also a double-click on the photo): the picture window chooses the photo file.
@@ -68,6 +71,7 @@ public:
     QLineEdit *edthomephone, *edtmovePhone, *edtAddress;
     TDateTickEdit *dtpBirthday;
     QLineEdit *edtSFZcode;
+    QCheckBox *cbForeignId; // the number is another document's: no identity-number check
     TDateTickEdit *dtpBegin;
     QComboBox *cbbLaiyuan;
     QLineEdit *edtGongziCode;

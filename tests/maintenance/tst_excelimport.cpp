@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,6 +59,48 @@ QString writeXlsx(const QString &dir, const QString &name, const Sheet &sheet,
     if (!excelimport::writeWorkbook(path, {{QStringLiteral("Sheet1"), sheet}}, style, &error))
         qWarning("%s", qPrintable(error));
     return path;
+}
+
+// A zip of the given parts, stored without compression (the reader does not look at checksums).
+QByteArray storedZip(const QList<QPair<QByteArray, QByteArray>> &parts) {
+    QByteArray out, central;
+    auto u16 = [](QByteArray &b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto u32 = [&](QByteArray &b, quint32 v) {
+        u16(b, int(v & 0xffff));
+        u16(b, int(v >> 16));
+    };
+    for (const auto &[name, data] : parts) {
+        const quint32 offset = quint32(out.size());
+        u32(out, 0x04034b50);
+        for (int v : {20, 0, 0, 0, 0})
+            u16(out, v);
+        u32(out, 0);
+        u32(out, quint32(data.size()));
+        u32(out, quint32(data.size()));
+        u16(out, int(name.size()));
+        u16(out, 0);
+        out += name + data;
+        u32(central, 0x02014b50);
+        for (int v : {20, 20, 0, 0, 0, 0})
+            u16(central, v);
+        u32(central, 0);
+        u32(central, quint32(data.size()));
+        u32(central, quint32(data.size()));
+        for (int v : {int(name.size()), 0, 0, 0, 0})
+            u16(central, v);
+        u32(central, 0);
+        u32(central, offset);
+        central += name;
+    }
+    const quint32 at = quint32(out.size());
+    out += central;
+    u32(out, 0x06054b50);
+    for (int v : {0, 0, int(parts.size()), int(parts.size())})
+        u16(out, v);
+    u32(out, quint32(central.size()));
+    u32(out, at);
+    u16(out, 0);
+    return out;
 }
 
 qint64 count(const QString &table) {
@@ -288,6 +331,23 @@ private slots:
             QTest::newRow("password-protected")
                 << writeFile(dir, "secret.xlsx", cfb) << int(importfile::Status::Encrypted);
         }
+        QTest::newRow("word document named xlsx")
+            << writeFile(
+                   dir, "letter.xlsx",
+                   storedZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}}))
+            << int(importfile::Status::NotSpreadsheet);
+        {
+            // the compound file of an older word processor's document
+            QByteArray cfb = QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(504, '\0');
+            for (const char c : QByteArray("WordDocument"))
+                if (c)
+                    cfb.append(c).append('\0');
+            cfb.append(QByteArray(1024, '\0'));
+            QTest::newRow("word 97 document named xls")
+                << writeFile(dir, "letter.xls", cfb) << int(importfile::Status::NotSpreadsheet);
+        }
+        QTest::newRow("empty file") << writeFile(dir, "nothing.xlsx", QByteArray())
+                                    << int(importfile::Status::EmptyFile);
         QTest::newRow("no header row")
             << writeFile(dir, "numbers.csv", "2024-03-01,12,0.35\n2024-03-02,5,1.2\n")
             << int(importfile::Status::NoHeader);
@@ -304,7 +364,94 @@ private slots:
             r = importfile::readSheet(file, 0, &s);
         QCOMPARE(int(r.status), status);
         QVERIFY(!r.message.isEmpty());
+        if (status == int(importfile::Status::NotSpreadsheet))
+            QVERIFY2(r.message.contains("不是电子表格"), qPrintable(r.message));
+        if (status == int(importfile::Status::EmptyFile))
+            QCOMPARE(r.message, QString("所选文件“nothing.xlsx”是空文件，没有可导入的内容，请重新选择！"));
         QVERIFY(s.rows.isEmpty());
+    }
+
+    // Numbers come as the workbook stores them, written out without an exponent; a fraction's
+    // binary noise as the cell shows it; 15 significant digits of a binary value.
+    void writesNumbersOut_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("price") << "0.085"
+                               << "0.085";
+        QTest::newRow("whole") << "42"
+                               << "42";
+        QTest::newRow("negative") << "-12.50"
+                                  << "-12.5";
+        QTest::newRow("small exponent") << "1.5E-3"
+                                        << "0.0015";
+        QTest::newRow("id number cut by the spreadsheet") << "1.10101199003071E+17"
+                                                          << "110101199003071000";
+        QTest::newRow("long whole number kept") << "110101199003071234"
+                                                << "110101199003071234";
+        QTest::newRow("binary noise") << "0.30000000000000004"
+                                      << "0.3";
+        QTest::newRow("amount noise") << "1234.5600000000002"
+                                      << "1234.56";
+        QTest::newRow("no number") << "abc"
+                                   << "abc";
+    }
+    void writesNumbersOut() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(importfile::storedNumberText(stored), shown);
+    }
+    void numbersOfBinaryCells() {
+        QCOMPARE(importfile::numberText(110101199003071234.0), QString("110101199003071000"));
+        QCOMPARE(importfile::numberText(0.085), QString("0.085"));
+        QCOMPARE(importfile::numberText(0.1 + 0.2), QString("0.3"));
+        QCOMPARE(importfile::numberText(-7.0), QString("-7"));
+    }
+
+    // Number cells of a workbook read exactly; those longer than a spreadsheet keeps are marked,
+    // and the import refuses them with the way to mend the sheet.
+    void marksNumbersTheSpreadsheetCut() {
+        const QString path = QDir(files.path()).filePath("numbers.xlsx");
+        lxw_workbook *wb = workbook_new(path.toUtf8().constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        const char *heads[] = {"员工编号", "员工姓名", "身份证号", "工资卡号", "基本工资"};
+        for (int c = 0; c < 5; ++c)
+            worksheet_write_string(ws, 0, c, heads[c], nullptr);
+        worksheet_write_string(ws, 1, 0, "N1", nullptr);
+        worksheet_write_string(ws, 1, 1, "甲", nullptr);
+        worksheet_write_number(ws, 1, 2, 110101199003071234.0, nullptr);
+        worksheet_write_number(ws, 1, 3, 6222020200112345678.0, nullptr);
+        worksheet_write_number(ws, 1, 4, 2345.85, nullptr);
+        worksheet_write_string(ws, 2, 0, "N2", nullptr);
+        worksheet_write_string(ws, 2, 1, "乙", nullptr);
+        worksheet_write_string(ws, 2, 2, "110101199003071233", nullptr);
+        worksheet_write_number(ws, 2, 3, 622202020011234.0, nullptr);
+        worksheet_write_number(ws, 2, 4, 0.085, nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+
+        Sheet s;
+        QVERIFY(importfile::readSheet(path, 0, &s).ok());
+        QCOMPARE(s.rows.at(0).at(4), QString("2345.85"));
+        QCOMPARE(s.rows.at(1).at(4), QString("0.085"));
+        QCOMPARE(s.rows.at(1).at(3), QString("622202020011234"));
+        QVERIFY(s.isCutNumber(0, 2) && s.isCutNumber(0, 3));
+        QVERIFY(!s.isCutNumber(1, 3) && !s.isCutNumber(0, 4));
+
+        auto batch = checkedBatch(excelimport::Employees, s);
+        const excelimport::Fault *id = batch->fault(0, batch->columnOf("F_SFZcode"));
+        QVERIFY(id);
+        QCOMPARE(id->reason, QString("身份证号已被表格软件截断，请把该列设为文本后重新导出"));
+        QVERIFY(!id->acceptable);
+        const excelimport::Fault *card = batch->fault(0, batch->columnOf("F_gongziCode"));
+        QVERIFY(card);
+        QCOMPARE(
+            card->reason,
+            QString(
+                "“工资卡号”的数字已被表格软件截断（只保留了 15 位有效数字），请把该列设为文本后重新导出"));
+        QCOMPARE(batch->faultyRows(), 1);
+        // the clerk types the number from the paper: the mark goes
+        batch->setValue(0, batch->columnOf("F_SFZcode"), "110101199003071233");
+        QVERIFY(!batch->fault(0, batch->columnOf("F_SFZcode")));
+        QVERIFY(batch->fault(0, batch->columnOf("F_gongziCode")));
     }
 
     // Every fault kind is marked in its cell with its reason; the other cells stay clean.
@@ -343,7 +490,7 @@ private slots:
         const QStringList empHeads{"员工编号", "员工姓名", "出生日期"};
         QTest::newRow("employee code twice in the sheet")
             << 1 << Sheet{empHeads, {{"N1", "甲", ""}, {"N2", "乙", ""}, {"n1", "丙", ""}}} << 2 << "F_code"
-            << "员工编号“n1”与第 1 行重复" << false;
+            << "员工编号“n1”与第 2 行重复" << false;
         QTest::newRow("employee code in the database")
             << 1 << Sheet{empHeads, {{"N1", "甲", ""}, {"E2", "乙", "1990-01-01"}}} << 1 << "F_code"
             << "员工编号“E2”在数据库中已存在" << false;
@@ -351,11 +498,50 @@ private slots:
         QTest::newRow("process code twice in the sheet")
             << 4 << Sheet{gxHeads, {{"裤子", "01", "裁剪", "0.5"}, {"裤子", "01", "熨烫", "0.2"}}} << 1
             << "F_gxCode"
-            << "该产品的工序编号“01”与第 1 行重复" << false;
+            << "该产品的工序编号“01”与第 2 行重复" << false;
         QTest::newRow("process code in the database")
             << 4 << Sheet{gxHeads, {{"裤子", "01", "裁剪", "0.5"}, {"衬衫", "02", "车缝", "1.3"}}} << 1
             << "F_gxCode"
             << "该产品的工序编号“02”在数据库中已存在" << false;
+        // a code that is someone else's than the name or department beside it says
+        const QStringList namedPiece{"生产日期", "员工编号", "员工姓名", "部门",
+                                     "产品名称", "工序编号", "数量"};
+        QTest::newRow("name not the register's")
+            << 2
+            << Sheet{namedPiece,
+                     {{"2024-03-01", "E1", "张三", "一车间", "衬衫", "01", "1"},
+                      {"2024-03-01", "E1", "李四", "一车间", "衬衫", "01", "1"}}}
+            << 1 << "F_EmpName"
+            << "员工编号“E1”在员工档案中是“张三”，不是表中的“李四”（确认导入则记在“张三”名下）" << true;
+        QTest::newRow("department not the register's")
+            << 3
+            << Sheet{{"生产日期", "员工工号", "部门", "生产用时"},
+                     {{"2024-03-01", "E2", "二车间", "8"}, {"2024-03-01", "E2", "一车间", "8"}}}
+            << 1 << "F_Dept"
+            << "员工编号“E2”（李四）在员工档案中属于“二车间”，不是表中的“一车间”（确认导入则按档案的部门记入"
+               "）"
+            << true;
+        // identity numbers: the check character, a real birth date, the length, a cut number
+        const QStringList idHeads{"员工编号", "员工姓名", "身份证号"};
+        auto ids = [&](const QString &bad) {
+            return Sheet{idHeads, {{"N1", "甲", "110101199003071233"}, {"N2", "乙", bad}}};
+        };
+        QTest::newRow("id check character") << 1 << ids("110101199003071234") << 1 << "F_SFZcode"
+                                            << "身份证号“110101199003071234”的校验位不对（按前 17 位应为 "
+                                               "3），请核对号码（其他证件的号码可确认导入）"
+                                            << true;
+        QTest::newRow("id birth date") << 1 << ids("110101199002301236") << 1 << "F_SFZcode"
+                                       << "身份证号“110101199002301236”中的出生日期“19900230”不是真实的日期"
+                                          "（其他证件的号码可确认导入）"
+                                       << true;
+        QTest::newRow("id length")
+            << 1 << ids("11010119900307123") << 1 << "F_SFZcode"
+            << "身份证号“11010119900307123”是 17 位，应为 18 位（其他证件的号码可确认导入）" << true;
+        QTest::newRow("id cut in a text file")
+            << 1 << ids("1.10101E+17") << 1 << "F_SFZcode"
+            << "身份证号已被表格软件截断，请把该列设为文本后重新导出" << false;
+        QTest::newRow("id cut to zeros") << 1 << ids("110101199003071000") << 1 << "F_SFZcode"
+                                         << "身份证号已被表格软件截断，请把该列设为文本后重新导出" << false;
     }
     void marksFaults() {
         QFETCH(int, kind);
@@ -415,6 +601,38 @@ private slots:
                  text("select F_ID from wg_WorkingProduct where F_gxCode = '01'"));
     }
 
+    // Accepted rows go under the code's employee with the register's name and department; a
+    // valid identity number gives the birth date and the sex the sheet leaves out.
+    void writesTheRegistersNamesAndTheIdNumbersBirthDate() {
+        recordFixture();
+        const Sheet pieces{{"生产日期", "员工编号", "员工姓名", "部门", "产品名称", "工序编号", "数量"},
+                           {{"2024-03-01", "E1", "李四", "二车间", "衬衫", "01", "1"}}};
+        auto b = checkedBatch(excelimport::PieceRecords, pieces);
+        QCOMPARE(b->acceptableRows(), 1);
+        QCOMPARE(b->acceptableReasons(),
+                 QStringList({"姓名与员工档案不符的按档案记入", "部门与员工档案不符的按档案记入"}));
+        int written = 0;
+        DbError error;
+        QVERIFY(!b->write(false, false, &written, &error));
+        QCOMPARE(count("wg_ShengChanRec"), 0);
+        QVERIFY(b->write(false, true, &written, &error));
+        QCOMPARE(text("select F_EmpName from wg_ShengChanRec where F_EmpCode = 'E1'"), QString("张三"));
+        QCOMPARE(text("select F_Dept from wg_ShengChanRec where F_EmpCode = 'E1'"), QString("一车间"));
+
+        const Sheet people{
+            {"员工编号", "员工姓名", "身份证号", "出生日期"},
+            {{"N1", "甲", "11010519491231002x", ""}, {"N2", "乙", "110101199003071233", "1990-03-08"}}};
+        auto e = checkedBatch(excelimport::Employees, people);
+        QCOMPARE(e->faultyRows() + e->acceptableRows(), 0);
+        QCOMPARE(e->value(0, "F_birthDay"), QString("1949-12-31"));
+        QCOMPARE(e->value(0, "F_sex"), QString("女"));
+        QCOMPARE(e->value(1, "F_birthDay"), QString("1990-03-08")); // the sheet's own stays
+        QCOMPARE(e->value(1, "F_sex"), QString("男"));
+        QVERIFY(e->write(false, false, &written, &error));
+        QCOMPARE(text("select F_birthDay from t_employee where F_code = 'N1'"), QString("1949-12-31"));
+        QCOMPARE(text("select F_sex from t_employee where F_code = 'N1'"), QString("女"));
+    }
+
     // Time-rate rows take the work type's unit and price where the sheet leaves them out.
     void fillsWorkTypePrices() {
         employee("E1", "张三", "一车间");
@@ -451,7 +669,7 @@ private slots:
             QTest::addRow("employee id number stays text%s", from)
                 << 1 << csv << "t_employee"
                 << "select F_SFZcode from t_employee where F_code = '1001'"
-                << "330102199005120011";
+                << "330102199005120016";
             QTest::addRow("piece-rate amount%s", from)
                 << 2 << csv << "wg_ShengChanRec"
                 << "select F_TotalPrice from wg_ShengChanRec where F_EmpCode = '1002'"
@@ -555,11 +773,15 @@ private slots:
         QCOMPARE(db->responder.messages.last().text,
                  QString("有 1 行数据有错误（红色单元格）。是否放弃这些行，只导入其余的 4 行？"));
 
-        db->responder.answers << 1 << 1;
+        db->responder.answers << 1 << 1 << 1;
         w.goNext();
-        QCOMPARE(db->responder.texts().mid(db->responder.texts().size() - 2),
-                 QStringList({"有 1 行计件记录的工序在产品工序中不存在，是否仍然导入（工序ID 记为 0）？",
-                              "导入非常成功，共导入 4 条记录，请检查资料表核对！"}));
+        QCOMPARE(
+            db->responder.texts().mid(db->responder.texts().size() - 3),
+            QStringList({"有 1 行有需要确认的地方（黄色单元格）：工序不存在的计件记录按工序ID 0 导入。"
+                         "是否按提示确认导入这些行？",
+                         "以下字段在工作表中没有对应的列或整列为空，将全部导入为空：生产单号、备注信息。\n"
+                         "是否继续导入？",
+                         "导入非常成功，共导入 4 条记录，请检查资料表核对！"}));
         QCOMPARE(count("wg_ShengChanRec"), 4);
         QCOMPARE(count("wg_ShengChanRec where F_EmpCode = 'E9'"), 0);
         QCOMPARE(text("select F_gxID from wg_ShengChanRec where F_gxCode = '77'"), QString("0"));
@@ -727,6 +949,97 @@ private slots:
                 w.grab().save(QStringLiteral("%1/TfrmExcelImport-%2.png").arg(dir).arg(step));
             }
         }
+    }
+
+    // Another file chosen in the same wizard starts from the default mapping: nothing mapped
+    // for the first file is lost. Headings the sheet lacks are shown on the mapping page, and
+    // 完成 names the columns that would be written empty before it writes.
+    void anotherFileStartsFromTheDefaultMapping() {
+        const QString dir = files.path();
+        TfrmExcelImport w(excelimport::Employees);
+        // a time-rate sheet by mistake: only 员工姓名 finds its heading
+        w.edtFile->setText(writeXlsx(
+            dir, "time.xlsx",
+            Sheet{{"生产日期", "员工工号", "员工姓名", "生产用时"}, {{"2024-03-01", "1001", "张三", "8"}}}));
+        w.goNext();
+        w.goNext();
+        QCOMPARE(w.step(), 2);
+        auto rowOf = [&](const QString &caption) {
+            for (int i = 0; i < w.gridMapping->rowCount(); ++i)
+                if (w.gridMapping->item(i, 0)->text() == caption)
+                    return i;
+            return -1;
+        };
+        const int code = rowOf("员工编号"), birth = rowOf("出生日期"), id = rowOf("身份证号");
+        QVERIFY(code >= 0 && birth >= 0 && id >= 0);
+        QCOMPARE(w.mappingBox(rowOf("员工姓名"))->currentText(), QString("员工姓名"));
+        QCOMPARE(w.gridMapping->item(code, 2)->text(),
+                 QString("表中没有“员工编号”列，必须导入，请选择对应的列"));
+        QCOMPARE(w.gridMapping->item(birth, 2)->text(), QString("表中没有“出生日期”列，将导入为空"));
+        w.mappingBox(code)->setCurrentIndex(2); // 员工工号
+        QCOMPARE(w.gridMapping->item(code, 2)->text(), QString());
+
+        // back to the first page for the right file
+        w.goBack();
+        w.goBack();
+        const Sheet sample = excelimport::sampleSheet(excelimport::Employees);
+        w.edtFile->setText(writeXlsx(dir, "people.xlsx", sample));
+        w.goNext();
+        w.goNext();
+        QCOMPARE(w.mappingBox(code)->currentText(), QString("员工编号"));
+        QCOMPARE(w.mappingBox(birth)->currentText(), QString("出生日期"));
+        QCOMPARE(w.mappingBox(id)->currentText(), QString("身份证号"));
+        QCOMPARE(w.gridMapping->item(birth, 2)->text(), QString());
+
+        // the clerk leaves the birth dates and the mobile numbers out and empties the wage
+        // column: 完成 asks first (the birth dates come from the identity numbers)
+        w.mappingBox(birth)->setCurrentIndex(0);
+        w.mappingBox(rowOf("手机"))->setCurrentIndex(0);
+        w.goNext();
+        QCOMPARE(w.step(), 3);
+        w.batch().setValues({0, 1}, w.batch().columnOf("F_gongZI"), "");
+        db->responder.answers << 2;
+        w.goNext();
+        QCOMPARE(db->responder.texts().last(), QString("以下字段在工作表中没有对应的列或整列为空，将全部导入"
+                                                       "为空：手机、基本工资。\n是否继续导入？"));
+        QCOMPARE(w.step(), 3);
+        QCOMPARE(count("t_employee"), 0);
+        db->responder.answers << 1;
+        w.goNext();
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(count("t_employee"), 2);
+        QCOMPARE(text("select F_SFZcode from t_employee where F_code = '1002'"),
+                 QString("330102199511030021"));
+        QCOMPARE(text("select F_birthDay from t_employee where F_code = '1002'"), QString("1995-11-03"));
+    }
+
+    // The preview numbers its rows as the sheet does (a title above the header pushes them
+    // down), its counts follow each edit, and a sheet without rows says so.
+    void previewSpeaksOfTheSheetsRows() {
+        const QString dir = files.path();
+        TfrmExcelImport w(excelimport::Employees);
+        w.edtFile->setText(
+            writeFile(dir, "titled.csv", "员工名单\n员工编号,员工姓名\nN1,甲\nN2,乙\nn1,丙\n"));
+        toPreview(w, w.edtFile->text());
+        QCOMPARE(w.step(), 3);
+        QCOMPARE(w.resultModel->headerData(0, Qt::Vertical).toInt(), 3);
+        QCOMPARE(w.resultModel->headerData(2, Qt::Vertical).toInt(), 5);
+        const QModelIndex dup = w.resultModel->index(2, w.batch().columnOf("F_code"));
+        QCOMPARE(dup.data(Qt::ToolTipRole).toString(), QString("员工编号“n1”与第 3 行重复"));
+        QVERIFY(w.lblResult->text().startsWith("共 3 行（行号为工作表中的行号）。其中 1 行有错误"));
+        QVERIFY(w.resultModel->setData(dup, "N3"));
+        QVERIFY2(w.lblResult->text().contains("没有发现错误"), qPrintable(w.lblResult->text()));
+        // deleting a row keeps the others' numbers
+        w.batch().removeRows({0});
+        QCOMPARE(w.resultModel->headerData(0, Qt::Vertical).toInt(), 4);
+
+        TfrmExcelImport none(excelimport::Employees);
+        toPreview(none, writeFile(dir, "heads.csv", "员工编号,员工姓名\n"));
+        QCOMPARE(none.step(), 3);
+        QCOMPARE(none.lblResult->text(),
+                 QString("工作表中没有数据行，没有可导入的数据。请选择另一个工作表或文件。"));
+        none.goNext();
+        QCOMPARE(db->responder.texts().last(), QString("没有可导入的数据！"));
     }
 
     // The sample: opened with its registered program, or the message when it is missing.

@@ -6,6 +6,7 @@
 #include "core/keltrin.h"
 #include "personnel/empcode.h"
 #include "personnel/empstore.h"
+#include "personnel/idnumber.h"
 #include "personnel/ufrmempedit.h"
 #include "personnel/ufrmimagedisp.h"
 #include "support/files.h"
@@ -955,6 +956,82 @@ private slots:
         // the wage shown with separators reads back as the stored number
         QCOMPARE(TdmData::LookupFloat("select F_gongZI from t_employee where F_ID = ?", {a}), 12345.6789);
         QCOMPARE(str("select F_name from t_employee where F_ID = ?", {c}), QStringLiteral("丙"));
+    }
+
+    // The identity number: a wrong one is refused (with the way to save another document's
+    // number), a right one gives the empty birth date and the sex; a stored number that is
+    // another document's opens with the tick set and saves unchanged.
+    void idNumberIsChecked_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("check character")
+            << "110101199003071234"
+            << "身份证号“110101199003071234”的校验位不对（按前 17 位应为 3），请核对号码";
+        QTest::newRow("no such day") << "110101199002301236"
+                                     << "身份证号“110101199002301236”中的出生日期“19900230”不是真实的日期";
+        QTest::newRow("not born yet") << "110101209912310015"
+                                      << "身份证号“110101209912310015”中的出生日期“20991231”不是真实的日期";
+        QTest::newRow("too short") << "11010119900307123"
+                                   << "身份证号“11010119900307123”是 17 位，应为 18 位";
+        QTest::newRow("letters") << "1101011990030712A" + QString("3")
+                                 << "身份证号“1101011990030712A3”只能由数字组成（最后一位可以是 X）";
+    }
+    void idNumberIsChecked() {
+        QFETCH(QString, number);
+        QFETCH(QString, problem);
+        TestDb db;
+        QVERIFY(db.ok());
+        TfrmEmpEdit d;
+        d.setAddMode();
+        d.show();
+        fillRequired(d, "E001", QStringLiteral("张三"));
+        d.continuousBox()->setChecked(false);
+        d.edtSFZcode->setText(number);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts(),
+                 QStringList{problem + "。\n护照等其他证件的号码请勾选“非居民身份证”后保存。"});
+        QVERIFY(d.isVisible());
+        QCOMPARE(count("select count(*) from t_employee"), 0);
+        // another document's number
+        d.cbForeignId->setChecked(true);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        const qint64 id = d.savedId();
+        QCOMPARE(str("select F_SFZcode from t_employee where F_code = 'E001'"), number);
+
+        TfrmEmpEdit again;
+        again.setEditMode({id}, 0);
+        again.show();
+        QVERIFY(again.cbForeignId->isChecked());
+        again.edtname->setText(QStringLiteral("张三丰"));
+        QTest::mouseClick(again.okButton(), Qt::LeftButton);
+        QCOMPARE(str("select F_name from t_employee where F_code = 'E001'"), QStringLiteral("张三丰"));
+    }
+    void birthDateAndSexFromTheIdNumber() {
+        TestDb db;
+        QVERIFY(db.ok());
+        TfrmEmpEdit d;
+        d.setAddMode();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QVERIFY(d.rbMale->isChecked());
+        d.edtSFZcode->setFocus();
+        QTest::keyClicks(d.edtSFZcode, "11010519491231002x");
+        QTest::keyClick(d.edtSFZcode, Qt::Key_Tab);
+        QCOMPARE(d.dtpBirthday->date(), QDate(1949, 12, 31));
+        QVERIFY(d.rbFemale->isChecked());
+        // a birth date already there is the clerk's: it stays
+        d.dtpBirthday->setDate(QDate(1950, 1, 1));
+        d.edtSFZcode->setText("110101199003071233");
+        emit d.edtSFZcode->editingFinished();
+        QCOMPARE(d.dtpBirthday->date(), QDate(1950, 1, 1));
+        QVERIFY(d.rbFemale->isChecked());
+        fillRequired(d, "E001", QStringLiteral("张三"));
+        d.continuousBox()->setChecked(false);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts(), QStringList());
+        QCOMPARE(str("select F_SFZcode from t_employee where F_code = 'E001'"),
+                 QString("110101199003071233"));
     }
 
     void quickAddClosesAfterOneSave() {

@@ -51,7 +51,7 @@ const FormValue kFormValues[] = {
     {"F_homePhone", "0571-1111", "0571-1112"},
     {"F_movePhone", "139-2222", "139-2223"},
     {"F_address", "地址甲", "地址乙"},
-    {"F_SFZcode", "SFZ-3333", "SFZ-3334"},
+    {"F_SFZcode", "110101199003071233", "11010519491231002X"},
     {"F_beginDate", "2010-02-03", "2011-03-04"},
     {"F_laiyuan", "来源甲", "来源乙"},
     {"F_gongziCode", "卡-4444", "卡-4445"},
