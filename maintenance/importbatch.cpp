@@ -108,6 +108,23 @@ bool isRequiredField(int kind, const QString &field) {
     return false;
 }
 
+QString filledFrom(int kind, const QString &field, const QStringList &mapped) {
+    if (kind == Employees &&
+        (sameField(field, QStringLiteral("F_birthDay")) || sameField(field, QStringLiteral("F_sex")))) {
+        for (const QString &m : mapped)
+            if (sameField(m, QStringLiteral("F_SFZcode")))
+                return QStringLiteral("将由身份证号取得");
+        return QString();
+    }
+    for (const QString &f : filledFields(kind))
+        if (sameField(f, field))
+            return sameField(f, QStringLiteral("F_TotalPrice")) ||
+                           sameField(f, QStringLiteral("F_totalprice"))
+                       ? QStringLiteral("将按数量×单价算出")
+                       : QStringLiteral("将按档案填入");
+    return QString();
+}
+
 QString targetTable(int kind) {
     switch (kind) {
     case Employees:

@@ -28,6 +28,9 @@ enum Kind { Employees = 1, PieceRecords = 2, TimeRecords = 3, Processes = 4 };
 
 // Whether a row of the kind cannot do without the column (it must be mapped and filled).
 bool isRequiredField(int kind, const QString &field);
+// How the import fills the column when the sheet has none for it ("将按档案填入"), with the
+// columns mapped; empty when it stays empty.
+QString filledFrom(int kind, const QString &field, const QStringList &mapped);
 // The target table of a kind as cfg_import names it; empty for an unknown kind.
 QString targetTable(int kind);
 // The window caption's kind name ("员工信息", ...).

@@ -446,29 +446,47 @@ void TfrmExcelImport::fillMapping() {
         auto *box = new QComboBox;
         box->addItem(QString());
         box->addItems(m_sheet.headers);
-        // a heading the sheet does not have is no choice: the row starts cleared, and says so
+        // a heading the sheet does not have is no choice: the row starts cleared, and its note
+        // says so
         const int at = int(m_sheet.headers.indexOf(m.sheetColumn));
         box->setCurrentIndex(at < 0 ? 0 : at + 1);
         gridMapping->setCellWidget(i, 1, box);
-        const QString wanted = at < 0 ? m.sheetColumn : QString();
-        const bool required = excelimport::isRequiredField(m_kind, m.field);
-        auto showNote = [this, i, wanted, required, box] {
-            QTableWidgetItem *n = gridMapping->item(i, 2);
-            QString text;
-            if (box->currentIndex() <= 0 && !wanted.isEmpty())
-                text = QStringLiteral("表中没有“%1”列%2")
-                           .arg(wanted, required ? QStringLiteral("，必须导入，请选择对应的列")
-                                                 : QStringLiteral("，将导入为空"));
-            else if (box->currentIndex() <= 0 && required)
-                text = QStringLiteral("必须导入，请选择对应的列");
-            n->setText(text);
-            n->setToolTip(text);
-            const QBrush warn = text.isEmpty() ? QBrush() : QBrush(ImportPreviewModel::acceptableColor());
-            n->setBackground(warn);
-            gridMapping->item(i, 0)->setBackground(warn);
-        };
-        showNote();
-        connect(box, &QComboBox::currentIndexChanged, this, showNote);
+        connect(box, &QComboBox::currentIndexChanged, this, &TfrmExcelImport::updateMappingNotes);
+    }
+    updateMappingNotes();
+}
+
+void TfrmExcelImport::updateMappingNotes() {
+    QStringList mapped;
+    for (int i = 0; i < m_mapping.size(); ++i)
+        if (QComboBox *box = mappingBox(i); box && box->currentIndex() > 0)
+            mapped << m_mapping.at(i).field;
+    for (int i = 0; i < m_mapping.size() && i < gridMapping->rowCount(); ++i) {
+        const QComboBox *box = mappingBox(i);
+        QTableWidgetItem *note = gridMapping->item(i, 2);
+        if (!box || !note)
+            continue;
+        const QString field = m_mapping.at(i).field;
+        // the heading the kind's default looks for, when the sheet does not have it
+        const QString byDefault =
+            i < m_defaultMapping.size() ? m_defaultMapping.at(i).sheetColumn : QString();
+        const QString wanted = m_sheet.headers.contains(byDefault) ? QString() : byDefault;
+        const bool required = excelimport::isRequiredField(m_kind, field);
+        const QString filled = excelimport::filledFrom(m_kind, field, mapped);
+        QString text;
+        if (box->currentIndex() <= 0 && required)
+            text = wanted.isEmpty() ? QStringLiteral("必须导入，请选择对应的列")
+                                    : QStringLiteral("表中没有“%1”列，必须导入，请选择对应的列").arg(wanted);
+        else if (box->currentIndex() <= 0 && !wanted.isEmpty())
+            text = QStringLiteral("表中没有“%1”列，%2")
+                       .arg(wanted, filled.isEmpty() ? QStringLiteral("将导入为空") : filled);
+        note->setText(text);
+        note->setToolTip(text);
+        // a yellow row loses data or stops the import
+        const bool lost = !text.isEmpty() && (required || filled.isEmpty());
+        const QBrush warn = lost ? QBrush(ImportPreviewModel::acceptableColor()) : QBrush();
+        note->setBackground(warn);
+        gridMapping->item(i, 0)->setBackground(warn);
     }
 }
 

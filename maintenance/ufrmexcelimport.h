@@ -98,6 +98,9 @@ private:
     void setStep(int step);
     bool openWorkbook();
     void fillMapping();
+    // The mapping page's notes: headings the sheet lacks, required columns not chosen, what the
+    // import fills in their place.
+    void updateMappingNotes();
     bool takeMapping();
     bool buildPreview();
     void finish();

@@ -900,6 +900,8 @@ private slots:
         // 生产单号 is not in the sheet: its row starts cleared
         QCOMPARE(w.gridMapping->item(1, 0)->text(), QString("生产单号"));
         QCOMPARE(w.mappingBox(1)->currentText(), QString());
+        QCOMPARE(w.gridMapping->item(1, 2)->text(), QString("表中没有“生产单号”列，将导入为空"));
+        QCOMPARE(w.gridMapping->item(3, 2)->text(), QString("表中没有“员工姓名”列，将按档案填入"));
 
         // no column at all
         QList<int> kept;
