@@ -223,11 +223,3 @@ bool OpenHelp(const QString &folder) {
     }
     return true;
 }
-
-bool OpenWebSite() {
-    if (!QDesktopServices::openUrl(QUrl(AppWebSite))) {
-        ShowMess(QStringLiteral("无法打开网址，请检查是否安装了浏览器：") + AppWebSite, MsgError);
-        return false;
-    }
-    return true;
-}

@@ -63,5 +63,3 @@ bool StartEditor();
 bool StartUpgrade(const QString &folder);
 // 软件帮助: opens help.html of folder in the browser; a message when missing or it cannot be opened.
 bool OpenHelp(const QString &folder);
-// 官方网站: opens the product's web site; a message when no browser takes it.
-bool OpenWebSite();

@@ -196,9 +196,6 @@ void TFrmMain::createActions() {
         TFrmAbout about(this);
         about.exec();
     });
-    m_actWebSite = new QAction(QIcon::fromTheme(QStringLiteral("internet-web-browser")),
-                               QStringLiteral("官方网站"), this);
-    connect(m_actWebSite, &QAction::triggered, this, [] { OpenWebSite(); });
 
     // moving the company to a database server: offered with the backup right, on the embedded file
     m_actCopyToServer = new QAction(QIcon::fromTheme(QStringLiteral("network-server-database")),
@@ -251,7 +248,6 @@ void TFrmMain::createMenus() {
     aux->addSeparator();
     aux->addAction(m_actHelp);
     aux->addAction(m_actAbout);
-    aux->addAction(m_actWebSite);
 
     bar->addAction(m_actNavigator);
 }

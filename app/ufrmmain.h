@@ -60,7 +60,6 @@ public:
     QAction *editorAction() const { return m_actEditor; }
     QAction *helpAction() const { return m_actHelp; }
     QAction *aboutAction() const { return m_actAbout; }
-    QAction *webSiteAction() const { return m_actWebSite; }
 
     QMdiArea *mdiArea() const { return m_mdi; }
     // The desktop, nullptr while it is closed.
@@ -103,7 +102,6 @@ private:
     QAction *m_actEditor = nullptr;
     QAction *m_actHelp = nullptr;
     QAction *m_actAbout = nullptr;
-    QAction *m_actWebSite = nullptr;
 };
 
 // The Breeze icon name of an action code's picture ("" when it has none).

@@ -54,6 +54,9 @@ void CentreOnOwner(QWidget *form) {
         DispFormPos(form, PlaceDialog);
         return;
     }
+    // centred at the size it will show at: one not sized yet takes its layout's size when shown
+    if (!form->testAttribute(Qt::WA_Resized))
+        form->adjustSize();
     const QRect frame = owner->frameGeometry();
     form->move(frame.center() - QPoint(form->width() / 2, form->height() / 2));
     KeepInsideScreen(form);

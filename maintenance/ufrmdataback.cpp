@@ -121,8 +121,12 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : QDialog(parent) {
     btnBackup->setAutoDefault(false);
     btnRestore->setAutoDefault(false);
     btnClose->setAutoDefault(false);
+    // what a backup does to the older ones, beside the button that makes it
+    lblKeep = new QLabel(this);
+    lblKeep->setObjectName(QStringLiteral("lblKeep"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btnBackup);
+    buttons->addWidget(lblKeep);
     buttons->addWidget(btnRestore);
     buttons->addStretch(1);
     buttons->addWidget(btnOk);
@@ -139,6 +143,7 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : QDialog(parent) {
     main->addLayout(top, 1);
     main->addLayout(buttons);
 
+    connect(spnKeep, &QSpinBox::valueChanged, this, &TFrmDataBack::showKeep);
     connect(btnPath, &QToolButton::clicked, this, &TFrmDataBack::choosePath);
     connect(btnOk, &QPushButton::clicked, this, &TFrmDataBack::saveSettings);
     connect(btnBackup, &QPushButton::clicked, this, &TFrmDataBack::backupNow);
@@ -155,6 +160,13 @@ void TFrmDataBack::load() {
     if (QAbstractButton *b = rgBackup->button(mode >= 0 && mode <= 3 ? mode : 0))
         b->setChecked(true);
     spnKeep->setValue(DbMaint::backupsToKeep());
+    showKeep();
+}
+
+void TFrmDataBack::showKeep() {
+    lblKeep->setText(spnKeep->value() > 0
+                         ? QStringLiteral("（保留最近 %1 个备份，更早的备份自动删除）").arg(spnKeep->value())
+                         : QStringLiteral("（备份全部保留）"));
 }
 
 void TFrmDataBack::choosePath() {
@@ -200,7 +212,7 @@ void TFrmDataBack::backupNow() {
         ShowMess(QStringLiteral("数据备份失败！\n") + error, MsgError);
         return;
     }
-    DbMaint::pruneBackups(QDir(folder).absolutePath(), spnKeep->value());
+    const QStringList removed = DbMaint::pruneBackups(QDir(folder).absolutePath(), spnKeep->value());
     if (ShowMess(QStringLiteral("是否需要压缩当前数据库！"), MsgQuestion) == MsgYes) {
         WaitCursor wait;
         QString why;
@@ -209,7 +221,15 @@ void TFrmDataBack::backupNow() {
             ShowMess(QStringLiteral("压缩数据库失败！\n") + why, MsgError);
         }
     }
-    ShowMess(QStringLiteral("数据备份成功！"), MsgInfo);
+    QString done = QStringLiteral("数据备份成功！");
+    if (!removed.isEmpty()) {
+        done += QStringLiteral("\n按“保留最近 %1 个”的设置，已删除 %2 个较早的备份")
+                    .arg(spnKeep->value())
+                    .arg(removed.size());
+        done += removed.size() <= 5 ? QStringLiteral("：%1。").arg(removed.join(QStringLiteral("、")))
+                                    : QStringLiteral("（%1 至 %2）。").arg(removed.first(), removed.last());
+    }
+    ShowMess(done, MsgInfo);
 }
 
 void TFrmDataBack::restoreNow() {

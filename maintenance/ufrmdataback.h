@@ -3,6 +3,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -20,6 +21,7 @@ public:
     QToolButton *btnPath = nullptr;
     QButtonGroup *rgBackup = nullptr; // ids 0..3: BackupMode
     QSpinBox *spnKeep = nullptr;
+    QLabel *lblKeep = nullptr; // the retention setting beside 备份
     QPushButton *btnBackup = nullptr;
     QPushButton *btnRestore = nullptr;
     QPushButton *btnOk = nullptr;
@@ -36,4 +38,5 @@ public slots:
 
 private:
     void load();
+    void showKeep();
 };

@@ -79,7 +79,7 @@ const prodlist::ProdListDesc &listDesc() {
         d.caption = QStringLiteral("员工计时工资管理");
         d.objectName = QStringLiteral("FrmSCJScountGL");
         d.layoutKey = QStringLiteral("scjscountgl");
-        d.countCaption = QStringLiteral("计件记录：");
+        d.countCaption = QStringLiteral("计时记录：");
         d.reportTemplate = QStringLiteral("frSCJScountGL");
         d.exportName = QStringLiteral("员工生产计时统计列表");
         return d;

@@ -164,6 +164,8 @@ TDlgNewWage::TDlgNewWage(QWidget *parent) : QDialog(parent) {
         "    * 注意：在开始导入生成工资前，请调整工资表中的“计件工资统计时段”,以便计算正确的计件工欠资"));
     lblNote->setObjectName(QStringLiteral("lblNote"));
     lblNote->setStyleSheet(QStringLiteral("color: red;"));
+    // the note wraps inside the dialog's width instead of running past its edge
+    lblNote->setWordWrap(true);
 
     auto *left = new QVBoxLayout;
     left->addWidget(dtpMonth);

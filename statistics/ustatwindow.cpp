@@ -35,7 +35,7 @@ TStatWindow::TStatWindow(const StatDesc &desc, QWidget *parent)
     tbQuery->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     tbQuery->setShortcutContext(Qt::WindowShortcut);
     connect(tbQuery, &QAction::triggered, this, [this] { query(); });
-    setCountCaption(QStringLiteral("记录数/"));
+    setCountCaption(QStringLiteral("记录数："));
     setGridLayoutKey(desc.layoutKey);
     setExportFileName(desc.exportTitle);
     if (!desc.reportTemplate.isEmpty())

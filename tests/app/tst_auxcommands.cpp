@@ -89,15 +89,6 @@ private slots:
         QVERIFY(responder.messages.isEmpty());
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath("help.html"))});
     }
-
-    void webSiteGoesToTheBrowser() {
-        ScriptedResponder responder;
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
-        QVERIFY(OpenWebSite());
-        QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(catcher.urls, QList<QUrl>{QUrl(AppWebSite)});
-    }
 };
 
 REGISTER_TEST(TestAuxCommands)

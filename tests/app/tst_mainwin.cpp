@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(menuItems(w.topMenu("窗体")),
                  QStringList({"重叠", "横向重排", "纵向重排", "-", "切换", "关闭", "全部关闭"}));
         QCOMPARE(menuItems(w.topMenu("辅助功能")),
-                 QStringList({"升级工具", "计 算 器", "记 事 本", "-", "软件帮助", "关于我们", "官方网站"}));
+                 QStringList({"升级工具", "计 算 器", "记 事 本", "-", "软件帮助", "关于我们"}));
         // every action but 106 sits in exactly one menu, under its menu item caption
         int placed = 0;
         for (const QString &title : dataMenuTitles())

@@ -14,11 +14,14 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -482,6 +485,46 @@ private slots:
         const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
         if (!dir.isEmpty())
             w.grab().save(dir + "/TFrmDataBack.png");
+    }
+
+    // The window opens centred on the main window.
+    void opensCentredOnItsOwner() {
+        TestDb db;
+        QWidget owner;
+        // an owner well inside the screen, so that keeping the window on screen moves nothing
+        owner.setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(20, 20, -20, -20));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        TFrmDataBack w(&owner);
+        CentreOnOwner(&w);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint off = w.frameGeometry().center() - owner.frameGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 4, qPrintable(QString("%1,%2").arg(off.x()).arg(off.y())));
+    }
+
+    // The retention setting shows beside 备份, and the backup names the older backups it removed.
+    void backupNamesTheBackupsItRemoved() {
+        TestDb db;
+        const QString folder = db.dir() + "/bak";
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *old : {"dp20200101.back", "dp20200102.back", "dp20200103.back"}) {
+            QFile f(QDir(folder).filePath(old));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TFrmDataBack w;
+        w.edtPath->setText(folder);
+        w.spnKeep->setValue(2);
+        QCOMPARE(w.lblKeep->text(), QString("（保留最近 2 个备份，更早的备份自动删除）"));
+        db.responder.answers << 2; // no compaction
+        w.btnBackup->click();
+        QCOMPARE(db.responder.texts().last(),
+                 QString("数据备份成功！\n按“保留最近 2 个”的设置，已删除 2 个较早的备份：dp20200101.back、"
+                         "dp20200102.back。"));
+        QCOMPARE(QDir(folder).entryList({"dp*.back"}, QDir::Files, QDir::Name),
+                 QStringList({"dp20200103.back", DbMaint::backupFileName(QDate::currentDate())}));
+        w.spnKeep->setValue(0);
+        QCOMPARE(w.lblKeep->text(), QString("（备份全部保留）"));
     }
 
     // A wrong password: the message, and no file is asked for.

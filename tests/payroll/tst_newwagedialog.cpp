@@ -12,6 +12,7 @@
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -413,6 +414,15 @@ private slots:
         QVERIFY(dlg->btnOK1->isEnabled());
         QVERIFY(!dlg->btnOK2->isEnabled());
         QVERIFY(!dlg->pnlItems->isVisible());
+        // the red note shows whole in either size of the dialog
+        for (QRadioButton *way : {dlg->rbWay2, dlg->rbWay1}) {
+            way->click();
+            QCoreApplication::processEvents();
+            const QLabel *note = dlg->lblNote;
+            QVERIFY(note->geometry().right() < dlg->width());
+            QVERIFY(note->height() >= note->heightForWidth(note->width()));
+            QVERIFY(note->geometry().bottom() < dlg->height());
+        }
         shoot(dlg.get(), "TDlgNewWage-way1");
     }
 

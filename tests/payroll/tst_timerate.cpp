@@ -341,7 +341,7 @@ private slots:
         w.show();
         QCOMPARE(w.windowTitle(), QString("员工计时工资管理"));
         QCOMPARE(column(w.grid(), "F_EmpCode"), QStringList({"E1", "E2", "E9"}));
-        QCOMPARE(w.countLabel()->text(), QString("计件记录：3"));
+        QCOMPARE(w.countLabel()->text(), QString("计时记录：3"));
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_totalprice")), QString("137.05"));
         QCOMPARE(w.cbbQueryType->count(), 2);
         QCOMPARE(w.cbbListType->count(), 3);

@@ -184,7 +184,7 @@ private slots:
         QTest::keyClick(w.empPicker->edtEmpCode, Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(w.hasResult());
         QCOMPARE(w.grid()->rowCount(), 1);
-        QCOMPARE(w.countLabel()->text(), QString("记录数/1"));
+        QCOMPARE(w.countLabel()->text(), QString("记录数：1"));
         QVERIFY(w.action(TListWindow::Print)->isEnabled());
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_TotalPrice")), QString("6.00"));
 

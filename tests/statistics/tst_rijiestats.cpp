@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(w.grid()->value(0, "ID").toInt(), 1);
         QCOMPARE(w.grid()->value(3, "ID").toInt(), 4);
         QCOMPARE(w.statusPanel(0)->text(), QString("当天日期：2024-02-29"));
-        QCOMPARE(w.countLabel()->text(), QString("记录数/4"));
+        QCOMPARE(w.countLabel()->text(), QString("记录数：4"));
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_HJprice")), QString("18.25"));
         QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_LJprice")), QString("32.85"));
         QCOMPARE(w.reportValue("memoDate").toString(), QString("日期：自 2024-02-01 至2024-02-29"));

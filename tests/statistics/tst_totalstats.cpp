@@ -503,7 +503,7 @@ private slots:
         w.period->setPeriod(QDate(2024, 3, 1), QDate(2024, 3, 31), true);
         QVERIFY(w.query());
         QCOMPARE(w.grid()->rowCount(), 10);
-        QCOMPARE(w.countLabel()->text(), QString("记录数/10"));
+        QCOMPARE(w.countLabel()->text(), QString("记录数：10"));
         QCOMPARE(w.grid()->footerText(0), QString("合计"));
         QCOMPARE(w.reportValue("memoCaption").toString(), QString("生产明细"));
         QCOMPARE(w.reportValue("memoDate").toString(),
