@@ -211,6 +211,7 @@ DBGridEh::DBGridEh(QWidget *parent)
     connect(m_model, &DBGridModel::columnSettingsChanged, this, [this](int) { syncHeader(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         syncHeader();
+        widenToContent();
         if (!currentIndex().isValid() && m_model->rowCount() > 0 && firstVisibleColumn() >= 0)
             setCurrentIndex(m_model->index(0, firstVisibleColumn()));
     });
@@ -234,6 +235,35 @@ void DBGridEh::syncHeader() {
     m_header->viewport()->update();
     updateGeometries();
     m_footer->update();
+}
+
+void DBGridEh::widenToContent() {
+    // the first rows stand for the rest: a long list is not measured to its end
+    const int rows = qMin(m_model->rowCount(), 200);
+    if (rows == 0)
+        return;
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    const int limit = qMax(240, viewport()->width() / 3);
+    const QFontMetrics fm = fontMetrics();
+    bool widened = false;
+    for (int col = 0; col < m_model->columnCount(); ++col) {
+        const GridColumn &c = m_model->column(col);
+        if (!c.visible || c.width >= limit)
+            continue;
+        int need = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = m_model->index(row, col).data(Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                need = qMax(need, fm.horizontalAdvance(text) + padding);
+        }
+        need = qMin(need, limit);
+        if (need > c.width) {
+            m_model->setColumnWidth(col, need);
+            widened = true;
+        }
+    }
+    if (widened)
+        syncHeader();
 }
 
 int DBGridEh::footerHeight() const {

@@ -233,6 +233,8 @@ protected:
 
 private:
     void syncHeader();
+    // Widens the visible columns whose loaded text would show cut, within a limit; never narrows.
+    void widenToContent();
     void addFieldColumnsIfNone();
     int firstVisibleColumn() const;
     int nextVisibleColumn(int after) const;

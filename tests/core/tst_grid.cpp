@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScrollBar>
@@ -745,6 +746,30 @@ private slots:
         QVERIFY(db.responder.saw("打开操作失败，请检查数据连接... "));
         QCOMPARE(grid.rowCount(), 0);
         QVERIFY(!grid.isOpen());
+    }
+
+    // A column too narrow for the names it holds is widened to show them whole, within a limit;
+    // a wide column is not narrowed, and a column the user widened keeps that width on a reload.
+    void columnsFitTheirText() {
+        DBGridEh grid;
+        grid.resize(900, 300);
+        grid.addColumn({"F_name", "姓名", 40});
+        grid.addColumn({"F_memo", "备注", 60});
+        grid.addColumn({"F_code", "编号", 120});
+        const QString longName = QString("O'Brien-Fitzgerald 张三丰");
+        const QString memo = QString("很长的备注").repeated(40);
+        grid.setRows({"F_name", "F_memo", "F_code"}, {{"王五", memo, "1"}, {longName, "", "2"}});
+        QHeaderView *h = grid.horizontalHeader();
+        const int textWidth = grid.fontMetrics().horizontalAdvance(longName);
+        QVERIFY2(h->sectionSize(0) > textWidth, qPrintable(QString::number(h->sectionSize(0))));
+        QCOMPARE(grid.gridColumnWidth(0), h->sectionSize(0));
+        QVERIFY(h->sectionSize(1) > 60);
+        QVERIFY2(h->sectionSize(1) <= 300, qPrintable(QString::number(h->sectionSize(1))));
+        QCOMPARE(h->sectionSize(2), 120);
+        h->resizeSection(2, 200);
+        grid.setRows({"F_name", "F_memo", "F_code"}, {{"李四", "", "3"}});
+        QCOMPARE(h->sectionSize(2), 200);
+        QVERIFY(h->sectionSize(0) > textWidth);
     }
 
     // A column dragged to a new place in the title row takes that place in the grid.
