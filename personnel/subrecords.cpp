@@ -67,6 +67,7 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("t_gongzuoJL");
+        r.tabEditorName = QStringLiteral("TfrmGongzuoEdit");
         r.recordName = u("工作经历");
         r.editors = TabEditor;
         r.fields = {
@@ -87,6 +88,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("T_PXrec");
+        r.listEditorName = QStringLiteral("TfrmPXinfoEdit");
+        r.tabEditorName = QStringLiteral("TfrmPeixunEdit");
         r.recordName = u("员工培训档案");
         r.codeColumn = QStringLiteral("F_EmpCode");
         r.nameColumn = QStringLiteral("F_EmpName");
@@ -109,6 +112,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("T_DDrec");
+        r.listEditorName = QStringLiteral("TfrmDDrecEdit");
+        r.tabEditorName = QStringLiteral("TfrmDDrecEdit1");
         r.recordName = u("员工调动");
         r.codeColumn = QStringLiteral("F_code");
         r.nameColumn = QStringLiteral("F_name");
@@ -136,6 +141,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("t_KHrec");
+        r.listEditorName = QStringLiteral("TfrmKHinfoEdit");
+        r.tabEditorName = QStringLiteral("TfrmKaoHeEdit");
         r.recordName = u("员工考评");
         r.codeColumn = QStringLiteral("F_code");
         r.nameColumn = QStringLiteral("F_name");
@@ -156,6 +163,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("T_HTrec");
+        r.listEditorName = QStringLiteral("TfrmHTinfoEdit");
+        r.tabEditorName = QStringLiteral("TfrmHetongEdit");
         r.recordName = u("员工合同档案");
         r.codeColumn = QStringLiteral("F_code");
         r.nameColumn = QStringLiteral("F_name");
@@ -185,6 +194,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("T_TXrec");
+        r.listEditorName = QStringLiteral("TfrmTXinfoEdit");
+        r.tabEditorName = QStringLiteral("TfrmTiaoxinEdit");
         r.recordName = u("员工调薪");
         r.codeColumn = QStringLiteral("F_code");
         r.nameColumn = QStringLiteral("F_name");
@@ -202,6 +213,8 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("T_QCrec");
+        r.listEditorName = QStringLiteral("TfrmQCinfoEdit");
+        r.tabEditorName = QStringLiteral("TfrmJiangchengEdit");
         r.recordName = u("员工奖惩记录");
         r.codeColumn = QStringLiteral("F_code");
         r.nameColumn = QStringLiteral("F_name");
@@ -226,6 +239,7 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("t_ZJZrec");
+        r.listEditorName = QStringLiteral("TfrmZJZrecEdit");
         r.recordName = u("暂件证档案");
         r.editors = ListEditor;
         r.codeColumn = QStringLiteral("F_code");
@@ -251,6 +265,7 @@ QList<Record> makeRecords() {
     {
         Record r;
         r.table = QStringLiteral("t_JSZrec");
+        r.listEditorName = QStringLiteral("TfrmJSZrecEdit");
         r.recordName = u("计生证档案");
         r.editors = ListEditor;
         r.codeColumn = QStringLiteral("F_code");

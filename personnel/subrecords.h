@@ -64,6 +64,8 @@ struct Record {
     QString table;
     QString recordName; // the caption before " - 新增" / " - 修改"
     int editors = ListEditor | TabEditor;
+    // The editors' window names, as the list windows carry theirs ("TfrmHTinfoEdit").
+    QString listEditorName, tabEditorName;
     // The employee's copies in the record; empty when the table keeps none.
     QString codeColumn, nameColumn, deptColumn;
     // The employee boxes of the list editor.

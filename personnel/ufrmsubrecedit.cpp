@@ -58,7 +58,7 @@ bool isWholeNumber(const QString &text) {
 TfrmSubRecEdit::TfrmSubRecEdit(const subrec::Record &record, Variant variant, QWidget *parent)
     : TEditDialog(record.recordName, parent), m_record(&record), m_variant(variant), m_form(record.desc()),
       m_asRead(record.desc()), m_employee(employeeTable()) {
-    setObjectName(QStringLiteral("frmSubRecEdit_") + record.table);
+    setObjectName(variant == Variant::List ? record.listEditorName : record.tabEditorName);
     auto *outer = new QHBoxLayout(body());
     outer->setContentsMargins(0, 0, 0, 0);
     auto *grid = new QGridLayout;

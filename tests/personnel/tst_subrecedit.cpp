@@ -307,6 +307,32 @@ private slots:
             QVERIFY2(subrec::record(t), qPrintable(t));
     }
 
+    // Each editor carries its window name, from the list window and from the archive's tabs.
+    void editorsCarryTheirWindowNames() {
+        const QList<std::tuple<QString, QString, QString>> names = {
+            {"t_gongzuoJL", "", "TfrmGongzuoEdit"},
+            {"T_PXrec", "TfrmPXinfoEdit", "TfrmPeixunEdit"},
+            {"T_DDrec", "TfrmDDrecEdit", "TfrmDDrecEdit1"},
+            {"t_KHrec", "TfrmKHinfoEdit", "TfrmKaoHeEdit"},
+            {"T_HTrec", "TfrmHTinfoEdit", "TfrmHetongEdit"},
+            {"T_TXrec", "TfrmTXinfoEdit", "TfrmTiaoxinEdit"},
+            {"T_QCrec", "TfrmQCinfoEdit", "TfrmJiangchengEdit"},
+            {"t_ZJZrec", "TfrmZJZrecEdit", ""},
+            {"t_JSZrec", "TfrmJSZrecEdit", ""},
+        };
+        QCOMPARE(names.size(), subrec::records().size());
+        for (const auto &[table, listName, tabName] : names) {
+            const subrec::Record *rec = subrec::record(table);
+            QVERIFY2(rec, qPrintable(table));
+            QCOMPARE(bool(rec->editors & subrec::ListEditor), !listName.isEmpty());
+            QCOMPARE(bool(rec->editors & subrec::TabEditor), !tabName.isEmpty());
+            if (!listName.isEmpty())
+                QCOMPARE(TfrmSubRecEdit(*rec, TfrmSubRecEdit::Variant::List).objectName(), listName);
+            if (!tabName.isEmpty())
+                QCOMPARE(TfrmSubRecEdit(*rec, TfrmSubRecEdit::Variant::Tab).objectName(), tabName);
+        }
+    }
+
     // A distinct value in every column of every sub-record table through the editor: an add
     // writes each into its own column, an edit loads each into its own control and writes the
     // second round's values and employee the same way.
