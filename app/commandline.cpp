@@ -2,9 +2,10 @@
 
 #include "startup.h"
 
+#include "core/autobackup.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbmaint.h"

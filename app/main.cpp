@@ -1,10 +1,10 @@
 // Program entry: splash, database connection, main window, login, message loop; or, with
 // command-line options, one command without any window.
 #include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/splashscreen.h"
 #include "app/startup.h"
 #include "app/translations.h"
-#include "app/ufrmmain.h"
-#include "app/ufrmsplash.h"
 #include "core/configini.h"
 #include "operators/login.h"
 

@@ -1,7 +1,7 @@
 #include "serverform.h"
 
 #include "core/configini.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/serverconnect.h"
 
 namespace ServerForm {

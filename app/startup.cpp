@@ -1,14 +1,14 @@
 #include "startup.h"
 
+#include "connectdialog.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
-#include "core/dbmaint.h"
+#include "core/dataservices.h"
 #include "core/dbcopy.h"
-#include "core/keltrin.h"
+#include "core/dbmaint.h"
+#include "core/messages.h"
 #include "core/prompter.h"
 #include "serverform.h"
-#include "udlgconnect.h"
 
 #include <QDir>
 #include <QFileInfo>

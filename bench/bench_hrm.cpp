@@ -10,8 +10,8 @@
 #include "bench/gridbench.h"
 #include "core/database.h"
 #include "core/dbgrid.h"
-#include "personnel/hrmquery.h"
-#include "personnel/ufrmhrmman.h"
+#include "personnel/archivequery.h"
+#include "personnel/employeearchive.h"
 
 #include <QApplication>
 #include <QComboBox>

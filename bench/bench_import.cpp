@@ -7,6 +7,7 @@
 //     bench_import [--rows N]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/benchsetup.h"
+#include "core/bulkwriter.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
@@ -146,7 +147,7 @@ double bareInsertMs(const QList<QVariantList> &rows) {
     QElapsedTimer t;
     t.start();
     Transaction tr(Database::db());
-    excelimport::InsertBatch insert(QStringLiteral("wg_ShengChanRec"), kColumns, pieceRecordTable());
+    BulkWriter insert(QStringLiteral("wg_ShengChanRec"), kColumns, pieceRecordTable());
     DbError error;
     for (const QVariantList &r : rows)
         if (!insert.add(r, &error))

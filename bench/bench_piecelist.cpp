@@ -11,7 +11,7 @@
 #include "core/database.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
-#include "payroll/ufrmscjjcountgl.h"
+#include "payroll/piecerecordlist.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,8 +12,8 @@
 #include "bench/gridbench.h"
 #include "core/database.h"
 #include "core/report.h"
-#include "core/ureportpreview.h"
-#include "personnel/hrmquery.h"
+#include "core/reportpreview.h"
+#include "personnel/archivequery.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -22,8 +22,8 @@
 #include "core/periodpicker.h"
 #include "core/sqldialect.h"
 #include "statistics/piecestats.h"
+#include "statistics/statwindows.h"
 #include "statistics/totalstats.h"
-#include "statistics/ustatwindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "core/dbgrid.h"
 #include "core/session.h"
 #include "payroll/monthwage.h"
-#include "payroll/ufrmmonthwagegl.h"
+#include "payroll/monthwagewindow.h"
 #include "payroll/wagemonth.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "core/periodpicker.h"
 #include "core/transaction.h"
 #include "payroll/wageitems.h"
-#include "statistics/ufrmwagestats.h"
+#include "statistics/wagestatswindow.h"
 
 #include <QApplication>
 #include <QComboBox>

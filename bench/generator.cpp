@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/emptydate.h"
-#include "core/pubunit.h"
+#include "core/numberformat.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 #include "personnel/personneltables.h"

@@ -3,10 +3,10 @@
 #include "core/deptrestriction.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/transaction.h"
 
 #include <QSqlQuery>

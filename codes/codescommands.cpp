@@ -1,7 +1,7 @@
 #include "codescommands.h"
 
-#include "ufrmcodeman.h"
-#include "ufrmuserinfo.h"
+#include "companyinfo.h"
+#include "optionnames.h"
 
 namespace codes {
 

@@ -2,10 +2,10 @@
 
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/session.h"
 #include "core/transaction.h"
 

@@ -1,10 +1,10 @@
 #include "treecodes.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/transaction.h"
 
 #include <QSqlQuery>

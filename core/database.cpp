@@ -166,9 +166,6 @@ bool isMissing(const QString &path) {
     return !fi.exists() || (fi.isFile() && fi.size() == 0);
 }
 
-// The tables every database of this program has; a file without them is someone else's.
-const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
-
 bool hasProgramTables(QSqlDatabase &db) {
     return Database::hasProgramTables(db.tables());
 }
@@ -257,9 +254,16 @@ void dropConnection() {
 
 } // namespace
 
+const QStringList &markerTables() {
+    static const QStringList tables{QStringLiteral("OperList"),   QStringLiteral("PartList"),
+                                    QStringLiteral("Limits"),     QStringLiteral("SysInfo"),
+                                    QStringLiteral("t_employee"), QStringLiteral("cfg_Grid")};
+    return tables;
+}
+
 bool hasProgramTables(const QStringList &tables) {
-    for (const char *t : kMarkerTables)
-        if (!tables.contains(QLatin1String(t), Qt::CaseInsensitive))
+    for (const QString &t : markerTables())
+        if (!tables.contains(t, Qt::CaseInsensitive))
             return false;
     return true;
 }

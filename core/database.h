@@ -122,6 +122,8 @@ void setAssumeNetworkFolder(bool on);
 // True when tables (a database's table names) hold the tables every database of this program
 // has; a database without them belongs to another program.
 bool hasProgramTables(const QStringList &tables);
+// The tables every database of this program has; a file or backup without them is someone else's.
+const QStringList &markerTables();
 // The schema version this program writes.
 int schemaVersion();
 // Applies the connection's settings (SqlDialect::sessionSettings) and recreates its scratch

@@ -1,7 +1,7 @@
 #include "dbcopy.h"
 
 #include "dberror.h"
-#include "pubunit.h"
+#include "numberformat.h"
 #include "sqldialect.h"
 #include "transaction.h"
 

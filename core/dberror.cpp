@@ -1,7 +1,7 @@
 #include "dberror.h"
 
 #include "database.h"
-#include "keltrin.h"
+#include "messages.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -74,7 +74,8 @@ constexpr qint64 kNearlyFull = 64 * 1024;
 
 // True when the disk holding path (the open database file when empty) has next to no room.
 bool diskNearlyFull(const QString &path) {
-    const QString file = path.isEmpty() && Database::isOpen() && !Database::isServer() ? Database::filePath() : path;
+    const QString file =
+        path.isEmpty() && Database::isOpen() && !Database::isServer() ? Database::filePath() : path;
     if (file.isEmpty())
         return false;
     const QStorageInfo disk(QFileInfo(file).absolutePath());

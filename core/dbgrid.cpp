@@ -1,7 +1,7 @@
 #include "dbgrid.h"
 
 #include "gridlayout.h"
-#include "keltrin.h"
+#include "messages.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -60,8 +60,6 @@ void DBGridHeader::paintCell(QPainter *painter, const QRect &rect, int logicalIn
     opt.sortIndicator = QStyleOptionHeader::None;
     opt.position = QStyleOptionHeader::Middle;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-    if (m_grid->titleColor().isValid())
-        painter->fillRect(rect.adjusted(1, 1, -1, -1), m_grid->titleColor());
     painter->setPen(QColor(160, 160, 160));
     painter->drawLine(rect.topRight(), rect.bottomRight());
     painter->drawLine(rect.bottomLeft(), rect.bottomRight());
@@ -135,9 +133,7 @@ DBGridFooter::DBGridFooter(DBGridEh *grid) : QWidget(grid), m_grid(grid) {}
 
 void DBGridFooter::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    const QColor back =
-        m_grid->footerColor().isValid() ? m_grid->footerColor() : palette().color(QPalette::Button);
-    p.fillRect(rect(), back);
+    p.fillRect(rect(), palette().color(QPalette::Button));
     const DBGridModel *m = m_grid->gridModel();
     const QHeaderView *h = m_grid->horizontalHeader();
     const QColor line(160, 160, 160);
@@ -367,10 +363,6 @@ void DBGridEh::setColumn(int column, const GridColumn &settings) {
     m_model->setColumn(column, settings);
 }
 
-void DBGridEh::removeGridColumn(int column) {
-    m_model->removeColumnAt(column);
-}
-
 void DBGridEh::removeColumnsOf(const QString &field) {
     for (int c = m_model->columnOf(field); c >= 0; c = m_model->columnOf(field))
         m_model->removeColumnAt(c);
@@ -471,16 +463,6 @@ void DBGridEh::setEditable(bool on) {
 void DBGridEh::setCurrentRowColor(const QColor &c) {
     m_currentRowColor = c;
     viewport()->update();
-}
-
-void DBGridEh::setFooterColor(const QColor &c) {
-    m_footerColor = c;
-    m_footer->update();
-}
-
-void DBGridEh::setTitleColor(const QColor &c) {
-    m_titleColor = c;
-    m_header->viewport()->update();
 }
 
 // --- sorting ---------------------------------------------------------------------------------

@@ -99,7 +99,6 @@ public:
     void setColumn(int column, const GridColumn &settings);
     // First column showing field, without regard to case; -1 when none.
     int columnOf(const QString &field) const { return m_model->columnOf(field); }
-    void removeGridColumn(int column);
     // Removes every column showing field.
     void removeColumnsOf(const QString &field);
     void moveGridColumn(int from, int to);
@@ -136,10 +135,6 @@ public:
     // The current row painted in this colour (an invalid colour: only the selection colour).
     void setCurrentRowColor(const QColor &c);
     QColor currentRowColor() const { return m_currentRowColor; }
-    void setFooterColor(const QColor &c);
-    QColor footerColor() const { return m_footerColor; }
-    void setTitleColor(const QColor &c);
-    QColor titleColor() const { return m_titleColor; }
 
     // --- title-click sorting ---
     // On (the default): a title click moves the marker and sorts the rows in memory. Off: the
@@ -258,6 +253,4 @@ private:
     bool m_inGeometry = false;
     const QMetaObject *m_windowMeta = nullptr; // the window's class when the grid was shown
     QColor m_currentRowColor;
-    QColor m_footerColor;
-    QColor m_titleColor;
 };

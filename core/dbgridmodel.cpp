@@ -5,9 +5,9 @@
 #include "dbaccess.h"
 #include "dberror.h"
 #include "emptydate.h"
-#include "keltrin.h"
+#include "messages.h"
 #include "money.h"
-#include "pubunit.h"
+#include "numberformat.h"
 #include "sqldialect.h"
 #include "sqlpart.h"
 #include "waitcursor.h"
@@ -1132,15 +1132,6 @@ bool DBGridModel::fieldKind(const QString &field, ColumnType *type) const {
     if (type)
         *type = it.value();
     return true;
-}
-
-QStringList DBGridModel::emptyDateFields() const {
-    QStringList out;
-    for (auto it = m_fieldKinds.cbegin(); it != m_fieldKinds.cend(); ++it)
-        if (it.value() == ColumnType::Date)
-            out << it.key();
-    out.sort();
-    return out;
 }
 
 void DBGridModel::setEmptyDateFields(const QStringList &fields) {

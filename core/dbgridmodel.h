@@ -188,8 +188,6 @@ public:
     bool fieldKind(const QString &field, ColumnType *type) const;
     // Marks fields as date fields (setFieldKind with ColumnType::Date).
     void setEmptyDateFields(const QStringList &fields);
-    // The fields marked as date fields.
-    QStringList emptyDateFields() const;
     // The colour of read-only columns of an editable grid (aqua unless changed).
     void setReadOnlyColor(const QColor &c) { m_readOnlyColor = c; }
 

@@ -2,7 +2,6 @@
 
 #include "configini.h"
 #include "database.h"
-#include "keltrin.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -18,6 +17,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -45,8 +45,6 @@ namespace {
 
 // Why a restore was refused while another program holds the database.
 const QString kInUse = QStringLiteral("数据库正在被使用！请确定已关闭其它使用该数据库程序！");
-
-const char *const kMarkerTables[] = {"OperList", "PartList", "Limits", "SysInfo", "t_employee", "cfg_Grid"};
 
 bool fail(QString *out, const QString &text) {
     if (out)
@@ -86,11 +84,11 @@ struct Sqlite {
     // could not create there (nobody can be changing it)
     Sqlite(const QString &path, bool write, bool immutable = false) {
         if (immutable)
-            rc = sqlite3_open_v2((QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
-                                  QStringLiteral("?immutable=1"))
-                                     .toUtf8()
-                                     .constData(),
-                                 &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            rc = sqlite3_open_v2(
+                (QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"))
+                    .toUtf8()
+                    .constData(),
+                &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         else
             rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h,
                                  write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
@@ -262,9 +260,9 @@ BackupCheck checkFile(const QString &path, QString *message, bool schema = true)
                           .arg(path, value.isEmpty() ? db.error() : value.left(200)));
         return BackupCheck::Damaged;
     }
-    for (const char *t : kMarkerTables) {
+    for (const QString &t : Database::markerTables()) {
         if (!db.first("select count(*) from sqlite_master where type = 'table' and name = ? collate nocase",
-                      &value, QString::fromLatin1(t)) ||
+                      &value, t) ||
             value.toInt() != 1) {
             fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
             return BackupCheck::NotBackup;
@@ -544,9 +542,8 @@ BackupCheck checkDump(const QString &path, QString *message, bool schema = true)
              QStringLiteral("备份文件 %1 已损坏（%2），不能用来恢复。").arg(path, list.err.left(300)));
         return BackupCheck::Damaged;
     }
-    for (const char *t : kMarkerTables) {
-        const QRegularExpression entry(
-            QStringLiteral("\\bTABLE DATA public %1 ").arg(QString::fromLatin1(t).toLower()));
+    for (const QString &t : Database::markerTables()) {
+        const QRegularExpression entry(QStringLiteral("\\bTABLE DATA public %1 ").arg(t.toLower()));
         if (!list.out.contains(entry)) {
             fail(message, QStringLiteral("文件 %1 不是本程序的备份文件。").arg(path));
             return BackupCheck::NotBackup;
@@ -719,7 +716,8 @@ QStringList removeLeftovers(const QString &folder) {
         return removed;
     const QDir dir(folder);
     for (const QFileInfo &f : dir.entryInfoList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden))
-        if (own.match(f.fileName()).hasMatch() && f.lastModified() < before && QFile::remove(f.absoluteFilePath()))
+        if (own.match(f.fileName()).hasMatch() && f.lastModified() < before &&
+            QFile::remove(f.absoluteFilePath()))
             removed << f.fileName();
     return removed;
 }
@@ -847,3 +845,40 @@ bool backupTo(const QString &target, QString *error) {
 }
 
 } // namespace Database
+
+bool CompactDatabase(const QString &fileName, QString *error) {
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!QFileInfo::exists(fileName))
+        return fail(QStringLiteral("数据库文件不存在：%1").arg(fileName));
+    const QString name = QStringLiteral("compact-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool ok = false;
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next()) {
+                why = q.lastError().text();
+            } else if (q.value(0).toString() != QLatin1String("ok")) {
+                why = QStringLiteral("数据库文件已损坏：%1").arg(q.value(0).toString());
+            } else {
+                q.finish();
+                if (!q.exec(QStringLiteral("VACUUM")))
+                    why = q.lastError().text();
+                else
+                    ok = true;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok ? true : fail(why);
+}

@@ -10,6 +10,10 @@
 // off: a backup is written to a temporary name and renamed when it passed its check, a restore
 // keeps the database it replaces and replaces it in one transaction, a compaction replaces the
 // file only when the compacted copy is complete.
+// Checks and compacts the closed database file in place. False (and the file untouched) when
+// the file fails the integrity check or cannot be compacted; *error says why.
+bool CompactDatabase(const QString &fileName, QString *error = nullptr);
+
 namespace DbMaint {
 
 // The name of the day's backup file in a backup folder: "dp" + yyyyMMdd + ".back".

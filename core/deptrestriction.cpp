@@ -1,6 +1,6 @@
 #include "deptrestriction.h"
 
-#include "datadm.h"
+#include "dataservices.h"
 #include "session.h"
 
 #include <QComboBox>

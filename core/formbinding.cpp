@@ -1,7 +1,7 @@
 #include "formbinding.h"
 
 #include "datetickedit.h"
-#include "pubunit.h"
+#include "numberformat.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "dbgrid.h"
 #include "emptydate.h"
-#include "keltrin.h"
+#include "messages.h"
 #include "prompter.h"
 
 #include <QApplication>

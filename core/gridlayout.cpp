@@ -3,10 +3,9 @@
 #include "dberror.h"
 
 #include "database.h"
-#include "datadm.h"
+#include "dataservices.h"
 #include "dbgrid.h"
 #include "gridtools.h"
-#include "keltrin.h"
 #include "transaction.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "gridprint.h"
 
 #include "dbgrid.h"
-#include "keltrin.h"
+#include "windowplacement.h"
 
 #include <QBrush>
 #include <QFontMetricsF>
@@ -230,8 +230,8 @@ int GridPrinter::print(QPagedPaintDevice *device) {
 
     // --- painting ---
     const QPen gridPen(Qt::black, std::max(1.0, k * 0.75));
-    const QColor titleBack = m_grid->titleColor().isValid() ? m_grid->titleColor() : QColor(232, 232, 232);
-    const QColor footerBack = m_grid->footerColor().isValid() ? m_grid->footerColor() : QColor(255, 248, 220);
+    const QColor titleBack(232, 232, 232);
+    const QColor footerBack(255, 248, 220);
     const DBGridModel *model = m_grid->gridModel();
     auto drawCell = [&](const QRectF &rect, const QString &text, Qt::Alignment align, bool wrap,
                         const QFontMetricsF &m, const QColor &back, const QColor &fore) {

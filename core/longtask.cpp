@@ -20,10 +20,6 @@ void LongTask::setShowDelay(int ms) {
     g_showDelay = qMax(0, ms);
 }
 
-int LongTask::showDelay() {
-    return g_showDelay;
-}
-
 LongTask::LongTask(const QString &label, QWidget *parent)
     : m_parent(parent), m_label(label), m_gui(qobject_cast<QApplication *>(QCoreApplication::instance())),
       m_started(nowMs()) {

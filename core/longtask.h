@@ -35,7 +35,6 @@ public:
 
     // How long work may run before the dialog appears, in milliseconds (tests set 0).
     static void setShowDelay(int ms);
-    static int showDelay();
 
 private:
     void ensureDialog();

@@ -66,3 +66,11 @@ void TPeriodPicker::setCaption(const QString &text) {
 QString TPeriodPicker::caption() const {
     return m_caption->text();
 }
+
+QString PeriodCaption(const std::optional<QDate> &from, const std::optional<QDate> &to,
+                      const QString &prefix) {
+    const QString p = prefix.trimmed().isEmpty() ? QStringLiteral("统计") : prefix;
+    const QString fmt = QStringLiteral("yyyy年MM月dd日");
+    return p + QStringLiteral("日期：自 ") + (from ? from->toString(fmt) : QStringLiteral("启用系统")) +
+           QStringLiteral(" 至 ") + (to ? to->toString(fmt) : QStringLiteral("记帐最后一天"));
+}

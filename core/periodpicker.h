@@ -38,3 +38,7 @@ signals:
     // A date or a tick box changed.
     void changed();
 };
+
+// "<prefix>日期：自 <from> 至 <to>"; an absent date reads 启用系统 / 记帐最后一天.
+QString PeriodCaption(const std::optional<QDate> &from, const std::optional<QDate> &to,
+                      const QString &prefix = QString());

@@ -1,6 +1,6 @@
 #include "permission.h"
 
-#include "keltrin.h"
+#include "messages.h"
 
 #include <QAction>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "prompter.h"
 
-#include "keltrin.h"
+#include "messages.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -8,12 +8,13 @@
 
 #include "dbgridmodel.h"
 #include "emptydate.h"
-#include "keltrin.h"
-#include "pubunit.h"
+#include "messages.h"
+#include "numberformat.h"
+#include "reportdesigner.h"
+#include "reportpreview.h"
 #include "session.h"
 #include "tabledesc.h"
-#include "ureportdesigner.h"
-#include "ureportpreview.h"
+#include "windowplacement.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

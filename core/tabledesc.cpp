@@ -3,10 +3,10 @@
 #include "dbaccess.h"
 
 #include "database.h"
-#include "datadm.h"
+#include "dataservices.h"
 #include "emptydate.h"
 #include "money.h"
-#include "pubunit.h"
+#include "numberformat.h"
 #include "sqldialect.h"
 #include "transaction.h"
 

@@ -1,5 +1,6 @@
 #include "importbatch.h"
 
+#include "core/bulkwriter.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/emptydate.h"
@@ -749,7 +750,7 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     if (m_kind == TimeRecords)
         columns << QStringLiteral("F_editdate");
 
-    InsertBatch insert(table(), columns, *descOf(m_kind));
+    BulkWriter insert(table(), columns, *descOf(m_kind));
     Transaction t(Database::db());
     if (!t.active()) {
         *error = t.error();
@@ -808,97 +809,6 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     }
     *written = count;
     return true;
-}
-
-InsertBatch::InsertBatch(const QString &table, const QStringList &columns, const TableDesc &desc)
-    : m_table(table), m_columns(columns) {
-    QStringList casts;
-    for (const QString &c : columns) {
-        const int i = desc.indexOf(c);
-        const ColumnType type = i < 0 ? ColumnType::Text : desc.column(i).type;
-        casts << (type == ColumnType::Money                                  ? QStringLiteral("numeric")
-                  : type == ColumnType::Integer || type == ColumnType::YesNo ? QStringLiteral("bigint")
-                                                                             : QString());
-    }
-    m_columnSql = Database::dialect().insertFromColumnTexts(table, columns, casts);
-    if (!m_columnSql.isEmpty()) {
-        m_rowsPerStatement = 5000;
-        m_texts.resize(columns.size());
-    } else {
-        m_rowsPerStatement =
-            qBound(1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), 500);
-    }
-}
-
-InsertBatch::~InsertBatch() = default;
-
-QString InsertBatch::statement(int rows) const {
-    QString marks = QStringLiteral("(");
-    for (int c = 0; c < m_columns.size(); ++c)
-        marks += c ? QStringLiteral(",?") : QStringLiteral("?");
-    marks += QLatin1Char(')');
-    QStringList all;
-    for (int i = 0; i < rows; ++i)
-        all << marks;
-    return QStringLiteral("insert into %1 (%2) values %3")
-        .arg(m_table, m_columns.join(QLatin1Char(',')), all.join(QLatin1Char(',')));
-}
-
-bool InsertBatch::add(const QVariantList &values, DbError *error) {
-    if (m_columnSql.isEmpty()) {
-        m_binds << values;
-    } else {
-        for (int c = 0; c < m_texts.size(); ++c) {
-            m_texts[c] += QChar(0x1f);
-            m_texts[c] += Db::cleanText(Db::bindValue(values.value(c)).toString());
-        }
-    }
-    return ++m_rows < m_rowsPerStatement || flush(error);
-}
-
-bool InsertBatch::flush(DbError *error) {
-    if (m_rows == 0)
-        return true;
-    bool ok;
-    if (!m_columnSql.isEmpty()) {
-        // bound as they are: each value was cleaned when it was queued, and the separators are
-        // control characters that the usual binding would take out
-        QSqlQuery q(Database::db());
-        ok = q.prepare(m_columnSql);
-        if (ok) {
-            for (QString &t : m_texts) {
-                q.addBindValue(t);
-                t.clear();
-            }
-            ok = q.exec();
-        }
-        if (!ok) {
-            *error = DbError::fromSql(q.lastError(), m_columnSql);
-            Db::setLastError(*error);
-        }
-    } else if (m_rows == m_rowsPerStatement) {
-        if (!m_full) {
-            m_full = std::make_unique<QSqlQuery>(Database::db());
-            m_fullSql = statement(m_rows);
-            if (!m_full->prepare(m_fullSql)) {
-                *error = DbError::fromSql(m_full->lastError(), m_fullSql);
-                m_full.reset();
-                return false;
-            }
-        }
-        Db::bindAll(*m_full, m_binds);
-        ok = m_full->exec();
-        if (!ok)
-            *error = DbError::fromSql(m_full->lastError(), m_fullSql);
-    } else {
-        const Db::Result r = Db::exec(statement(m_rows), m_binds);
-        ok = r.ok;
-        if (!ok)
-            *error = r.error;
-    }
-    m_binds.clear();
-    m_rows = 0;
-    return ok;
 }
 
 } // namespace excelimport

@@ -163,32 +163,6 @@ private:
     Lookups m_lookups;
 };
 
-// Inserts rows into a table many at a time (as many per statement as the engine binds cheaply),
-// inside the caller's transaction.
-class InsertBatch {
-public:
-    // desc tells the columns' kinds (numbers are bound as their decimal text).
-    InsertBatch(const QString &table, const QStringList &columns, const TableDesc &desc);
-    ~InsertBatch();
-    // Queues a row (values in the order of the columns); false with *error when a full batch
-    // cannot be written.
-    bool add(const QVariantList &values, DbError *error);
-    // Writes the rows queued; false with *error when that fails.
-    bool flush(DbError *error);
-
-private:
-    QString statement(int rows) const;
-    QString m_table;
-    QStringList m_columns;
-    QString m_columnSql;      // the insert from one text per column, where the engine has it
-    QVector<QString> m_texts; // per column: the queued rows' values, each after U+001F
-    int m_rowsPerStatement = 1;
-    int m_rows = 0;
-    QVariantList m_binds;
-    std::unique_ptr<QSqlQuery> m_full;
-    QString m_fullSql;
-};
-
 // Turns a date as a clerk writes it ("2024-3-5", "2024/03/05", "2024.3.5", "2024年3月5日",
 // "20240305", a spreadsheet day number, a trailing time) into "yyyy-MM-dd"; empty when it is
 // no date.

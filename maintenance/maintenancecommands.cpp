@@ -1,11 +1,11 @@
 #include "maintenancecommands.h"
 
-#include "udatamaint.h"
-#include "ufrmdataback.h"
-#include "ufrmdataclear.h"
-#include "ufrmexcelimport.h"
+#include "backupwindow.h"
+#include "clearwindow.h"
+#include "compactcommand.h"
+#include "importwizard.h"
 
-#include "core/keltrin.h"
+#include "core/windowplacement.h"
 
 namespace maintenance {
 

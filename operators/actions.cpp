@@ -3,7 +3,6 @@
 #include "core/dberror.h"
 
 #include "core/database.h"
-#include "core/keltrin.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
 #include "login.h"
 
 #include "actions.h"
-#include "ufrmmodpass.h"
-#include "ufrmoperlogin.h"
+#include "loginwindow.h"
+#include "passwordchange.h"
 
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/session.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "operatorscommands.h"
 
-#include "ufrmmodpass.h"
-#include "ufrmopergl.h"
+#include "operatorlist.h"
+#include "passwordchange.h"
 
 namespace operators {
 

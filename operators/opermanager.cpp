@@ -2,10 +2,11 @@
 #include "core/chineseorder.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
+#include "core/passwordhash.h"
 #include "core/transaction.h"
 
 #include <QSqlQuery>

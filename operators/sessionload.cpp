@@ -2,11 +2,12 @@
 
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/keltrin.h"
-#include "core/pubunit.h"
+#include "core/messages.h"
+#include "core/numberformat.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 
 #include <QSqlQuery>

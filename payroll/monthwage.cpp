@@ -4,7 +4,6 @@
 #include "payrolltables.h"
 #include "wageitems.h"
 #include "wagemonth.h"
-#include "wagerowwriter.h"
 
 #include "core/database.h"
 #include "core/dbaccess.h"

@@ -1,15 +1,15 @@
 #include "payrollcommands.h"
 
-#include "ufrmenterman.h"
-#include "ufrmgoodman.h"
-#include "ufrmgztypeset.h"
-#include "ufrmmonthwagegl.h"
-#include "ufrmscjjcountgl.h"
-#include "ufrmscjscountgl.h"
-#include "ufrmwageitemgl.h"
-#include "ufrmwageputoutgl.h"
+#include "cashdistribution.h"
+#include "deductionlist.h"
+#include "monthwagewindow.h"
+#include "piecerecordlist.h"
+#include "productprocesses.h"
+#include "timerecordlist.h"
+#include "wageitemswindow.h"
+#include "worktypelist.h"
 
-#include "core/keltrin.h"
+#include "core/windowplacement.h"
 
 namespace payroll {
 

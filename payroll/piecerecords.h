@@ -1,5 +1,5 @@
 #pragma once
-#include "prodlist.h"
+#include "recordlistquery.h"
 
 #include "core/dbaccess.h"
 #include "core/money.h"

@@ -1,10 +1,10 @@
 #include "wagemonth.h"
 
 #include "formulaset.h"
-#include "wagerowwriter.h"
 
 #include "core/database.h"
 #include "core/dbaccess.h"
+#include "core/deptrestriction.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
@@ -226,8 +226,7 @@ Created createMonth(const NewMonth &nm) {
 }
 
 void recordListPeriod(QDate *from, QDate *to, const QDate &today) {
-    const QString newest =
-        Db::lookup(QStringLiteral("select max(F_TableName) from wg_Month")).value.toString();
+    const QString newest = newestMonth();
     if (!newest.isEmpty() && monthPeriod(newest, from, to) && from->isValid() && to->isValid())
         return;
     const QDate first(today.year(), today.month(), 1);
@@ -692,6 +691,113 @@ Recalculated recalculate(const QString &key) {
         return recalcFailed(t.error(), key);
     result.ok = true;
     return result;
+}
+
+namespace {
+
+QStringList slotCodes(const QList<int> &items) {
+    QStringList codes;
+    for (int slot : items)
+        codes << wageSlotCode(slot);
+    return codes;
+}
+
+} // namespace
+
+RowWriter::RowWriter(const QList<int> &items)
+    : m_slots(items), m_writer(BulkWriter::updatingAmounts(QStringLiteral("wg_salaryREC"),
+                                                           QStringLiteral("F_ID"), slotCodes(items))) {}
+
+bool RowWriter::add(const QVariant &id, const WageRow &row, DbError *error) {
+    QVariantList values;
+    values.reserve(m_slots.size() + 1);
+    values << id;
+    for (int slot : m_slots)
+        values << row[size_t(slot)].toString(4);
+    return m_writer.add(values, error);
+}
+
+QString newestMonth() {
+    return Db::lookup(QStringLiteral("select max(F_TableName) from wg_Month")).value.toString().trimmed();
+}
+
+Appended appendEmployees(const QString &key, const QList<qint64> &empIds) {
+    Appended out;
+    const auto refuse = [&out](const QString &message) {
+        out.status = Appended::Refused;
+        out.message = message;
+        return out;
+    };
+    const auto fail = [&out](const DbError &error) {
+        out.status = Appended::Failed;
+        out.error = error;
+        return out;
+    };
+    if (!isMonthKey(key))
+        return refuse(QStringLiteral("工资月份“%1”不正确，应为六位的年月（如202401）！").arg(key));
+    const QString monthText = QStringLiteral("%1年%2月").arg(key.left(4), key.mid(4));
+    if (empIds.isEmpty()) {
+        out.status = Appended::Done;
+        return out;
+    }
+    Transaction t(Database::db());
+    if (!t.active())
+        return fail(t.error());
+    const Db::Lookup month =
+        Db::lookup(QStringLiteral("select count(*) from wg_Month where F_TableName = ?"), {key});
+    if (month.status == Db::Lookup::Failed)
+        return fail(Db::lastError());
+    if (month.value.toInt() == 0)
+        return refuse(QStringLiteral("%1的工资表不存在，请先新建工资表！").arg(monthText));
+
+    QSet<QString> codes; // lower case: codes compare without regard to case
+    const SqlPart dept = deptRestriction();
+    for (const qint64 id : empIds) {
+        QList<QVariantList> rows;
+        const Db::Result read = Db::readAll(
+            QStringLiteral("select F_code, F_name, F_useFlag from t_employee where (F_ID = ?) ") + dept.sql,
+            QVariantList{id} + dept.binds, &rows);
+        if (!read)
+            return fail(read.error);
+        if (rows.isEmpty())
+            return refuse(QStringLiteral("所选员工不存在或不在您可操作的部门中，请刷新列表后重新选择！"));
+        const QString code = rows.first().value(0).toString();
+        const QString name = rows.first().value(1).toString();
+        if (rows.first().value(2).toInt() != 0)
+            return refuse(QStringLiteral("员工%1（%2）已离职，不能增加到工资表！").arg(name, code));
+        if (codes.contains(code.toLower()))
+            return refuse(QStringLiteral("所选员工中编号“%1”出现了两次，同一编号在一个月只能有一条工资记录！")
+                              .arg(code));
+        codes.insert(code.toLower());
+        const Db::Lookup has =
+            Db::lookup(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ? and F_Code = ?"),
+                       {key, code});
+        if (has.status == Db::Lookup::Failed)
+            return fail(Db::lastError());
+        if (has.value.toInt() > 0)
+            return refuse(
+                QStringLiteral("员工%1（%2）已有%3的工资记录，不能重复增加！").arg(name, code, monthText));
+    }
+
+    QStringList items, zeros;
+    for (int slot = 0; slot < kWageSlots; ++slot) {
+        items << wageSlotCode(slot);
+        zeros << QStringLiteral("0");
+    }
+    const QString insert =
+        QStringLiteral("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_Bank, %1) "
+                       "select ?, F_code, F_name, F_dept, F_gongziCode, %2 from t_employee where F_ID = ?")
+            .arg(items.join(QStringLiteral(", ")), zeros.join(QStringLiteral(", ")));
+    for (const qint64 id : empIds) {
+        const Db::Result r = Db::exec(insert, {key, id});
+        if (!r)
+            return fail(r.error);
+    }
+    if (!t.commit())
+        return fail(t.error());
+    out.status = Appended::Done;
+    out.rows = int(empIds.size());
+    return out;
 }
 
 } // namespace wagemonth

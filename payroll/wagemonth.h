@@ -1,6 +1,7 @@
 #pragma once
 #include "wageitems.h"
 
+#include "core/bulkwriter.h"
 #include "core/dberror.h"
 
 #include <QDate>
@@ -16,10 +17,46 @@ namespace wagemonth {
 
 // True for a month key: four-digit year from 1900 and two-digit month 01..12 ("200403").
 bool isMonthKey(const QString &key);
+// The key of the newest monthly wage table; empty when there is none (or it cannot be read:
+// Db::lastError() then says why).
+QString newestMonth();
 // The key of a year and month: monthKey(2004, 3) is "200403".
 QString monthKey(int year, int month);
 // "2004年03月工资表": the title of a month's table.
 QString monthTitle(const QString &key);
+
+// Writes computed items (slots) of wage rows found by their key, many rows per statement.
+class RowWriter {
+public:
+    explicit RowWriter(const QList<int> &items);
+    // Queues a row's amounts; false with *error when a full batch cannot be written.
+    bool add(const QVariant &id, const WageRow &row, DbError *error);
+    // Writes the rows queued; false with *error when that fails.
+    bool flush(DbError *error) { return m_writer.flush(error); }
+
+private:
+    QList<int> m_slots;
+    BulkWriter m_writer;
+};
+
+// What appending employees to a month did.
+struct Appended {
+    enum Status {
+        Done,
+        Refused, // a wrong month key, a month without a table, an unknown, departed or doubled
+                 // employee, or one who has a row already: message says which, nothing written
+        Failed   // the database refused: nothing written, error says why
+    };
+    Status status = Failed;
+    QString message;
+    DbError error;
+    int rows = 0; // wage rows appended
+};
+// Appends one wage row of the month key for each employee F_ID of empIds, all in one
+// transaction: code, name and department from the employee, the bank number from the wage card
+// number, every numeric item 0, every text item empty. Employees outside the operator's
+// departments count as unknown.
+Appended appendEmployees(const QString &key, const QList<qint64> &empIds);
 
 // Where the wage rows of a new month come from.
 enum class Source {

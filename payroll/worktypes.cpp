@@ -1,7 +1,7 @@
 #include "worktypes.h"
 
 #include "payrolltables.h"
-#include "prodlist.h"
+#include "recordlistquery.h"
 
 namespace worktype {
 

@@ -1,13 +1,13 @@
 #include "personnelcommands.h"
 
+#include "employeearchive.h"
+#include "subrecordeditor.h"
+#include "subrecordlist.h"
 #include "subrecords.h"
-#include "ufrmhrmman.h"
-#include "ufrmsubrecedit.h"
-#include "ufrmsubreclist.h"
 
 #include "core/emppicker.h"
-#include "core/keltrin.h"
-#include "udlgempxz.h"
+#include "core/windowplacement.h"
+#include "employeepicker.h"
 
 namespace personnel {
 

@@ -1,6 +1,6 @@
 #include "subrecords.h"
 
-#include "hrmquery.h"
+#include "archivequery.h"
 #include "personneltables.h"
 
 #include "core/dbaccess.h"

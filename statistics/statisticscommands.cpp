@@ -1,16 +1,16 @@
 #include "statisticscommands.h"
 
-#include "ufrmawokegl.h"
-#include "ufrmbxdetailtj.h"
-#include "ufrmcltstatcx.h"
-#include "ufrmempdetailtj.h"
-#include "ufrmhtawokegl.h"
-#include "ufrmlzdetailtj.h"
-#include "ufrmrijie.h"
-#include "ufrmwagestats.h"
-#include "ustatwindows.h"
+#include "birthdayreminder.h"
+#include "contractreminder.h"
+#include "dailysettlement.h"
+#include "employeecharts.h"
+#include "employeestats.h"
+#include "insurancestats.h"
+#include "resignationstats.h"
+#include "statwindows.h"
+#include "wagestatswindow.h"
 
-#include "core/keltrin.h"
+#include "core/windowplacement.h"
 
 namespace statistics {
 

@@ -50,13 +50,6 @@ QString totalColumns(const TotalValues &v) {
 
 } // namespace
 
-QStringList TotalsDesc::copyColumns() const {
-    QStringList out;
-    for (const Fill &f : copyFill)
-        out << f.column;
-    return out;
-}
-
 QString TotalsDesc::copySelect() const {
     QStringList list;
     for (const Fill &f : copyFill)

@@ -31,7 +31,6 @@ struct TotalsDesc {
     QString copyFrom;
     // "select <expr> as <column>, … <copyFrom>".
     QString copySelect() const;
-    QStringList copyColumns() const;
     QList<TotalMode> modes; // mode 0 first
     QString printTitle;     // the grid print's title before "(按<mode>)"
     QString exportTitle;    // the export title before "(按<mode>)表"

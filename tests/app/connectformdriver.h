@@ -1,6 +1,6 @@
 #pragma once
 // Works the server form TDlgConnect of the code under test as its user would.
-#include "app/udlgconnect.h"
+#include "app/connectdialog.h"
 #include "support/widgets.h"
 
 #include <QApplication>

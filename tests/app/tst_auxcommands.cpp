@@ -1,5 +1,5 @@
 #include "app/appinfo.h"
-#include "app/auxcommands.h"
+#include "app/menucommands.h"
 #include "app/translations.h"
 #include "support/files.h"
 #include "support/scriptedresponder.h"

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "support/testregistry.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "app/udlgconnect.h"
+#include "app/connectdialog.h"
 #include "connectformdriver.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/widgets.h"

@@ -1,15 +1,15 @@
+#include "app/aboutwindow.h"
 #include "app/appinfo.h"
-#include "app/auxcommands.h"
 #include "app/commandregistry.h"
-#include "app/ufrmabout.h"
-#include "app/ufrmbtnimage.h"
-#include "app/ufrmmain.h"
+#include "app/desktop.h"
+#include "app/mainwindow.h"
+#include "app/menucommands.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/session.h"
 #include "operators/actions.h"
-#include "statistics/ufrmawokegl.h"
+#include "statistics/birthdayreminder.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -394,7 +394,7 @@ private slots:
             w.action("213")->setVisible(mayOpen);
             whenModal<TfrmAwokeGl>([](TfrmAwokeGl *r) { r->reject(); }, &seen);
             w.firstShow();
-            QTest::qWait(20);
+            settleEvents();
             return seen;
         };
         QVERIFY(!opensAtStart(true)); // not asked for

@@ -1,7 +1,7 @@
 #include "bench/benchsetup.h"
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

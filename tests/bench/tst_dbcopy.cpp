@@ -1,6 +1,6 @@
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbcopy.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

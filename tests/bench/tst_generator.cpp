@@ -1,6 +1,6 @@
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/pubunit.h"
+#include "core/numberformat.h"
 #include "support/testregistry.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "codes/codelist.h"
-#include "codes/ufrmcodeman.h"
-#include "core/datadm.h"
+#include "codes/optionnames.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/gridprint.h"

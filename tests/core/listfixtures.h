@@ -1,12 +1,12 @@
 #pragma once
 // A tiny list window and edit dialog over t_code rows of one kind, as a derived window of the
 // program would write them.
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
-#include "core/keltrin.h"
+#include "core/editdialog.h"
+#include "core/listwindow.h"
+#include "core/messages.h"
 #include "core/transaction.h"
-#include "core/ueditdialog.h"
-#include "core/ulistwindow.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "core/chineseorder.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

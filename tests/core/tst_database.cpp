@@ -1,10 +1,10 @@
 #include "core/database.h"
-#include "core/dbmaint.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbgrid.h"
-#include "core/keltrin.h"
+#include "core/dbmaint.h"
+#include "core/messages.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "support/files.h"
@@ -16,8 +16,8 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -856,7 +856,8 @@ private slots:
         Database::close();
         QCOMPARE(int(DbMaint::checkBackup(target)), int(DbMaint::BackupCheck::Ok));
         QVERIFY(Database::open(target).ok());
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"), QString("只读文件夹中的"));
+        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"),
+                 QString("只读文件夹中的"));
         Database::close();
     }
 

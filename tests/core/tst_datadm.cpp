@@ -1,6 +1,6 @@
+#include "core/autobackup.h"
 #include "core/database.h"
-#include "core/datadm.h"
-#include "core/keltrin.h"
+#include "core/dataservices.h"
 #include "core/session.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -173,8 +173,13 @@ private slots:
         const QString file = folder + "/dp20261207.back";
         QVERIFY(QFile::exists(file));
         QCOMPARE(db.responder.texts(), QStringList{"当前目录" + folder + " 不存在，是否创建！"});
-        const QDateTime stamp = QFileInfo(file).lastModified();
-        QTest::qWait(20);
+        // a day's file made again would carry a new time
+        const QDateTime stamp = QDateTime(QDate(2026, 12, 7), QTime(8, 0));
+        {
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::ReadWrite));
+            QVERIFY(made.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
         TdmData::AutoBackup(QDate(2026, 12, 7));
         QCOMPARE(QFileInfo(file).lastModified(), stamp);
         TdmData::AutoBackup(QDate(2026, 12, 8));

@@ -1,5 +1,4 @@
 #include "core/datetickedit.h"
-#include "core/keltrin.h"
 #include "listfixtures.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

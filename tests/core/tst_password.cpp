@@ -1,4 +1,4 @@
-#include "core/keltrin.h"
+#include "core/passwordhash.h"
 #include "support/testregistry.h"
 
 #include <QTest>

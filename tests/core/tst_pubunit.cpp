@@ -1,4 +1,6 @@
-#include "core/pubunit.h"
+#include "core/inputchecks.h"
+#include "core/numberformat.h"
+#include "core/periodpicker.h"
 #include "core/session.h"
 #include "support/testregistry.h"
 

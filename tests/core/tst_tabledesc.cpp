@@ -1,5 +1,5 @@
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"

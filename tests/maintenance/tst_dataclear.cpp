@@ -1,7 +1,7 @@
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
+#include "maintenance/clearwindow.h"
 #include "maintenance/dataclear.h"
-#include "maintenance/ufrmdataclear.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

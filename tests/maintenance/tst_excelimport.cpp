@@ -1,6 +1,6 @@
 #include "../payroll/piecefixtures.h"
 
-#include "app/auxcommands.h"
+#include "app/menucommands.h"
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/gridtools.h"
@@ -8,7 +8,7 @@
 #include "maintenance/importbatch.h"
 #include "maintenance/importreader.h"
 #include "maintenance/importsamples.h"
-#include "maintenance/ufrmexcelimport.h"
+#include "maintenance/importwizard.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

@@ -1,8 +1,8 @@
 #pragma once
 // Shared helpers of the operator management tests.
 #include "core/database.h"
-#include "core/datadm.h"
-#include "core/keltrin.h"
+#include "core/dataservices.h"
+#include "core/passwordhash.h"
 #include "support/modal.h"
 #include "support/tablerows.h"
 #include "support/widgets.h"

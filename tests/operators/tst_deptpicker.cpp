@@ -2,7 +2,7 @@
 
 #include "core/deptrestriction.h"
 #include "operators/checklistbox.h"
-#include "operators/udlgselectdeptstr.h"
+#include "operators/departmentchoice.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
         ModalWatch watch([](QDialog *) {});
         QCOMPARE(SelectDepartments(QStringLiteral("'一车间'")), QStringLiteral("'一车间'"));
-        QTest::qWait(30);
+        settleEvents();
         QVERIFY(!watch.opened());
         QCOMPARE(db->responder.texts(), QStringList{QStringLiteral("没有项目选择！")});
         QCOMPARE(db->responder.messages.first().kind, 0);

@@ -1,5 +1,5 @@
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/deptrestriction.h"
 #include "core/session.h"
 #include "support/testdb.h"

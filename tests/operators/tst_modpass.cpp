@@ -1,7 +1,7 @@
 #include "operfixtures.h"
 
 #include "core/session.h"
-#include "operators/ufrmmodpass.h"
+#include "operators/passwordchange.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

@@ -1,13 +1,13 @@
 #include "operfixtures.h"
 
 #include "core/deptrestriction.h"
-#include "core/keltrin.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 #include "operators/checklistbox.h"
+#include "operators/departmentchoice.h"
+#include "operators/operatoreditor.h"
 #include "operators/opermanager.h"
 #include "operators/sessionload.h"
-#include "operators/udlgselectdeptstr.h"
-#include "operators/ufrmlimitgl.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -298,7 +298,7 @@ private slots:
         const QStringList before = tableRows("OperList");
         ModalWatch watch2([](QDialog *) {});
         QCOMPARE(ShowOperatorEditor(QStringLiteral("000"), true), QString());
-        QTest::qWait(50);
+        settleEvents();
         QVERIFY(!watch2.opened());
         QCOMPARE(texts(), QStringList{QStringLiteral("此用户为系统专用用户，不能被编辑！")});
         QCOMPARE(db->responder.messages.first().kind, 2);
@@ -356,7 +356,7 @@ private slots:
     void missingRecordNotOpened() {
         ModalWatch watch3([](QDialog *) {});
         QCOMPARE(ShowRoleEditor(QStringLiteral("R9"), true), QString());
-        QTest::qWait(50);
+        settleEvents();
         QVERIFY(!watch3.opened());
         QCOMPARE(texts(), QStringList{QStringLiteral("请选择要修改的行！")});
         QCOMPARE(db->responder.messages.first().kind, 3);

@@ -1,11 +1,11 @@
 #include "operfixtures.h"
 
 #include "core/session.h"
+#include "operators/operatoreditor.h"
+#include "operators/operatorlist.h"
 #include "operators/operatorscommands.h"
+#include "operators/passwordchange.h"
 #include "operators/sessionload.h"
-#include "operators/ufrmlimitgl.h"
-#include "operators/ufrmmodpass.h"
-#include "operators/ufrmopergl.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -137,7 +137,7 @@ private slots:
             QTest::keyClick(w.operList(), Qt::Key_Delete);
         else
             menuAction(w, QStringLiteral("删除"))->trigger();
-        QTest::qWait(30);
+        settleEvents();
         QVERIFY(!watch.opened());
         QCOMPARE(texts(), QStringList{message});
         QCOMPARE(db->responder.messages.first().kind, 2);
@@ -196,7 +196,7 @@ private slots:
             QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
             if (missing == "edit")
                 emit list->itemDoubleClicked(list->currentItem(), 1);
-            QTest::qWait(30);
+            settleEvents();
             QVERIFY(!watch.opened());
             QCOMPARE(texts(), QStringList(missing == "edit" ? 2 : 1, message));
             QCOMPARE(db->responder.messages.first().kind, 2);

@@ -1,14 +1,14 @@
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/deptrestriction.h"
-#include "core/keltrin.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 #include "operators/actions.h"
 #include "operators/login.h"
+#include "operators/loginwindow.h"
+#include "operators/passwordchange.h"
 #include "operators/sessionload.h"
-#include "operators/ufrmmodpass.h"
-#include "operators/ufrmoperlogin.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -448,8 +448,8 @@ private slots:
         QTest::newRow("3 and 4") << QStringList{"3", "4", "3"} << QList<int>{3, 4, 3}
                                  << QStringList{"0.###", ",0.0000", ",0.00#"};
         QTest::newRow("range ends") << QStringList{"0", "10", "1"} << QList<int>{0, 10, 1} << QStringList{};
-        QTest::newRow("out of range and junk")
-            << QStringList{"11", "-1", "abc"} << QList<int>{2, 2, 2} << QStringList{"0.##", ",0.00##", ",0.00"};
+        QTest::newRow("out of range and junk") << QStringList{"11", "-1", "abc"} << QList<int>{2, 2, 2}
+                                               << QStringList{"0.##", ",0.00##", ",0.00"};
     }
     void companyAndDecimalPlaces() {
         QFETCH(QStringList, written);

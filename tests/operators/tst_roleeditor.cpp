@@ -3,9 +3,9 @@
 #include "core/session.h"
 #include "operators/actions.h"
 #include "operators/checklistbox.h"
+#include "operators/operatoreditor.h"
+#include "operators/operatorlist.h"
 #include "operators/sessionload.h"
-#include "operators/ufrmlimitgl.h"
-#include "operators/ufrmopergl.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -193,8 +193,7 @@ private slots:
     // A database failure half way through the save leaves the role and its rights as they were.
     void failedSaveRollsBack() {
         addRole("R1", "班组长", {"201"});
-        QVERIFY(
-            failWhen("t_block", "before insert", "PartLimit", "new.F_LmtCode = '301'", "blocked"));
+        QVERIFY(failWhen("t_block", "before insert", "PartLimit", "new.F_LmtCode = '301'", "blocked"));
         TFrmLimitGl d(TFrmLimitGl::Kind::Role, "R1", true);
         d.show();
         auto *name = child<QLineEdit>(&d, "edtPartName");

@@ -1,7 +1,7 @@
 #pragma once
 // Employees, processes and piece-rate records for the payroll tests, written straight into the
 // tables as another workstation or an import would leave them.
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
 

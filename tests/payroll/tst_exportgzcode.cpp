@@ -2,8 +2,8 @@
 
 #include "core/gridexport.h"
 #include "core/longtask.h"
-#include "payroll/exportgzcode.h"
-#include "payroll/ufrmexportgzcode.h"
+#include "personnel/cardnumberexport.h"
+#include "personnel/cardnumbers.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/widgets.h"

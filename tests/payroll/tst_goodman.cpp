@@ -1,15 +1,15 @@
 #include "goodfixture.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/session.h"
-#include "payroll/goodstore.h"
-#include "payroll/udlgcopygongxu.h"
-#include "payroll/udlggongxuxz.h"
-#include "payroll/ufrmgoodedit.h"
-#include "payroll/ufrmgoodman.h"
+#include "payroll/processassistant.h"
+#include "payroll/processcopy.h"
+#include "payroll/producteditor.h"
+#include "payroll/productprocesses.h"
+#include "payroll/productstore.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -310,8 +310,7 @@ private slots:
         QVERIFY(w.grid()->post());
         QCOMPARE(column("select F_Code from wg_WorkingProduct order by F_ID"),
                  QStringList({"衬衫A09", "裤子B01"}));
-        QTest::qWait(20);
-        QCOMPARE(w.grid()->value(0, "F_gxCode").toString(), QString("A09"));
+        QTRY_COMPARE(w.grid()->value(0, "F_gxCode").toString(), QString("A09"));
         QVERIFY(w.grid()->setValue(0, "F_gxCode", "b01"));
         QVERIFY(!w.grid()->post());
         QCOMPARE(db->responder.texts(), QStringList{"工序编码重复，请重新输入！"});

@@ -1,10 +1,10 @@
 #include "goodfixture.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/report.h"
-#include "payroll/goodquery.h"
-#include "payroll/goodstore.h"
+#include "payroll/productquery.h"
+#include "payroll/productstore.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/dbgrid.h"
-#include "payroll/gxxzquery.h"
-#include "payroll/udlggxxz.h"
+#include "payroll/processpicker.h"
+#include "payroll/processpickerquery.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

@@ -2,10 +2,10 @@
 
 #include "core/datetickedit.h"
 #include "core/session.h"
+#include "payroll/piecerecordeditor.h"
 #include "payroll/piecerecords.h"
-#include "payroll/udlggxxz.h"
-#include "payroll/ufrmscjjcountedit.h"
-#include "personnel/udlgempxz.h"
+#include "payroll/processpicker.h"
+#include "personnel/employeepicker.h"
 #include "support/modal.h"
 #include "support/tablerows.h"
 #include "support/testdb.h"

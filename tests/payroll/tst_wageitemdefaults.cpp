@@ -1,4 +1,4 @@
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "payroll/wageitemdefaults.h"
 #include "support/testdb.h"

@@ -1,4 +1,4 @@
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "payroll/wageitemdraft.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

@@ -1,9 +1,9 @@
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/money.h"
-#include "core/pubunit.h"
+#include "core/numberformat.h"
 #include "core/session.h"
-#include "payroll/wageputout.h"
+#include "payroll/cashsplit.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

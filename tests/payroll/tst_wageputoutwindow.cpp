@@ -1,8 +1,8 @@
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "core/session.h"
-#include "payroll/ufrmwageputoutgl.h"
+#include "payroll/cashdistribution.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

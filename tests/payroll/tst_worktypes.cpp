@@ -2,8 +2,8 @@
 
 #include "core/dbgrid.h"
 #include "core/session.h"
-#include "payroll/ufrmgztypeedit.h"
-#include "payroll/ufrmgztypeset.h"
+#include "payroll/worktypeeditor.h"
+#include "payroll/worktypelist.h"
 #include "payroll/worktypes.h"
 #include "support/modal.h"
 #include "support/testdb.h"

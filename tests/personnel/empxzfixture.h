@@ -1,5 +1,5 @@
 #pragma once
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "support/widgets.h"

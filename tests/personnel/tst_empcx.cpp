@@ -2,8 +2,8 @@
 
 #include "core/datetickedit.h"
 #include "core/session.h"
-#include "personnel/empcxquery.h"
-#include "personnel/udlgempcx.h"
+#include "personnel/employeequery.h"
+#include "personnel/employeequerybuilder.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"

@@ -1,4 +1,4 @@
-#include "personnel/ufrmimagedisp.h"
+#include "personnel/photoviewer.h"
 #include "support/files.h"
 #include "support/modal.h"
 #include "support/testdb.h"

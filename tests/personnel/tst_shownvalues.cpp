@@ -1,9 +1,9 @@
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
 #include "core/report.h"
-#include "personnel/ufrmhrmman.h"
+#include "personnel/employeearchive.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

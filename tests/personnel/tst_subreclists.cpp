@@ -1,16 +1,16 @@
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/report.h"
 #include "core/session.h"
 #include "personnel/personneltables.h"
+#include "personnel/subrecordlist.h"
 #include "personnel/subrecords.h"
-#include "personnel/ufrmsubreclist.h"
 #include "subrecfixture.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
-#include "core/keltrin.h"
+#include "core/messages.h"
 #include "core/periodpicker.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/dbgrid.h"
 #include "core/report.h"
 #include "core/session.h"
-#include "statistics/ustatwindows.h"
+#include "statistics/statwindows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

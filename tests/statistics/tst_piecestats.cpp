@@ -1,7 +1,6 @@
 #include "../payroll/piecefixtures.h"
 #include "filtervalues.h"
 
-#include "core/datadm.h"
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
@@ -11,7 +10,7 @@
 #include "core/report.h"
 #include "core/session.h"
 #include "statistics/piecestats.h"
-#include "statistics/ustatwindows.h"
+#include "statistics/statwindows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

@@ -7,8 +7,8 @@
 #include "core/periodpicker.h"
 #include "core/report.h"
 #include "core/session.h"
-#include "statistics/rijiestats.h"
-#include "statistics/ufrmrijie.h"
+#include "statistics/dailysettlement.h"
+#include "statistics/dailysettlementstats.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

@@ -8,9 +8,9 @@
 #include "core/periodpicker.h"
 #include "core/report.h"
 #include "core/session.h"
+#include "statistics/statwindows.h"
 #include "statistics/timestats.h"
 #include "statistics/totalstats.h"
-#include "statistics/ustatwindows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 

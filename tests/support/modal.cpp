@@ -33,3 +33,10 @@ void dismissLeftOpen(QWidget *w) {
 }
 
 } // namespace modaldetail
+
+void settleEvents() {
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}

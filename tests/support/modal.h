@@ -21,6 +21,11 @@
 // Closes w as its user would give up on it: reject() for a dialog, close() for any other window.
 void dismissModal(QWidget *w);
 
+// Runs what the code under test left queued (posted events, zero-delay timers, and what those
+// queue in turn), so that a window they would open has opened: what a test waits for before it
+// checks that none did. Never waits out a fixed time.
+void settleEvents();
+
 // How long whenModal leaves a window open after fn before it rejects it. fn may close its window
 // through something that finishes later (a double-click, a queued signal), so the check waits.
 constexpr int kModalSafetyDelayMs = 3000;

@@ -1,7 +1,7 @@
 #include "tablerows.h"
 
 #include "core/database.h"
-#include "core/datadm.h"
+#include "core/dataservices.h"
 #include "core/sqlpart.h"
 
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/keltrin.h"
+#include "core/passwordhash.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
 

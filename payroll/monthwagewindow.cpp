@@ -1,0 +1,490 @@
+#include "monthwagewindow.h"
+
+#include "batchchange.h"
+#include "monthwage.h"
+#include "newwagetable.h"
+#include "payrolltables.h"
+#include "wageitems.h"
+#include "wagemonth.h"
+#include "wagetablechooser.h"
+
+#include "core/dataservices.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
+#include "core/dbgrid.h"
+#include "core/gridexport.h"
+#include "core/gridlayout.h"
+#include "core/gridprint.h"
+#include "core/messages.h"
+#include "core/permission.h"
+#include "core/prompter.h"
+#include "core/session.h"
+#include "core/waitcursor.h"
+#include "core/windowplacement.h"
+#include "personnel/employeepicker.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kPayslip = QStringLiteral("frMonthWageGL1");
+// Items per line of a payslip.
+constexpr int kSlipItemsPerLine = 8;
+
+// The payslip variables the designer lists: the title and one caption per item column.
+QStringList payslipVariables() {
+    QStringList names{QStringLiteral("MemCaption")};
+    for (int group : {100, 200, 300})
+        for (int i = 0; i < 20; ++i)
+            names << QStringLiteral("sGZ%1").arg(group + i);
+    for (int i = 0; i < 10; ++i)
+        names << QStringLiteral("sGZT%1").arg(i, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+} // namespace
+
+TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("月工资核算管理"), parent) {
+    setObjectName(QStringLiteral("TFrmMonthWageGl"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    for (Command c : {Edit, First, Prior, Next, Last})
+        setCommandVisible(c, false);
+    setCommandText(Delete, QStringLiteral("删人员"));
+    actOpen = addCommand(QStringLiteral("打开"), QStringLiteral("document-open"), New);
+    actDeleteTable = addCommand(QStringLiteral("删除"), QStringLiteral("edit-delete"), Delete);
+    actAddEmployees = addCommand(QStringLiteral("增人员"), QStringLiteral("list-add-user"), Delete);
+    connect(actOpen, &QAction::triggered, this, &TFrmMonthWageGl::openTable);
+    connect(actDeleteTable, &QAction::triggered, this, &TFrmMonthWageGl::deleteTable);
+    connect(actAddEmployees, &QAction::triggered, this, &TFrmMonthWageGl::addEmployees);
+    setReportTemplate(kPayslip, payslipVariables());
+
+    printMenu = new QMenu(this);
+    connect(printMenu->addAction(QStringLiteral("打印工资表")), &QAction::triggered, this,
+            &TFrmMonthWageGl::printTable);
+    connect(printMenu->addAction(QStringLiteral("打印工资条")), &QAction::triggered, this,
+            &TFrmMonthWageGl::printPayslips);
+    setCommandMenu(Print, printMenu);
+    setMenu = new QMenu(this);
+    connect(setMenu->addAction(QStringLiteral("设置工资条")), &QAction::triggered, this, [this] {
+        if (requirePermission(Permission::Design))
+            designPayslip();
+    });
+    setCommandMenu(Design, setMenu);
+
+    // the panel above the grid
+    lblTitle = new QLabel;
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont f = lblTitle->font();
+    f.setPointSize(f.pointSize() + 5);
+    f.setBold(true);
+    lblTitle->setFont(f);
+    lblTitle->setAlignment(Qt::AlignCenter);
+    auto *note = new QLabel(QStringLiteral("基本工资为零时，刷新计算时会自动取自员工档案资料里的基本工资。"));
+    note->setStyleSheet(QStringLiteral("color: #0000c0"));
+    cbbDept = new QComboBox;
+    cbbDept->setObjectName(QStringLiteral("cbbDept"));
+    cbbDept->setMinimumContentsLength(12);
+    btnRecalc =
+        new QPushButton(QIcon::fromTheme(QStringLiteral("view-refresh")), QStringLiteral("刷新重新计算"));
+    btnRecalc->setObjectName(QStringLiteral("btnRecalc"));
+    btnRecalc->setAutoDefault(false);
+    btnBatch =
+        new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("批量修改数据"));
+    btnBatch->setObjectName(QStringLiteral("btnBatch"));
+    btnBatch->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(note);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("部    门：")));
+    row->addWidget(cbbDept);
+    row->addSpacing(12);
+    row->addWidget(btnRecalc);
+    row->addWidget(btnBatch);
+    auto *panel = new QVBoxLayout(filterArea());
+    panel->setContentsMargins(6, 2, 6, 2);
+    panel->addWidget(lblTitle);
+    panel->addLayout(row);
+    connect(cbbDept, &QComboBox::currentIndexChanged, this, [this] { loadMonthRows(); });
+    connect(btnRecalc, &QPushButton::clicked, this, &TFrmMonthWageGl::recalculate);
+    connect(btnBatch, &QPushButton::clicked, this, &TFrmMonthWageGl::batchChange);
+
+    DBGridEh *g = grid();
+    g->setRowSelect(false);
+    g->setEditable(session().may(Permission::Edit));
+    g->setTableDesc(wageRowTable());
+    g->setWriteBack([this](const GridRowChange &change) { return writeBack(change); });
+    g->setSaveLayoutHandler([this] { saveLayout(); });
+    connect(g->gridModel(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                if (m_recomputing || from.row() != to.row())
+                    return;
+                for (int c = from.column(); c <= to.column(); ++c)
+                    recomputeCells(from.row(), grid()->gridModel()->column(c).field);
+            });
+    // the commands that write follow the operator's rights
+    btnRecalc->setEnabled(session().may(Permission::Edit));
+    btnBatch->setEnabled(session().may(Permission::Edit));
+    actDeleteTable->setEnabled(session().may(Permission::Delete));
+    actAddEmployees->setEnabled(session().may(Permission::New));
+    statusPanel(3)->setText(QStringLiteral("澜禾软件  工资核算  "));
+}
+
+TFrmMonthWageGl::~TFrmMonthWageGl() = default;
+
+void TFrmMonthWageGl::execute(QWidget *owner) {
+    TFrmMonthWageGl w(owner);
+    DispFormPos(&w, PlaceList);
+    QString key = wagemonth::newestMonth();
+    if (key.isEmpty()) {
+        if (!TDlgNewWage::execute(&w, [&w](const QString &k) { w.SelectMonth(k); }))
+            return;
+        key = wagemonth::newestMonth();
+        if (key.isEmpty())
+            return;
+    }
+    if (w.monthKey().isEmpty())
+        w.SelectMonth(key);
+    w.exec();
+}
+
+// --- the open table ----------------------------------------------------------------------------
+
+void TFrmMonthWageGl::SelectMonth(const QString &key) {
+    if (grid()->gridModel()->pendingRow() >= 0)
+        grid()->post();
+    m_key = key;
+    lblTitle->setText(monthwage::summaryTitle(key));
+    {
+        const QSignalBlocker block(cbbDept);
+        const SqlPart d = monthwage::monthDeptsQuery(key);
+        TdmData::FillCombo(d.sql, cbbDept, d.binds);
+        cbbDept->insertItem(0, QString()); // every department
+        cbbDept->setCurrentIndex(0);
+    }
+    buildWageGrid();
+    loadMonthRows();
+    // a month made before a table held one row per employee may pay someone twice
+    DbError error;
+    const QStringList twice = wagemonth::duplicateEmployees(key, &error);
+    if (error.isError())
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), error);
+    else if (!twice.isEmpty())
+        ShowMess(QStringLiteral(
+                     "以下员工在%1年%2月的工资表中有不止一行：%3。\n\n刷新重新计算时，他们的基本工资、计件、"
+                     "计时和应扣应发只计入编号最小的一行，其他行为0；请删除多余的行。")
+                     .arg(key.left(4), key.mid(4, 2), twice.join(QStringLiteral("、"))),
+                 MsgWarning);
+}
+
+SqlPart TFrmMonthWageGl::buildQuery() const {
+    if (m_key.isEmpty())
+        return SqlPart().add(QStringLiteral("select * from wg_salaryREC where 1 = 0"));
+    return monthwage::monthRowsQuery(m_key, cbbDept->currentText());
+}
+
+void TFrmMonthWageGl::openList() {
+    // the rows are opened by SelectMonth; a window shown without a month shows nothing
+    if (!m_key.isEmpty() && !grid()->isOpen())
+        loadMonthRows();
+}
+
+void TFrmMonthWageGl::loadMonthRows() {
+    if (m_key.isEmpty())
+        return;
+    WaitCursor wait;
+    refreshList(currentId());
+    grid()->fetchAll(); // the footer sums follow every edit
+    // a column too narrow for its total is widened so that the total shows in full
+    const QFontMetrics fm(grid()->font());
+    DBGridModel *model = grid()->gridModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->column(c).footerType != FooterKind::Sum || !model->column(c).visible)
+            continue;
+        const int wanted = fm.horizontalAdvance(grid()->footerText(c)) + 16;
+        if (wanted > grid()->columnWidth(c))
+            grid()->setColumnWidth(c, wanted);
+    }
+}
+
+void TFrmMonthWageGl::buildWageGrid() {
+    DbError error;
+    m_calc = monthwage::monthCalculation(m_key, &error);
+    const QList<GridColumn> columns =
+        error.isError() ? QList<GridColumn>() : monthwage::wageGridColumns(m_key, session().FmtTotal, &error);
+    if (error.kind != DbError::None) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), error);
+        return;
+    }
+    if (columns.isEmpty())
+        return; // a month without items keeps the columns shown
+    grid()->setColumns(columns);
+}
+
+// --- editing -------------------------------------------------------------------------------------
+
+void TFrmMonthWageGl::recomputeCells(int row, const QString &field) {
+    DBGridModel *model = grid()->gridModel();
+    const QMap<QString, Money> values =
+        monthwage::instantValues(m_calc.formulas, field, [model, row](const QString &f) {
+            return Money::fromVariant(model->value(row, f)).value_or(Money());
+        });
+    if (values.isEmpty())
+        return;
+    m_recomputing = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        model->setValue(row, it.key(), it.value().toString(4));
+    m_recomputing = false;
+}
+
+bool TFrmMonthWageGl::writeBack(const GridRowChange &change) {
+    if (!requirePermission(Permission::Edit))
+        return false;
+    monthwage::RowRefusal refusal;
+    Db::clearLastError();
+    if (monthwage::writeWageRow(change, &refusal))
+        return true;
+    if (!refusal.text.isEmpty())
+        ShowMess(refusal.text, MsgError);
+    else
+        ShowSaveError(Db::lastError());
+    // the row as stored now, after the refusal has been read
+    QTimer::singleShot(0, this, [this] { refreshList(currentId()); });
+    return false;
+}
+
+void TFrmMonthWageGl::saveLayout() {
+    if (m_key.isEmpty())
+        return;
+    DbError error;
+    if (!monthwage::saveWageLayout(m_key, grid()->gridModel()->columns(), &error))
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), error);
+}
+
+// --- commands ----------------------------------------------------------------------------------
+
+bool TFrmMonthWageGl::tableExists() {
+    if (m_key.isEmpty())
+        return false;
+    if (monthwage::monthExists(m_key))
+        return true;
+    ShowMess(QStringLiteral("%1年%2月的工资表已不存在（可能已被其他用户删除）。")
+                 .arg(m_key.left(4), m_key.mid(4, 2)),
+             MsgWarning);
+    return false;
+}
+
+void TFrmMonthWageGl::openTable() {
+    if (TdmData::LookupInt(QStringLiteral("select count(*) from wg_Month")) <= 0)
+        return;
+    const QString key = ChooseWageTable(this);
+    if (!key.isEmpty())
+        SelectMonth(key);
+}
+
+void TFrmMonthWageGl::addRecord() {
+    newTable();
+}
+
+void TFrmMonthWageGl::newTable() {
+    TDlgNewWage::execute(this, [this](const QString &key) { SelectMonth(key); });
+}
+
+void TFrmMonthWageGl::deleteTable() {
+    if (!requirePermission(Permission::Delete) || !tableExists())
+        return;
+    if (prompter().message(
+            QStringLiteral("真的要删除%1年%2月的工资表吗？").arg(m_key.left(4), m_key.mid(4, 2)), MsgQuestion,
+            QStringLiteral("系统提示")) != MsgYes)
+        return;
+    grid()->gridModel()->cancel();
+    DbError error;
+    bool ok;
+    {
+        WaitCursor wait;
+        ok = monthwage::deleteMonth(m_key, &error);
+    }
+    if (!ok) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), error);
+        return;
+    }
+    m_key.clear();
+    grid()->closeQuery();
+    grid()->setColumns({});
+    const QSignalBlocker block(cbbDept);
+    cbbDept->clear();
+    lblTitle->clear();
+    updateCommands();
+    countLabel()->setText(countCaption() + QStringLiteral("0"));
+}
+
+void TFrmMonthWageGl::addEmployees() {
+    if (!requirePermission(Permission::New) || !tableExists())
+        return;
+    if (grid()->gridModel()->pendingRow() >= 0)
+        grid()->post();
+    const QString key = m_key;
+    if (AddToWageMonth(this, key, [key](const QList<qint64> &ids) { return appendToMonth(key, ids); }) > 0)
+        SelectMonth(key);
+}
+
+int TFrmMonthWageGl::appendToMonth(const QString &key, const QList<qint64> &empIds) {
+    const wagemonth::Appended r = wagemonth::appendEmployees(key, empIds);
+    if (r.status == wagemonth::Appended::Refused)
+        ShowMess(r.message, MsgWarning);
+    else if (r.status == wagemonth::Appended::Failed)
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), r.error);
+    return r.status == wagemonth::Appended::Done ? r.rows : -1;
+}
+
+QString TFrmMonthWageGl::deleteQuestion() const {
+    return QStringLiteral("真的要删除员工%1的工资记录吗？")
+        .arg(grid()->currentValue(QStringLiteral("F_Name")).toString());
+}
+
+bool TFrmMonthWageGl::deleteRecord() {
+    if (!tableExists())
+        return false;
+    grid()->gridModel()->cancel();
+    DbError error;
+    if (!monthwage::deleteWageRow(currentId(), &error)) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), error);
+        return false;
+    }
+    return true;
+}
+
+void TFrmMonthWageGl::recalculate() {
+    if (m_key.isEmpty() || !requirePermission(Permission::Edit))
+        return;
+    if (grid()->gridModel()->pendingRow() >= 0 && !grid()->post())
+        return;
+    wagemonth::Recalculated r;
+    {
+        WaitCursor wait;
+        r = wagemonth::recalculate(m_key);
+    }
+    if (r.noTable) {
+        ShowMess(r.message, MsgWarning);
+        return;
+    }
+    if (!r.ok) {
+        ShowDbError(r.message, r.error);
+        return;
+    }
+    buildWageGrid(); // an item booked for the first time is now fed by its records
+    loadMonthRows();
+    const QString warning = r.warning();
+    if (!warning.isEmpty())
+        ShowMess(warning, MsgWarning);
+}
+
+void TFrmMonthWageGl::batchChange() {
+    if (!requirePermission(Permission::Edit) || !tableExists())
+        return;
+    if (grid()->gridModel()->pendingRow() >= 0 && !grid()->post())
+        return;
+    TDlgEditWages dlg(m_key, this);
+    DispFormPos(&dlg, PlaceDialog);
+    if (dlg.exec() == QDialog::Accepted)
+        loadMonthRows();
+}
+
+// --- printing and export -----------------------------------------------------------------------
+
+void TFrmMonthWageGl::printList() {
+    printTable();
+}
+
+void TFrmMonthWageGl::printTable() {
+    if (!tableExists())
+        return;
+    const QString dept = cbbDept->currentText().trimmed();
+    const QString title = session().CompanyName + QStringLiteral("工资表") + m_key.left(4) +
+                          QStringLiteral("年") + m_key.mid(4, 2) + QStringLiteral("月(") +
+                          (dept.isEmpty() ? QStringLiteral("所有部门") : dept) + QLatin1Char(')');
+    PrintGrid(grid(), title, 0, QStringLiteral("date"), QString(), this, true);
+}
+
+QVariant TFrmMonthWageGl::payslipValue(const QString &name) const {
+    if (name.compare(QLatin1String("MemCaption"), Qt::CaseInsensitive) == 0)
+        return lblTitle->text();
+    if (name.startsWith(QLatin1String("sGZ"), Qt::CaseInsensitive) && name.size() == 6) {
+        const QString field = QStringLiteral("f_gz") + name.mid(3).toLower();
+        if (wageSlot(field) < 0 && !field.startsWith(QLatin1String("f_gzt")))
+            return QVariant();
+        const int c = grid()->gridModel()->columnOf(field);
+        return c < 0 ? QString() : grid()->gridModel()->column(c).nameTitle();
+    }
+    return QVariant();
+}
+
+QVariant TFrmMonthWageGl::reportValue(const QString &name) const {
+    return payslipValue(name);
+}
+
+ReportData TFrmMonthWageGl::payslipData() const {
+    DBGridModel *model = grid()->gridModel();
+    ReportData data(ReportDataSet::fromModel(*model));
+    // each row's shown items, a line of names and amounts per kSlipItemsPerLine items
+    QList<int> shown;
+    for (int c = 3; c < model->columns().size(); ++c)
+        if (model->column(c).visible)
+            shown << c;
+    QStringList columns{QStringLiteral("F_ID")};
+    for (int i = 1; i <= kSlipItemsPerLine; ++i)
+        columns << QStringLiteral("N%1").arg(i);
+    for (int i = 1; i <= kSlipItemsPerLine; ++i)
+        columns << QStringLiteral("V%1").arg(i);
+    ReportDataSet items(QStringLiteral("frxItems"), columns);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int start = 0; start < shown.size(); start += kSlipItemsPerLine) {
+            QVariantList line(columns.size());
+            line[0] = model->value(row, QStringLiteral("F_ID"));
+            for (int i = 0; i < kSlipItemsPerLine && start + i < shown.size(); ++i) {
+                const int c = shown.at(start + i);
+                line[1 + i] = model->column(c).nameTitle();
+                line[1 + kSlipItemsPerLine + i] = model->displayText(row, c);
+            }
+            items.rows << line;
+        }
+    }
+    data.add(items);
+    data.link(QStringLiteral("frxItems"), QString::fromLatin1(kReportMainSet), QStringLiteral("F_ID"));
+    return data;
+}
+
+void TFrmMonthWageGl::printPayslips() {
+    if (!tableExists())
+        return;
+    PrintReport(
+        kPayslip, payslipData(), [this](const QString &name) { return payslipValue(name); }, this);
+}
+
+void TFrmMonthWageGl::designPayslip() {
+    DesignReport(
+        kPayslip, payslipData(), [this](const QString &name) { return payslipValue(name); }, this,
+        payslipVariables());
+}
+
+void TFrmMonthWageGl::designReport() {
+    designPayslip();
+}
+
+void TFrmMonthWageGl::reloadAfterReconnect() {
+    if (m_key.isEmpty())
+        return;
+    buildWageGrid();
+    loadMonthRows();
+}
+
+void TFrmMonthWageGl::exportList() {
+    if (!m_key.isEmpty() && recordCount() > 0)
+        ExportGrid(grid(), lblTitle->text(), 1, this);
+}
