@@ -6,7 +6,6 @@
 #include "dataservices.h"
 #include "emptydate.h"
 #include "money.h"
-#include "numberformat.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -34,8 +33,18 @@ QString shownValue(ColumnType type, const QVariant &stored) {
                                                                        : QStringLiteral("否");
     case ColumnType::Blob:
         return QString();
-    case ColumnType::Money:
-        return QString::number(stored.toDouble(), 'g', 15);
+    case ColumnType::Money: {
+        // the amount's exact decimals, without trailing zeros
+        const std::optional<Money> m = Money::fromVariant(stored);
+        if (!m)
+            return stored.toString();
+        QString text = m->toString(4);
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        return text;
+    }
     default:
         return stored.toString();
     }
@@ -151,12 +160,11 @@ QVariant TableDesc::storedValue(ColumnType type, const QVariant &v) {
         return v.toString().isNull() ? QString(QLatin1String("")) : v.toString();
     case ColumnType::Integer:
         return v.toLongLong();
-    case ColumnType::Money:
-        if (v.typeId() == QMetaType::QString) {
-            const std::optional<Money> m = Money::fromVariant(v);
-            return (m ? *m : Money()).toSqlValue();
-        }
-        return RoundMoney(v.toDouble());
+    case ColumnType::Money: {
+        // rounded once, half to even, to the four places of the column, and bound as exact text
+        const std::optional<Money> m = Money::fromVariant(v);
+        return (m ? *m : Money()).toSqlValue();
+    }
     case ColumnType::Date:
         return EmptyDate::toStored(v.toDate());
     case ColumnType::YesNo:
@@ -283,7 +291,7 @@ bool sameStored(ColumnType type, const QVariant &a, const QVariant &b) {
     case ColumnType::YesNo:
         return x.toLongLong() == y.toLongLong();
     case ColumnType::Money:
-        return x.toDouble() == y.toDouble(); // both rounded to four places
+        return Money::fromVariant(x) == Money::fromVariant(y); // both rounded to four places
     case ColumnType::Blob:
         return x.toByteArray() == y.toByteArray();
     default:

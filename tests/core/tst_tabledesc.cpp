@@ -239,7 +239,12 @@ private slots:
         QTest::newRow("integer from text")
             << "F_count" << QVariant("-12") << QVariant(qint64(-12)) << QVariant(qint64(-12));
         QTest::newRow("money rounded when stored")
-            << "F_amount" << QVariant(1234.56789) << QVariant(1234.56789) << QVariant(1234.5679);
+            << "F_amount" << QVariant(1234.56789) << QVariant(1234.56789) << QVariant("1234.5679");
+        QTest::newRow("money half to even when stored")
+            << "F_amount" << QVariant(0.00125) << QVariant(0.00125) << QVariant("0.0012");
+        QTest::newRow("money text kept exact")
+            << "F_amount" << QVariant("12345678901.23456") << QVariant("12345678901.2346")
+            << QVariant("12345678901.2346");
         QTest::newRow("date") << "F_day" << QVariant(QDate(1901, 8, 14)) << QVariant(QDate(1901, 8, 14))
                               << QVariant("1901-08-14");
         QTest::newRow("date from stored text") << "F_day" << QVariant("2023-12-01 08:00:00")
