@@ -2,6 +2,7 @@
 
 #include "sysinfo.h"
 
+#include "core/dberror.h"
 #include "core/inputchecks.h"
 #include "core/messages.h"
 #include "core/permission.h"
@@ -127,7 +128,10 @@ QList<QLineEdit *> TFrmUserInfo::textFields() const {
 
 void TFrmUserInfo::LoadInfo() {
     SysInfoValues v;
-    if (SysInfo::Load(&v)) {
+    DbError error;
+    if (!SysInfo::Load(&v, &error)) {
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), error);
+    } else {
         edtCode->setText(v.code);
         edtName->setText(v.name);
         edtManager->setText(v.manager);
@@ -180,8 +184,15 @@ bool TFrmUserInfo::SaveInfo() {
     v.email = edtEmail->text();
     v.enroler = edtEnroler->text();
     v.mem = memMem->toPlainText();
-    if (!SysInfo::Save(v, DecimalPlaces{places[0], places[1], places[2]}))
+    const SysInfo::Saved saved = SysInfo::Save(v, DecimalPlaces{places[0], places[1], places[2]});
+    if (!saved.ok) {
+        if (saved.error.isError())
+            ShowDbError(saved.message, saved.error);
+        else
+            ShowMess(saved.message, MsgError);
         return false;
+    }
+    ShowMess(QStringLiteral("当前更改成功！"), MsgInfo);
     for (int i = 0; i < 3; ++i)
         placeFields[i].first->setText(QString::number(places[i]));
     return true;

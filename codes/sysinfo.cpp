@@ -2,16 +2,13 @@
 
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/messages.h"
 #include "core/session.h"
 #include "core/transaction.h"
 
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <cmath>
 
 namespace SysInfo {
@@ -54,58 +51,66 @@ bool writeConfig(const DecimalPlaces &places, const ConfigValues &old) {
 
 } // namespace
 
-bool Load(SysInfoValues *values) {
-    QSqlQuery q;
-    if (!TdmData::OpenSql(
-            QStringLiteral("select F_Code, F_Name, F_Manager, F_Phone, F_HandPhone, F_Homepage, "
-                           "F_Email, F_Enroler, F_Mem from SysInfo order by F_ID"),
-            q))
+bool Load(SysInfoValues *values, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select F_Code, F_Name, F_Manager, F_Phone, F_HandPhone, F_Homepage, "
+                                   "F_Email, F_Enroler, F_Mem from SysInfo order by F_ID"),
+                    {}, &rows);
+    if (!r) {
+        if (error)
+            *error = r.error;
         return false;
+    }
     *values = SysInfoValues();
-    if (!q.next())
+    if (rows.isEmpty())
         return true;
     QString *fields[] = {&values->code,  &values->name,      &values->manager,
                          &values->phone, &values->handPhone, &values->homePage,
                          &values->email, &values->enroler,   &values->mem};
     for (int i = 0; i < 9; ++i)
-        *fields[i] = q.value(i).toString();
+        *fields[i] = rows.first().value(i).toString();
     return true;
 }
 
-bool Save(const SysInfoValues &values, const DecimalPlaces &places) {
+Saved Save(const SysInfoValues &values, const DecimalPlaces &places) {
+    Saved out;
+    const auto dbFailed = [&out](const DbError &error) {
+        out.message = kSaveFailed;
+        out.error = error;
+        return out;
+    };
     Transaction t(Database::db());
-    if (!t.active() ||
-        !TdmData::ExecSqlQuiet(
-            QStringLiteral("update SysInfo set F_Code = ?, F_Name = ?, F_Manager = ?, F_Phone = ?, "
-                           "F_HandPhone = ?, F_Homepage = ?, F_Email = ?, F_Enroler = ?, F_Mem = ?"),
-            {values.code.trimmed(), values.name.trimmed(), values.manager.trimmed(), values.phone.trimmed(),
-             values.handPhone.trimmed(), values.homePage.trimmed(), values.email.trimmed(),
-             values.enroler.trimmed(), values.mem.trimmed()})) {
-        ShowDbError(kSaveFailed, Db::lastError());
-        return false;
-    }
+    if (!t.active())
+        return dbFailed(t.error());
+    const Db::Result written = Db::exec(
+        QStringLiteral("update SysInfo set F_Code = ?, F_Name = ?, F_Manager = ?, F_Phone = ?, "
+                       "F_HandPhone = ?, F_Homepage = ?, F_Email = ?, F_Enroler = ?, F_Mem = ?"),
+        {values.code.trimmed(), values.name.trimmed(), values.manager.trimmed(), values.phone.trimmed(),
+         values.handPhone.trimmed(), values.homePage.trimmed(), values.email.trimmed(), values.enroler.trimmed(),
+         values.mem.trimmed()});
+    if (!written)
+        return dbFailed(written.error);
     const ConfigValues oldConfig = readConfig();
     if (!writeConfig(places, oldConfig)) {
-        ShowMess(
+        out.message =
             QStringLiteral("小数位数无法写入配置文件“%1”，请检查该文件及其文件夹是否可写！本次更改没有保存。")
-                .arg(configIni().fileName()),
-            MsgError);
-        return false;
+                .arg(configIni().fileName());
+        return out;
     }
     if (!t.commit()) {
         restoreConfig(oldConfig, 3);
-        ShowDbError(kSaveFailed, Db::lastError());
-        return false;
+        return dbFailed(t.error());
     }
     Session &s = session();
     s.iAmount = places.amount;
     s.iPrice = places.price;
     s.iTotal = places.total;
-    s.CompanyName = TdmData::LookupStr(QStringLiteral("select F_Code from SysInfo order by F_ID"));
-    s.CompanyPhone = TdmData::LookupStr(QStringLiteral("select F_Phone from SysInfo order by F_ID"));
-    s.CompanyFax = TdmData::LookupStr(QStringLiteral("select F_HandPhone from SysInfo order by F_ID"));
-    ShowMess(QStringLiteral("当前更改成功！"), MsgInfo);
-    return true;
+    s.CompanyName = values.code.trimmed();
+    s.CompanyPhone = values.phone.trimmed();
+    s.CompanyFax = values.handPhone.trimmed();
+    out.ok = true;
+    return out;
 }
 
 std::optional<int> ParseDecimalPlaces(const QString &text) {
