@@ -195,14 +195,29 @@ QString TFrmTreeCodeMan::askName(const QString &caption, const QString &value) {
     return name;
 }
 
+namespace {
+
+// Shows why a change of the tree was not made, with the database's cause when there is one.
+void showFailure(const TreeCodes::Failure &why) {
+    if (why.cause.isError())
+        ShowDbError(why.message, why.cause);
+    else if (!why.message.isEmpty())
+        ShowMess(why.message, MsgError);
+}
+
+} // namespace
+
 void TFrmTreeCodeMan::addNode(QTreeWidgetItem *parent, const QString &code, const QString &name) {
     const QString path = TreeCodes::ChildPath(basePath(parent), name);
     if (TreeCodes::PathTaken(path, m_kind)) {
         ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
-    if (!TreeCodes::AddNode(code, name, path, m_kind))
+    TreeCodes::Failure why;
+    if (!TreeCodes::AddNode(code, name, path, m_kind, &why)) {
+        showFailure(why);
         return;
+    }
     auto *item = new QTreeWidgetItem(QStringList{name});
     item->setData(0, TdmData::NodeLevelRole, code.size());
     item->setData(0, TdmData::NodeCodeRole, code);
@@ -272,8 +287,11 @@ void TFrmTreeCodeMan::btnEditClick() {
         ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
-    if (!TreeCodes::RenameNode(code, m_kind, name, oldPath, newPath))
+    TreeCodes::Failure why;
+    if (!TreeCodes::RenameNode(code, m_kind, name, oldPath, newPath, &why)) {
+        showFailure(why);
         return;
+    }
     node->setText(0, name);
     node->setData(0, TdmData::NodeNameRole, name);
     for (QTreeWidgetItemIterator it(tvCodes); *it; ++it) {
@@ -311,8 +329,11 @@ void TFrmTreeCodeMan::btnDeleteClick() {
                   : QString();
     if (ShowMess(inUse + question, MsgQuestion) != MsgYes)
         return;
-    if (!TreeCodes::DeleteSubtree(code, m_kind))
+    TreeCodes::Failure why;
+    if (!TreeCodes::DeleteSubtree(code, m_kind, &why)) {
+        showFailure(why);
         return;
+    }
     QTreeWidgetItem *parent = node->parent();
     tvCodes->setCurrentItem(parent);
     delete node;

@@ -83,12 +83,12 @@ Saved Save(const SysInfoValues &values, const DecimalPlaces &places) {
     Transaction t(Database::db());
     if (!t.active())
         return dbFailed(t.error());
-    const Db::Result written = Db::exec(
-        QStringLiteral("update SysInfo set F_Code = ?, F_Name = ?, F_Manager = ?, F_Phone = ?, "
-                       "F_HandPhone = ?, F_Homepage = ?, F_Email = ?, F_Enroler = ?, F_Mem = ?"),
-        {values.code.trimmed(), values.name.trimmed(), values.manager.trimmed(), values.phone.trimmed(),
-         values.handPhone.trimmed(), values.homePage.trimmed(), values.email.trimmed(), values.enroler.trimmed(),
-         values.mem.trimmed()});
+    const Db::Result written =
+        Db::exec(QStringLiteral("update SysInfo set F_Code = ?, F_Name = ?, F_Manager = ?, F_Phone = ?, "
+                                "F_HandPhone = ?, F_Homepage = ?, F_Email = ?, F_Enroler = ?, F_Mem = ?"),
+                 {values.code.trimmed(), values.name.trimmed(), values.manager.trimmed(),
+                  values.phone.trimmed(), values.handPhone.trimmed(), values.homePage.trimmed(),
+                  values.email.trimmed(), values.enroler.trimmed(), values.mem.trimmed()});
     if (!written)
         return dbFailed(written.error);
     const ConfigValues oldConfig = readConfig();

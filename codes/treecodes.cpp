@@ -4,7 +4,6 @@
 #include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/messages.h"
 #include "core/transaction.h"
 
 #include <QSqlQuery>
@@ -87,20 +86,21 @@ bool PathTaken(const QString &path, const QString &kind, const QString &exceptCo
     return false;
 }
 
-bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind) {
+bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind,
+             Failure *why) {
     if (TdmData::ExecSqlQuiet(
             QStringLiteral("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)"),
             {code, name, path, kind}))
         return true;
-    ShowMess(kInsertFailed, MsgError);
+    *why = Failure{kInsertFailed, DbError()};
     return false;
 }
 
 bool RenameNode(const QString &code, const QString &kind, const QString &name, const QString &oldPath,
-                const QString &newPath) {
+                const QString &newPath, Failure *why) {
     Transaction t(Database::db());
     if (!t.active()) {
-        ShowDbError(kOpFailed, Db::lastError());
+        *why = Failure{kOpFailed, t.error()};
         return false;
     }
     if (oldPath != newPath) {
@@ -114,7 +114,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                      &nodes) &&
             rebaseRows(QStringLiteral("t_treecode"), QStringLiteral("F_likecode"), nodes, oldPath, newPath);
         if (!moved) {
-            ShowDbError(kOpFailed, Db::lastError());
+            *why = Failure{kOpFailed, Db::lastError()};
             return false;
         }
     }
@@ -123,7 +123,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                 "update t_treecode set F_name = ?, F_likecode = ? where F_code = ? and F_flag = ?"),
             {name, newPath, code, kind}) ||
         !t.commit()) {
-        ShowMess(kInsertFailed, MsgError);
+        *why = Failure{kInsertFailed, DbError()};
         return false;
     }
     return true;
@@ -140,12 +140,15 @@ int EmployeesUnder(const QString &path) {
     return n;
 }
 
-bool DeleteSubtree(const QString &code, const QString &kind) {
+bool DeleteSubtree(const QString &code, const QString &kind, Failure *why) {
     if (code.isEmpty())
         return false;
-    return TdmData::ExecSql(
-        QStringLiteral("delete from t_treecode where substr(F_code, 1, ?) = ? and F_flag = ?"),
-        {code.size(), code, kind});
+    const Db::Result r =
+        Db::exec(QStringLiteral("delete from t_treecode where substr(F_code, 1, ?) = ? and F_flag = ?"),
+                 {code.size(), code, kind});
+    if (!r)
+        *why = Failure{kOpFailed, r.error};
+    return r.ok;
 }
 
 } // namespace TreeCodes
