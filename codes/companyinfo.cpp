@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "core/inputchecks.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/permission.h"
 #include "core/session.h"
 #include "core/windowplacement.h"
@@ -184,12 +185,9 @@ bool TFrmUserInfo::SaveInfo() {
     v.email = edtEmail->text();
     v.enroler = edtEnroler->text();
     v.mem = memMem->toPlainText();
-    const SysInfo::Saved saved = SysInfo::Save(v, DecimalPlaces{places[0], places[1], places[2]});
-    if (!saved.ok) {
-        if (saved.error.isError())
-            ShowDbError(saved.message, saved.error);
-        else
-            ShowMess(saved.message, MsgError);
+    Notice said;
+    if (!SysInfo::Save(v, DecimalPlaces{places[0], places[1], places[2]}, &said)) {
+        showNotice(said);
         return false;
     }
     ShowMess(QStringLiteral("当前更改成功！"), MsgInfo);

@@ -7,6 +7,7 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/permission.h"
 #include "core/windowplacement.h"
 
@@ -195,27 +196,15 @@ QString TFrmTreeCodeMan::askName(const QString &caption, const QString &value) {
     return name;
 }
 
-namespace {
-
-// Shows why a change of the tree was not made, with the database's cause when there is one.
-void showFailure(const TreeCodes::Failure &why) {
-    if (why.cause.isError())
-        ShowDbError(why.message, why.cause);
-    else if (!why.message.isEmpty())
-        ShowMess(why.message, MsgError);
-}
-
-} // namespace
-
 void TFrmTreeCodeMan::addNode(QTreeWidgetItem *parent, const QString &code, const QString &name) {
     const QString path = TreeCodes::ChildPath(basePath(parent), name);
     if (TreeCodes::PathTaken(path, m_kind)) {
         ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
-    TreeCodes::Failure why;
+    Notice why;
     if (!TreeCodes::AddNode(code, name, path, m_kind, &why)) {
-        showFailure(why);
+        showNotice(why);
         return;
     }
     auto *item = new QTreeWidgetItem(QStringList{name});
@@ -287,9 +276,9 @@ void TFrmTreeCodeMan::btnEditClick() {
         ShowMess(QStringLiteral("同一级中已有名为“%1”的部门，请换一个名称！").arg(name), MsgInfo);
         return;
     }
-    TreeCodes::Failure why;
+    Notice why;
     if (!TreeCodes::RenameNode(code, m_kind, name, oldPath, newPath, &why)) {
-        showFailure(why);
+        showNotice(why);
         return;
     }
     node->setText(0, name);
@@ -329,9 +318,9 @@ void TFrmTreeCodeMan::btnDeleteClick() {
                   : QString();
     if (ShowMess(inUse + question, MsgQuestion) != MsgYes)
         return;
-    TreeCodes::Failure why;
+    Notice why;
     if (!TreeCodes::DeleteSubtree(code, m_kind, &why)) {
-        showFailure(why);
+        showNotice(why);
         return;
     }
     QTreeWidgetItem *parent = node->parent();

@@ -73,12 +73,10 @@ bool Load(SysInfoValues *values, DbError *error) {
     return true;
 }
 
-Saved Save(const SysInfoValues &values, const DecimalPlaces &places) {
-    Saved out;
-    const auto dbFailed = [&out](const DbError &error) {
-        out.message = kSaveFailed;
-        out.error = error;
-        return out;
+bool Save(const SysInfoValues &values, const DecimalPlaces &places, Notice *said) {
+    const auto dbFailed = [said](const DbError &error) {
+        *said = Notice::dbFailure(kSaveFailed, error);
+        return false;
     };
     Transaction t(Database::db());
     if (!t.active())
@@ -93,10 +91,11 @@ Saved Save(const SysInfoValues &values, const DecimalPlaces &places) {
         return dbFailed(written.error);
     const ConfigValues oldConfig = readConfig();
     if (!writeConfig(places, oldConfig)) {
-        out.message =
+        *said = Notice::says(
             QStringLiteral("小数位数无法写入配置文件“%1”，请检查该文件及其文件夹是否可写！本次更改没有保存。")
-                .arg(configIni().fileName());
-        return out;
+                .arg(configIni().fileName()),
+            MsgError);
+        return false;
     }
     if (!t.commit()) {
         restoreConfig(oldConfig, 3);
@@ -109,8 +108,7 @@ Saved Save(const SysInfoValues &values, const DecimalPlaces &places) {
     s.CompanyName = values.code.trimmed();
     s.CompanyPhone = values.phone.trimmed();
     s.CompanyFax = values.handPhone.trimmed();
-    out.ok = true;
-    return out;
+    return true;
 }
 
 std::optional<int> ParseDecimalPlaces(const QString &text) {

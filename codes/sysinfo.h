@@ -1,5 +1,6 @@
 #pragma once
 #include "core/dberror.h"
+#include "core/notice.h"
 
 #include <QString>
 #include <QUrl>
@@ -32,17 +33,10 @@ namespace SysInfo {
 // Reads the company row into *values (empty values when the row is missing); false with *error
 // when it cannot be read.
 bool Load(SysInfoValues *values, DbError *error);
-// What a save did: saved, or not and why (message in plain Chinese, error the database's cause
-// when it was the database that refused).
-struct Saved {
-    bool ok = false;
-    QString message;
-    DbError error;
-};
 // Saves the company row (every value trimmed) and the decimal places to config.ini and the
-// session, all or nothing; then refreshes the company values of the session. Refused: nothing
-// is changed.
-Saved Save(const SysInfoValues &values, const DecimalPlaces &places);
+// session, all or nothing; then refreshes the company values of the session. False when refused
+// or failed: nothing is changed and *said tells why.
+bool Save(const SysInfoValues &values, const DecimalPlaces &places, Notice *said);
 // The number of decimal places typed as text: a whole number from 0 to 10 (a typed fraction is
 // rounded); nothing when the text is not such a number.
 std::optional<int> ParseDecimalPlaces(const QString &text);

@@ -87,20 +87,20 @@ bool PathTaken(const QString &path, const QString &kind, const QString &exceptCo
 }
 
 bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind,
-             Failure *why) {
+             Notice *why) {
     if (TdmData::ExecSqlQuiet(
             QStringLiteral("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)"),
             {code, name, path, kind}))
         return true;
-    *why = Failure{kInsertFailed, DbError()};
+    *why = Notice::says(kInsertFailed, MsgError);
     return false;
 }
 
 bool RenameNode(const QString &code, const QString &kind, const QString &name, const QString &oldPath,
-                const QString &newPath, Failure *why) {
+                const QString &newPath, Notice *why) {
     Transaction t(Database::db());
     if (!t.active()) {
-        *why = Failure{kOpFailed, t.error()};
+        *why = Notice::dbFailure(kOpFailed, t.error());
         return false;
     }
     if (oldPath != newPath) {
@@ -114,7 +114,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                      &nodes) &&
             rebaseRows(QStringLiteral("t_treecode"), QStringLiteral("F_likecode"), nodes, oldPath, newPath);
         if (!moved) {
-            *why = Failure{kOpFailed, Db::lastError()};
+            *why = Notice::dbFailure(kOpFailed, Db::lastError());
             return false;
         }
     }
@@ -123,7 +123,7 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
                 "update t_treecode set F_name = ?, F_likecode = ? where F_code = ? and F_flag = ?"),
             {name, newPath, code, kind}) ||
         !t.commit()) {
-        *why = Failure{kInsertFailed, DbError()};
+        *why = Notice::says(kInsertFailed, MsgError);
         return false;
     }
     return true;
@@ -140,14 +140,14 @@ int EmployeesUnder(const QString &path) {
     return n;
 }
 
-bool DeleteSubtree(const QString &code, const QString &kind, Failure *why) {
+bool DeleteSubtree(const QString &code, const QString &kind, Notice *why) {
     if (code.isEmpty())
         return false;
     const Db::Result r =
         Db::exec(QStringLiteral("delete from t_treecode where substr(F_code, 1, ?) = ? and F_flag = ?"),
                  {code.size(), code, kind});
     if (!r)
-        *why = Failure{kOpFailed, r.error};
+        *why = Notice::dbFailure(kOpFailed, r.error);
     return r.ok;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
-#include "core/dberror.h"
+#include "core/notice.h"
 
 #include <QString>
 
 // The statements of the department tree (t_treecode) and of the department paths of employees.
-// They never show a message: a change that fails says why in a Failure for the window to show.
+// They never show a message: a change that fails says why in a Notice for the window to show.
 // A path is two backslashes followed by the node names from the top level down, joined by single
 // backslashes ("\\A\B"); the root's path is two backslashes.
 namespace TreeCodes {
@@ -32,25 +32,17 @@ QString CheckNodeName(const QString &name);
 // name, without regard to case).
 bool PathTaken(const QString &path, const QString &kind, const QString &exceptCode = QString());
 
-// Why a change of the tree was not made: the message to show and, when the database gave one,
-// its cause.
-struct Failure {
-    QString message;
-    DbError cause;
-};
-
 // Stores a new node. Failure: "数据连接失败，请与作者联系... ".
-bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind,
-             Failure *why);
+bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind, Notice *why);
 // Renames the node code of kind to name and moves the department of every employee and the path
 // of every node of kind from oldPath (and below it) to newPath, all in one transaction.
 // Failure: nothing is changed.
 bool RenameNode(const QString &code, const QString &kind, const QString &name, const QString &oldPath,
-                const QString &newPath, Failure *why);
+                const QString &newPath, Notice *why);
 // The number of employees whose department is path or a department below it; -1 when it could
 // not be read.
 int EmployeesUnder(const QString &path);
 // Deletes the node code of kind with every node below it.
-bool DeleteSubtree(const QString &code, const QString &kind, Failure *why);
+bool DeleteSubtree(const QString &code, const QString &kind, Notice *why);
 
 } // namespace TreeCodes

@@ -5,6 +5,7 @@
 
 #include "core/enternavigation.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/windowplacement.h"
 
 #include <QButtonGroup>
@@ -299,7 +300,10 @@ bool TFrmLimitGl::saveOperatorForm() {
     d.rightSet = chkSet->isChecked();
     d.deptFlag = qMax(0, m_deptGroup->checkedId());
     d.deptList = edtDept->text();
-    switch (saveOperator(d)) {
+    Notice said;
+    const SaveResult result = saveOperator(d, &said);
+    showNotice(said);
+    switch (result) {
     case SaveResult::Saved:
         m_savedCode = d.code;
         return true;
@@ -324,7 +328,10 @@ bool TFrmLimitGl::saveRoleForm() {
     d.mem = memPartMem->toPlainText();
     d.disabled = chkFlag->isChecked();
     d.rights = lstLimits->checkedNames();
-    switch (saveRole(d)) {
+    Notice said;
+    const SaveResult result = saveRole(d, &said);
+    showNotice(said);
+    switch (result) {
     case SaveResult::Saved:
         m_savedCode = d.code;
         return true;

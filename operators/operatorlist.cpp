@@ -6,6 +6,7 @@
 #include "core/dataservices.h"
 #include "core/enternavigation.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/permission.h"
 #include "core/session.h"
 #include "core/windowplacement.h"
@@ -237,12 +238,16 @@ void TFrmOperGl::deleteRecord() {
         if (ShowMess(QStringLiteral("真的要删除当前用户") + name + QStringLiteral("吗？"), MsgQuestion) !=
             MsgYes)
             return;
-        deleteOperator(code);
+        Notice said;
+        if (!deleteOperator(code, &said))
+            showNotice(said);
     } else {
         if (ShowMess(QStringLiteral("真的要删除当前角色") + name + QStringLiteral("吗？"), MsgQuestion) !=
             MsgYes)
             return;
-        deleteRole(code);
+        Notice said;
+        if (!deleteRole(code, &said))
+            showNotice(said);
     }
     refreshLists();
 }

@@ -6,6 +6,7 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/passwordhash.h"
 #include "core/transaction.h"
 
@@ -43,13 +44,13 @@ QStringList column(const QString &sql, const QVariantList &binds = {}) {
     return out;
 }
 
-SaveResult failed() {
-    ShowDbError(kSaveFailed, Db::lastError());
+SaveResult failed(Notice *said) {
+    *said = Notice::dbFailure(kSaveFailed, Db::lastError());
     return SaveResult::Failed;
 }
 
-SaveResult refuse(const QString &text, SaveResult result, int kind = 0) {
-    ShowMess(text, kind);
+SaveResult refuse(Notice *said, const QString &text, SaveResult result, int kind = MsgInfo) {
+    *said = Notice::says(text, kind);
     return result;
 }
 
@@ -119,28 +120,28 @@ bool loadRole(const QString &code, RoleData *out) {
     return true;
 }
 
-SaveResult saveOperator(OperatorData &data) {
+SaveResult saveOperator(OperatorData &data, Notice *said) {
     const QString code = data.code.trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("操作员编号不能为空！"), SaveResult::EmptyCode);
+        return refuse(said, QStringLiteral("操作员编号不能为空！"), SaveResult::EmptyCode);
     if (data.roleName.trimmed().isEmpty())
-        return refuse(QStringLiteral("角色类型不能为空，请选择角色！"), SaveResult::EmptyRole);
+        return refuse(said, QStringLiteral("角色类型不能为空，请选择角色！"), SaveResult::EmptyRole);
 
     QVariant found;
     if (!lookup(QStringLiteral("select count(*) from OperList where F_Code = ? and F_ID <> ?"),
                 {code, data.id}, &found))
-        return failed();
+        return failed(said);
     if (found.toInt() > 0)
-        return refuse(QStringLiteral("操作员编号重复!"), SaveResult::DuplicateCode);
+        return refuse(said, QStringLiteral("操作员编号重复!"), SaveResult::DuplicateCode);
     if (code == kSuperUserCode)
-        return refuse(QStringLiteral("此用户为系统专用用户，不能被编辑！"), SaveResult::SuperUser, 2);
+        return refuse(said, QStringLiteral("此用户为系统专用用户，不能被编辑！"), SaveResult::SuperUser, 2);
 
     if (!lookup(QStringLiteral("select F_Code from PartList where F_Name = ? order by F_ID"), {data.roleName},
                 &found))
-        return failed();
+        return failed(said);
     const QString partCode = found.toString();
     if (!found.isValid())
-        return refuse(QStringLiteral("角色类型不能为空，请选择角色！"), SaveResult::EmptyRole);
+        return refuse(said, QStringLiteral("角色类型不能为空，请选择角色！"), SaveResult::EmptyRole);
 
     const QVariantList common{data.name.trimmed(),
                               partCode,
@@ -155,9 +156,9 @@ SaveResult saveOperator(OperatorData &data) {
                               data.deptFlag == 2 ? data.deptList.trimmed() : QString()};
     Transaction t(Database::db());
     // a failure is rolled back before it is reported
-    const auto fail = [&t] {
+    const auto fail = [&t, said] {
         t.rollback();
-        return failed();
+        return failed(said);
     };
     if (!t.active())
         return fail();
@@ -168,7 +169,7 @@ SaveResult saveOperator(OperatorData &data) {
     const QString hash = keepPassword ? QString() : SavePass(data.password, &hashed);
     if (!hashed) {
         t.rollback();
-        return refuse(passHashFailedText(), SaveResult::Failed, 3);
+        return refuse(said, passHashFailedText(), SaveResult::Failed, 3);
     }
     if (data.id < 0) {
         const Db::Result r = Db::insert(
@@ -201,30 +202,30 @@ SaveResult saveOperator(OperatorData &data) {
     return SaveResult::Saved;
 }
 
-SaveResult saveRole(RoleData &data) {
+SaveResult saveRole(RoleData &data, Notice *said) {
     const QString code = data.code.trimmed();
     const QString name = data.name.trimmed();
     if (code.isEmpty())
-        return refuse(QStringLiteral("角色编号不能为空！"), SaveResult::EmptyCode);
+        return refuse(said, QStringLiteral("角色编号不能为空！"), SaveResult::EmptyCode);
     QVariant found;
     if (!lookup(QStringLiteral("select count(*) from PartList where F_Code = ? and F_ID <> ?"),
                 {code, data.id}, &found))
-        return failed();
+        return failed(said);
     if (found.toInt() > 0)
-        return refuse(QStringLiteral("角色编号重复!"), SaveResult::DuplicateCode);
+        return refuse(said, QStringLiteral("角色编号重复!"), SaveResult::DuplicateCode);
     // operators are given a role by its name, so the name must tell the roles apart
     if (name.isEmpty())
-        return refuse(QStringLiteral("角色名称不能为空！"), SaveResult::EmptyName);
+        return refuse(said, QStringLiteral("角色名称不能为空！"), SaveResult::EmptyName);
     if (!lookup(QStringLiteral("select count(*) from PartList where F_Name = ? and F_ID <> ?"),
                 {name, data.id}, &found))
-        return failed();
+        return failed(said);
     if (found.toInt() > 0)
-        return refuse(QStringLiteral("角色名称重复!"), SaveResult::DuplicateName);
+        return refuse(said, QStringLiteral("角色名称重复!"), SaveResult::DuplicateName);
 
     Transaction t(Database::db());
-    const auto fail = [&t] {
+    const auto fail = [&t, said] {
         t.rollback();
-        return failed();
+        return failed(said);
     };
     if (!t.active())
         return fail();
@@ -263,57 +264,60 @@ SaveResult saveRole(RoleData &data) {
     return SaveResult::Saved;
 }
 
-bool deleteOperator(const QString &code) {
+bool deleteOperator(const QString &code, Notice *said) {
     if (code.trimmed() == kSuperUserCode) {
-        ShowMess(QStringLiteral("此用户为系统专用用户，不能被删除！"), MsgWarning);
+        *said = Notice::says(QStringLiteral("此用户为系统专用用户，不能被删除！"), MsgWarning);
         return false;
     }
-    return TdmData::ExecSql(QStringLiteral("delete from OperList where F_Code = ?"), {code});
+    const Db::Result r = Db::exec(QStringLiteral("delete from OperList where F_Code = ?"), {code});
+    if (!r)
+        *said = Notice::dbFailure(QStringLiteral("操作失败，请检查数据连接... "), r.error);
+    return r.ok;
 }
 
-bool deleteRole(const QString &code) {
+bool deleteRole(const QString &code, Notice *said) {
     // the role and its rights go together or not at all
     Transaction t(Database::db());
     QSqlQuery q;
     if (!t.active() || !run(q, QStringLiteral("delete from PartList where F_Code = ?"), {code}) ||
         !run(q, QStringLiteral("delete from PartLimit where F_PartCode = ?"), {code}) || !t.commit()) {
-        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), Db::lastError());
+        *said = Notice::dbFailure(QStringLiteral("删除操作失败，请检查数据连接... "), Db::lastError());
         return false;
     }
     return true;
 }
 
 PasswordChange changePassword(const QString &code, const QString &oldPassword, const QString &newPassword,
-                              const QString &repeated) {
+                              const QString &repeated, Notice *said) {
     QSqlQuery q;
     if (!run(q, QStringLiteral("select F_ID, F_PassWord from OperList where F_Code = ?"), {code.trimmed()})) {
-        ShowDbError(kSaveFailed, Db::lastError());
+        *said = Notice::dbFailure(kSaveFailed, Db::lastError());
         return PasswordChange::Failed;
     }
     if (!q.next()) {
-        ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgWarning);
+        *said = Notice::says(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgWarning);
         return PasswordChange::UnknownOperator;
     }
     const qint64 id = q.value(0).toLongLong();
     if (!CheckPass(q.value(1).toString(), oldPassword)) {
-        ShowMess(QStringLiteral("旧口令输入错误，不能更改！"), MsgWarning);
+        *said = Notice::says(QStringLiteral("旧口令输入错误，不能更改！"), MsgWarning);
         return PasswordChange::WrongOld;
     }
     if (newPassword != repeated) {
-        ShowMess(QStringLiteral("新口令错误，不能更改！"), MsgInfo);
+        *said = Notice::says(QStringLiteral("新口令错误，不能更改！"), MsgInfo);
         return PasswordChange::Mismatch;
     }
     bool hashed = true;
     const QString hash = SavePass(newPassword, &hashed);
     if (!hashed) {
-        ShowMess(passHashFailedText(), MsgError);
+        *said = Notice::says(passHashFailedText(), MsgError);
         return PasswordChange::Failed;
     }
     if (!run(q, QStringLiteral("update OperList set F_PassWord = ? where F_ID = ?"), {hash, id}) ||
         q.numRowsAffected() != 1) {
-        ShowDbError(kSaveFailed, Db::lastError());
+        *said = Notice::dbFailure(kSaveFailed, Db::lastError());
         return PasswordChange::Failed;
     }
-    ShowMess(QStringLiteral("更改口令成功！"), MsgInfo);
+    *said = Notice::says(QStringLiteral("更改口令成功！"), MsgInfo);
     return PasswordChange::Changed;
 }

@@ -6,6 +6,8 @@
 inline const QString kSuperUserCode = QStringLiteral("000");
 
 // One operator as the editor shows and saves it.
+struct Notice;
+
 struct OperatorData {
     qint64 id = -1; // OperList.F_ID; -1 for a new operator
     QString code;
@@ -35,7 +37,10 @@ struct RoleData {
     QStringList rights;
 };
 
-// What a save did. Every refusal has shown its message and written nothing.
+// The operators and roles store: it never shows a message. Each change tells the window what to
+// say in a Notice (core/notice.h), which the window shows with showNotice.
+
+// What a save did. Every refusal has said why in its notice and written nothing.
 enum class SaveResult {
     Saved,
     EmptyCode,     // "操作员编号不能为空！" / "角色编号不能为空！"
@@ -47,7 +52,7 @@ enum class SaveResult {
     Failed         // rolled back after "保存失败，请检测数据库连接！"
 };
 
-// What a password change did; every outcome has shown its message.
+// What a password change did; every outcome has said so in its notice.
 enum class PasswordChange {
     Changed,         // "更改口令成功！"
     UnknownOperator, // the operator is no longer there
@@ -72,16 +77,16 @@ bool loadRole(const QString &code, RoleData *out);
 // Checks and writes an operator in one transaction: code, name and description trimmed, the
 // password (untrimmed) as an Argon2id hash (kept when left empty on an existing operator), the role by its
 // name, the department list only with restriction 2. A new operator's id is filled in.
-SaveResult saveOperator(OperatorData &data);
+SaveResult saveOperator(OperatorData &data, Notice *said);
 // Checks and writes a role and replaces all its rights with the ticked ones, in one transaction.
-SaveResult saveRole(RoleData &data);
+SaveResult saveRole(RoleData &data, Notice *said);
 
 // Deletes the operator with code; "000" is refused with "此用户为系统专用用户，不能被删除！".
-bool deleteOperator(const QString &code);
+bool deleteOperator(const QString &code, Notice *said);
 // Deletes the role with code and its rights; its operators keep the role code.
-bool deleteRole(const QString &code);
+bool deleteRole(const QString &code, Notice *said);
 
 // Changes the password of the operator with code when oldPassword fits and the new password
 // equals its repetition; passwords are taken exactly as typed.
 PasswordChange changePassword(const QString &code, const QString &oldPassword, const QString &newPassword,
-                              const QString &repeated);
+                              const QString &repeated, Notice *said);

@@ -3,6 +3,7 @@
 #include "opermanager.h"
 
 #include "core/enternavigation.h"
+#include "core/notice.h"
 #include "core/session.h"
 #include "core/windowplacement.h"
 
@@ -52,8 +53,10 @@ TfrmModPass::TfrmModPass(QWidget *parent)
 }
 
 void TfrmModPass::btnOkClick() {
+    Notice said;
     const PasswordChange result =
-        changePassword(session().CurOperCode, edtOld->text(), edtNew->text(), edtRepeat->text());
+        changePassword(session().CurOperCode, edtOld->text(), edtNew->text(), edtRepeat->text(), &said);
+    showNotice(said);
     if (result == PasswordChange::Mismatch) {
         edtNew->clear();
         edtRepeat->clear();

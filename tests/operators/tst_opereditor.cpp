@@ -1,6 +1,7 @@
 #include "operfixtures.h"
 
 #include "core/deptrestriction.h"
+#include "core/notice.h"
 #include "core/passwordhash.h"
 #include "core/session.h"
 #include "operators/checklistbox.h"
@@ -308,7 +309,9 @@ private slots:
         d.name = QStringLiteral("改名");
         d.roleName = QStringLiteral("班组长");
         d.password = QStringLiteral("x");
-        QCOMPARE(saveOperator(d), SaveResult::SuperUser);
+        Notice said;
+        QCOMPARE(saveOperator(d, &said), SaveResult::SuperUser);
+        QCOMPARE(said.text, QStringLiteral("此用户为系统专用用户，不能被编辑！"));
         QCOMPARE(tableRows("OperList"), before);
     }
 
@@ -341,12 +344,15 @@ private slots:
         d.name = QStringLiteral("李四");
         d.roleName = QStringLiteral("班组长");
         d.password = QStringLiteral("pw");
-        const SaveResult added = saveOperator(d);
-        const PasswordChange changed = changePassword("001", "abc", "xyz", "xyz");
+        Notice addedSaid, changedSaid;
+        const SaveResult added = saveOperator(d, &addedSaid);
+        const PasswordChange changed = changePassword("001", "abc", "xyz", "xyz", &changedSaid);
         setPasswordHashCostForTests(1, 8192);
         QCOMPARE(added, SaveResult::Failed);
         QCOMPARE(changed, PasswordChange::Failed);
-        QCOMPARE(texts(), QStringList(3, passHashFailedText()));
+        QCOMPARE(texts(), QStringList{passHashFailedText()}); // the editor's save
+        QCOMPARE(addedSaid.text, passHashFailedText());
+        QCOMPARE(changedSaid.text, passHashFailedText());
         QCOMPARE(tableRows("OperList"), before);
         QCOMPARE(checkLogin("001", ""), LoginVerdict::WrongPassword);
         QVERIFY(e.d.isVisible());
