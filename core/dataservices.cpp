@@ -162,6 +162,23 @@ private:
 
 } // namespace
 
+QStringList ColumnValues(const SqlPart &statement) {
+    if (statement.isEmpty())
+        return {};
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(statement.sql, statement.binds, &rows);
+    if (!r) {
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
+        return {};
+    }
+    QStringList values;
+    values.reserve(rows.size());
+    for (const QVariantList &row : std::as_const(rows))
+        values << row.value(0).toString();
+    ChineseOrder::sort(values);
+    return values;
+}
+
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds) {
     QStringList names;
     if (!readNames(sql, binds, &names))

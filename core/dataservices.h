@@ -37,6 +37,9 @@ int LookupInt(const QString &sql, const QVariantList &binds = {});
 // Prepares and opens sql on query (on the program's connection). Failure:
 // "打开操作失败，请检查数据连接... " and false.
 bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds = {});
+// The first field of every row of statement (blank ones too), in Chinese order (ChineseOrder):
+// the values of a value list. Empty after "打开操作失败，请检查数据连接... " when it cannot be read.
+QStringList ColumnValues(const SqlPart &statement);
 // Clears combo and adds the first field of every row whose trimmed text is not empty, in
 // Chinese order (ChineseOrder).
 bool FillCombo(const QString &sql, QComboBox *combo, const QVariantList &binds = {});

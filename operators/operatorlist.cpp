@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -141,19 +140,17 @@ QTreeWidget *TFrmOperGl::currentList() const {
 
 void TFrmOperGl::fillOperators() {
     m_operList->clear();
-    QSqlQuery q;
-    if (!TdmData::OpenSql(
-            QStringLiteral("select O.F_Code, O.F_Name, P.F_Name as P_Name, O.F_Mem, O.F_Flag "
-                           "from OperList as O left join PartList as P on O.F_PartCode = P.F_Code "
-                           "order by O.F_Code"),
-            q))
+    QList<OperatorLine> lines;
+    Notice said;
+    if (!listOperators(&lines, &said)) {
+        showNotice(said);
         return;
+    }
     int n = 0;
-    while (q.next()) {
+    for (const OperatorLine &o : std::as_const(lines)) {
         auto *item = new QTreeWidgetItem(m_operList,
-                                         {QString::number(++n), q.value(0).toString(), q.value(1).toString(),
-                                          q.value(2).toString(), oneLine(q.value(3).toString())});
-        item->setIcon(0, flagIcon(q.value(4).toInt() != 0));
+                                         {QString::number(++n), o.code, o.name, o.roleName, oneLine(o.mem)});
+        item->setIcon(0, flagIcon(o.disabled));
     }
     if (m_operList->topLevelItemCount() > 0)
         m_operList->setCurrentItem(m_operList->topLevelItem(0));
@@ -161,15 +158,16 @@ void TFrmOperGl::fillOperators() {
 
 void TFrmOperGl::fillRoles() {
     m_roleList->clear();
-    QSqlQuery q;
-    if (!TdmData::OpenSql(
-            QStringLiteral("select F_Code, F_Name, F_Mem, F_Flag from PartList order by F_Code"), q))
+    QList<RoleLine> lines;
+    Notice said;
+    if (!listRoles(&lines, &said)) {
+        showNotice(said);
         return;
+    }
     int n = 0;
-    while (q.next()) {
-        auto *item = new QTreeWidgetItem(m_roleList, {QString::number(++n), q.value(0).toString(),
-                                                      q.value(1).toString(), oneLine(q.value(2).toString())});
-        item->setIcon(0, flagIcon(q.value(3).toInt() != 0));
+    for (const RoleLine &r : std::as_const(lines)) {
+        auto *item = new QTreeWidgetItem(m_roleList, {QString::number(++n), r.code, r.name, oneLine(r.mem)});
+        item->setIcon(0, flagIcon(r.disabled));
     }
     if (m_roleList->topLevelItemCount() > 0)
         m_roleList->setCurrentItem(m_roleList->topLevelItem(0));

@@ -56,6 +56,39 @@ SaveResult refuse(Notice *said, const QString &text, SaveResult result, int kind
 
 } // namespace
 
+bool listOperators(QList<OperatorLine> *lines, Notice *said) {
+    QList<QVariantList> rows;
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select O.F_Code, O.F_Name, P.F_Name as P_Name, O.F_Mem, O.F_Flag "
+                                   "from OperList as O left join PartList as P on O.F_PartCode = P.F_Code "
+                                   "order by O.F_Code"),
+                    {}, &rows);
+    if (!r) {
+        *said = Notice::dbFailure(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
+        return false;
+    }
+    lines->clear();
+    for (const QVariantList &row : std::as_const(rows))
+        lines->append(OperatorLine{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                                   row.value(3).toString(), row.value(4).toInt() != 0});
+    return true;
+}
+
+bool listRoles(QList<RoleLine> *lines, Notice *said) {
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_Code, F_Name, F_Mem, F_Flag from PartList order by F_Code"), {}, &rows);
+    if (!r) {
+        *said = Notice::dbFailure(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
+        return false;
+    }
+    lines->clear();
+    for (const QVariantList &row : std::as_const(rows))
+        lines->append(RoleLine{row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                               row.value(3).toInt() != 0});
+    return true;
+}
+
 QStringList rightNames() {
     return column(QStringLiteral("select F_Name from Limits where F_Flag = 1 order by F_Code"));
 }

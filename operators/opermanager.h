@@ -61,6 +61,21 @@ enum class PasswordChange {
     Failed           // "保存失败，请检测数据库连接！"
 };
 
+// One line of the operator list: an operator with the name of its role.
+struct OperatorLine {
+    QString code, name, roleName, mem;
+    bool disabled = false;
+};
+// One line of the role list.
+struct RoleLine {
+    QString code, name, mem;
+    bool disabled = false;
+};
+// The operators in code order; false with *said when they cannot be read.
+bool listOperators(QList<OperatorLine> *lines, Notice *said);
+// The roles in code order; false with *said when they cannot be read.
+bool listRoles(QList<RoleLine> *lines, Notice *said);
+
 // The display names of the rights offered (Limits rows that are switched on), in code order.
 QStringList rightNames();
 // The names of the roles an operator may be given (roles not marked "角色禁用").

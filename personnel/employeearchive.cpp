@@ -392,13 +392,7 @@ void TfrmHRMman::refillValueList() {
     m_filling = true;
     vleList->clearContents();
     vleList->setRowCount(0);
-    const SqlPart q = hrm::distinctValues(cbbListType->currentIndex());
-    QStringList values;
-    QSqlQuery query(Database::db());
-    if (!q.isEmpty() && TdmData::OpenSql(q.sql, query, q.binds))
-        while (query.next())
-            values << query.value(0).toString();
-    ChineseOrder::sort(values);
+    const QStringList values = TdmData::ColumnValues(hrm::distinctValues(cbbListType->currentIndex()));
     vleList->setRowCount(1);
     vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));

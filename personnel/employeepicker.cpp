@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -175,13 +174,7 @@ void TDLGempXZ::refillValueList() {
     vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
     vleList->setCurrentCell(0, 1);
     refreshList();
-    const SqlPart values = hrm::distinctValues(attr);
-    QSqlQuery q;
-    QStringList names;
-    if (!values.isEmpty() && TdmData::OpenSql(values.sql, q, values.binds))
-        while (q.next())
-            names << q.value(0).toString();
-    for (const QString &name : ChineseOrder::sorted(names)) {
+    for (const QString &name : TdmData::ColumnValues(hrm::distinctValues(attr))) {
         const int r = vleList->rowCount();
         vleList->insertRow(r);
         vleList->setItem(r, 0, new QTableWidgetItem(QString::number(r)));

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -208,13 +207,8 @@ void TfrmSubRecList::refillValueList() {
     m_filling = true;
     vleList->clearContents();
     vleList->setRowCount(0);
-    const SqlPart q = subrec::distinctValues(*m_member, cbbListType->currentIndex());
-    QStringList values;
-    QSqlQuery query(Database::db());
-    if (!q.isEmpty() && TdmData::OpenSql(q.sql, query, q.binds))
-        while (query.next())
-            values << query.value(0).toString();
-    ChineseOrder::sort(values);
+    const QStringList values =
+        TdmData::ColumnValues(subrec::distinctValues(*m_member, cbbListType->currentIndex()));
     vleList->setRowCount(1);
     vleList->setItem(0, 0, new QTableWidgetItem(QStringLiteral("0")));
     vleList->setItem(0, 1, new QTableWidgetItem(QStringLiteral("全部")));
