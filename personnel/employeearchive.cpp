@@ -1,8 +1,5 @@
 #include "employeearchive.h"
 
-#include "core/dbaccess.h"
-#include "core/waitcursor.h"
-
 #include "employeeeditor.h"
 #include "employeequery.h"
 #include "personneltables.h"
@@ -38,7 +35,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -623,15 +619,19 @@ ReportData TfrmHRMman::reportData() {
     const qint64 id = currentId();
     for (int t = 0; t < hrm::detailTabs().size(); ++t) {
         const SqlPart q = hrm::detailQuery(t, id);
-        QSqlQuery query(Database::db());
         const QString name = QStringLiteral("frxDetail%1").arg(t + 1);
-        if (TdmData::OpenSql(q.sql, query, q.binds)) {
-            ReportDataSet set = ReportDataSet::fromQuery(query, name);
-            if (const TableDesc *desc = subRecordTable(hrm::detailTabs().at(t).table))
-                set.showKinds(*desc);
-            data.add(set);
-        } else
+        QList<QVariantList> rows;
+        QStringList fields;
+        const Db::Result read = Db::readAll(q.sql, q.binds, &rows, &fields);
+        if (!read) {
+            ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), read.error);
             data.add(ReportDataSet(name, {}));
+            continue;
+        }
+        ReportDataSet set(name, fields, rows);
+        if (const TableDesc *desc = subRecordTable(hrm::detailTabs().at(t).table))
+            set.showKinds(*desc);
+        data.add(set);
     }
     return data;
 }
