@@ -7,9 +7,8 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/transaction.h"
-
-#include <QSqlQuery>
 
 QString CodeKind::plainName() const {
     QString s = caption;
@@ -50,16 +49,19 @@ int employeesInDept(const QString &name) {
     return r.found() ? r.value.toInt() : -1;
 }
 
-bool CodeList::load(const QString &kind) {
+bool CodeList::load(const QString &kind, Notice *said) {
     m_kind = kind;
     m_stored.clear();
     discard();
-    QSqlQuery q;
-    if (!TdmData::OpenSql(QStringLiteral("select F_ID, F_Name from t_code where F_type = ? order by F_ID"), q,
-                          {kind}))
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_ID, F_Name from t_code where F_type = ? order by F_ID"), {kind}, &rows);
+    if (!r) {
+        *said = Notice::dbFailure(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
         return false;
-    while (q.next())
-        m_stored.append(CodeEntry{q.value(0).toLongLong(), q.value(1).toString()});
+    }
+    for (const QVariantList &row : std::as_const(rows))
+        m_stored.append(CodeEntry{row.value(0).toLongLong(), row.value(1).toString()});
     return true;
 }
 
@@ -124,7 +126,7 @@ QString CodeList::kindName() const {
     return QString();
 }
 
-bool CodeList::check(qint64 *badId) const {
+bool CodeList::check(qint64 *badId, Notice *said) const {
     // the rows that will be stored: an added row left empty is not one of them
     QList<CodeEntry> kept;
     QList<qint64> pending;
@@ -152,7 +154,7 @@ bool CodeList::check(qint64 *badId) const {
         if (!message.isEmpty()) {
             if (badId)
                 *badId = e.id;
-            ShowMess(message, MsgInfo);
+            *said = Notice::says(message, MsgInfo);
             return false;
         }
     }
@@ -193,7 +195,8 @@ bool CodeList::carryRenamesToOperators() const {
     return true;
 }
 
-bool CodeList::askDeptCarries(QList<QPair<QString, QString>> *carries) const {
+bool CodeList::askDeptCarries(QList<QPair<QString, QString>> *carries, const CarryQuestion &carry,
+                              Notice *said) const {
     if (!isDeptKind(m_kind))
         return true;
     for (const CodeEntry &e : m_stored) {
@@ -210,25 +213,23 @@ bool CodeList::askDeptCarries(QList<QPair<QString, QString>> *carries) const {
             continue;
         const int n = employeesInDept(from);
         if (n < 0) {
-            ShowDbError(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "), Db::lastError());
+            *said = Notice::dbFailure(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "),
+                                      Db::lastError());
             return false;
         }
-        if (n > 0 && ShowMess(QStringLiteral("有 %1 名员工的部门是“%2”，是否把他们的部门一起改为“%3”？")
-                                  .arg(n)
-                                  .arg(from, to),
-                              MsgQuestion) == MsgYes)
+        if (n > 0 && carry && carry(n, from, to))
             carries->append(qMakePair(from, to));
     }
     return true;
 }
 
-bool CodeList::save(qint64 *badId) {
-    if (!check(badId))
+bool CodeList::save(const CarryQuestion &carry, Notice *said, qint64 *badId) {
+    if (!check(badId, said))
         return false;
     if (!hasPendingChanges())
         return true;
     QList<QPair<QString, QString>> carries;
-    if (!askDeptCarries(&carries))
+    if (!askDeptCarries(&carries, carry, said))
         return false;
     bool ok = false;
     {
@@ -271,21 +272,24 @@ bool CodeList::save(qint64 *badId) {
         ok = ok && t.commit();
     }
     if (!ok) {
-        ShowSaveError(Db::lastError());
+        *said = Notice::dbFailure(saveFailedHeadline(Db::lastError()), Db::lastError());
         return false;
     }
-    reload();
+    reload(said); // what it could not read is said; the names are stored all the same
     return true;
 }
 
-bool CodeList::remove(qint64 id) {
+bool CodeList::remove(qint64 id, Notice *said) {
     for (int i = 0; i < m_added.size(); ++i)
         if (m_added.at(i).id == id) {
             m_added.removeAt(i);
             return true;
         }
-    if (!TdmData::DeleteById(QStringLiteral("t_code"), id))
+    const Db::Result r = Db::exec(QStringLiteral("delete from t_code where F_ID = ?"), {id});
+    if (!r) {
+        *said = Notice::dbFailure(QStringLiteral("删除操作失败，请检查数据连接... "), r.error);
         return false;
+    }
     for (int i = 0; i < m_stored.size(); ++i)
         if (m_stored.at(i).id == id) {
             m_stored.removeAt(i);

@@ -4,6 +4,10 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+struct Notice;
+
 // One kind of names edited in the options window: its tab caption (one space on each side), the
 // tab's component name and the kind key stored in t_code.F_type.
 struct CodeKind {
@@ -29,16 +33,21 @@ struct CodeEntry {
     QString name;
 };
 
-// The names of one kind of t_code with the changes made to them that are not stored yet.
+// Asked when a department that employees use is renamed: true when those employees follow the
+// new name (employees counts them).
+using CarryQuestion = std::function<bool(int employees, const QString &from, const QString &to)>;
+
+// The names of one kind of t_code with the changes made to them that are not stored yet. It never
+// shows a message: what it has to say goes into a Notice for the window to show.
 // Additions and renames are kept in memory until save() writes them all in one transaction;
 // discard() forgets them. Deleting is stored at once.
 class CodeList {
 public:
     // Reads the stored names of kind in entry order, forgetting any pending change. On failure:
-    // "打开操作失败，请检查数据连接... ", an empty list and false.
-    bool load(const QString &kind);
+    // "打开操作失败，请检查数据连接... " in *said, an empty list and false.
+    bool load(const QString &kind, Notice *said);
     // Reads the current kind again (pending changes are forgotten).
-    bool reload() { return load(m_kind); }
+    bool reload(Notice *said) { return load(m_kind, said); }
     QString kind() const { return m_kind; }
 
     // The stored rows with their pending names, followed by the pending additions.
@@ -61,23 +70,23 @@ public:
     void discard();
 
     // Checks the pending rows and writes them in one transaction, then reads the list again.
-    // Renaming a department that employees use first asks "有 N 名员工的部门是“old”，是否把他们
-    // 的部门一起改为“new”？"; on yes those employees get the new name in the same transaction,
-    // on no only the name in the list changes.
+    // Renaming a department that employees use first asks carry; on yes those employees get the
+    // new name in the same transaction, on no only the name in the list changes.
     // An added row left empty is not stored. A pending name that is blank, or that another row of
-    // the kind already has (compared trimmed and without regard to case), is refused with a
-    // message, *badId receiving its row, and nothing is written. A database failure rolls back
+    // the kind already has (compared trimmed and without regard to case), is refused in *said,
+    // *badId receiving its row, and nothing is written. A database failure rolls back
     // everything: "保存失败，请检测数据库连接！" (kind 3). Pending changes stay after a failure.
-    bool save(qint64 *badId = nullptr);
+    bool save(const CarryQuestion &carry, Notice *said, qint64 *badId = nullptr);
 
-    // Deletes the stored row with id at once (a pending addition is only dropped). False after
-    // the message "删除操作失败，请检查数据连接... " when the database refuses.
-    bool remove(qint64 id);
+    // Deletes the stored row with id at once (a pending addition is only dropped). False with
+    // "删除操作失败，请检查数据连接... " in *said when the database refuses.
+    bool remove(qint64 id, Notice *said);
 
 private:
-    bool check(qint64 *badId) const;
+    bool check(qint64 *badId, Notice *said) const;
     // The departments whose employees follow a pending rename (old name, new name), as asked.
-    bool askDeptCarries(QList<QPair<QString, QString>> *carries) const;
+    bool askDeptCarries(QList<QPair<QString, QString>> *carries, const CarryQuestion &carry,
+                        Notice *said) const;
     // Renames departments in the lists of operators restricted to several departments, inside
     // the caller's transaction; false when a statement failed.
     bool carryRenamesToOperators() const;

@@ -6,6 +6,7 @@
 #include "core/enternavigation.h"
 #include "core/gridprint.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/permission.h"
 #include "core/windowplacement.h"
 
@@ -131,7 +132,9 @@ void TFrmCodeMan::selectKind(int index) {
     GridColumn title = DBGridEh1->column(0);
     title.caption = kinds.at(index).caption;
     DBGridEh1->setColumn(0, title);
-    m_list.load(kinds.at(index).key);
+    Notice said;
+    if (!m_list.load(kinds.at(index).key, &said))
+        showNotice(said);
     showRows(-1);
 }
 
@@ -248,8 +251,18 @@ void TFrmCodeMan::btnDeleteClick() {
     }
     if (ShowMess(inUse + question, MsgQuestion) != MsgYes)
         return;
-    if (m_list.remove(id))
+    Notice said;
+    if (m_list.remove(id, &said))
         showRows(-1, row);
+    else
+        showNotice(said);
+}
+
+bool TFrmCodeMan::askToCarry(int employees, const QString &from, const QString &to) {
+    return ShowMess(QStringLiteral("有 %1 名员工的部门是“%2”，是否把他们的部门一起改为“%3”？")
+                        .arg(employees)
+                        .arg(from, to),
+                    MsgQuestion) == MsgYes;
 }
 
 void TFrmCodeMan::btnSaveClick() {
@@ -263,7 +276,10 @@ void TFrmCodeMan::btnSaveClick() {
         return;
     const int row = DBGridEh1->currentRow();
     qint64 badId = 0;
-    if (!m_list.save(&badId)) {
+    Notice said;
+    const bool saved = m_list.save(askToCarry, &said, &badId);
+    showNotice(said);
+    if (!saved) {
         if (badId != 0)
             editCell(rowOfId(badId));
         return;
@@ -295,7 +311,9 @@ void TFrmCodeMan::btnRefreshClick() {
         return;
     const int row = DBGridEh1->currentRow();
     const qint64 id = currentId();
-    m_list.reload();
+    Notice said;
+    if (!m_list.reload(&said))
+        showNotice(said);
     showRows(id, row);
 }
 

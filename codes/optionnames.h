@@ -21,6 +21,8 @@ class TFrmCodeMan : public QDialog {
     Q_OBJECT
 public:
     explicit TFrmCodeMan(QWidget *parent = nullptr);
+    // The question of a department rename that employees use: true when they follow it.
+    static bool askToCarry(int employees, const QString &from, const QString &to);
 
     // Shows the kind at index of codeKinds() (ignored while editing).
     void selectKind(int index);

@@ -184,9 +184,11 @@ void ShowDbError(const QString &headline, const DbError &error) {
                  MsgError);
 }
 
-void ShowSaveError(const DbError &error) {
+QString saveFailedHeadline(const DbError &error) {
     const bool otherWorkstation = error.kind == DbError::Stale || error.kind == DbError::Vanished;
-    ShowDbError(otherWorkstation ? QStringLiteral("保存失败！")
-                                 : QStringLiteral("保存失败，请检测数据库连接！"),
-                error);
+    return otherWorkstation ? QStringLiteral("保存失败！") : QStringLiteral("保存失败，请检测数据库连接！");
+}
+
+void ShowSaveError(const DbError &error) {
+    ShowDbError(saveFailedHeadline(error), error);
 }

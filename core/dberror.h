@@ -45,3 +45,6 @@ void ShowDbError(const QString &headline, const DbError &error);
 // The failure of a save: "保存失败！" when another workstation changed or deleted the record
 // first (the cause says so), "保存失败，请检测数据库连接！" for every other failure.
 void ShowSaveError(const DbError &error);
+// The headline ShowSaveError gives error: "保存失败！" when another workstation changed or
+// deleted the row, "保存失败，请检测数据库连接！" otherwise.
+QString saveFailedHeadline(const DbError &error);

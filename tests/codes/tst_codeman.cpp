@@ -4,6 +4,7 @@
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/gridprint.h"
+#include "core/notice.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/widgets.h"
@@ -337,7 +338,8 @@ private slots:
             QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
                                      {QString::number(i), QString::number(i), before.at(i)}));
         CodeList list;
-        QVERIFY(list.load("dept"));
+        Notice said;
+        QVERIFY(list.load("dept", &said));
         // the list's own rename fails after the employees were moved (on either engine)
         if (failing)
             QVERIFY(TdmData::ExecSql("alter table t_code rename to t_code_away"));
@@ -348,7 +350,8 @@ private slots:
                     QVERIFY(list.setName(e.id, r.section('>', 1)));
         for (int a : answers)
             db->responder.answers << a;
-        QCOMPARE(list.save(), !failing);
+        QCOMPARE(list.save(TFrmCodeMan::askToCarry, &said), !failing);
+        showNotice(said); // as the window does
         if (failing)
             QVERIFY(TdmData::ExecSql("alter table t_code_away rename to t_code"));
         QCOMPARE(db->responder.texts(), questions);
@@ -372,7 +375,8 @@ private slots:
         for (const char *n : {"一车间", "二车间"})
             addCode("dept", QString::fromUtf8(n));
         CodeList list;
-        QVERIFY(list.load("dept"));
+        Notice said;
+        QVERIFY(list.load("dept", &said));
         for (const CodeEntry &e : list.rows())
             QVERIFY(list.setName(e.id, e.name + "甲"));
         {
@@ -383,7 +387,8 @@ private slots:
             c = QSqlDatabase();
             TestDb::closeWorkstation(QStringLiteral("other"));
         }
-        QVERIFY(!list.save());
+        QVERIFY(!list.save(TFrmCodeMan::askToCarry, &said));
+        showNotice(said); // as the window does
         QCOMPARE(db->responder.texts(), QStringList{"保存失败！"});
         QVERIFY(db->responder.messages.first().text.contains("“一车间”在您读取之后已被其他用户修改或删除。"));
         QStringList stored = storedNames("dept");
@@ -403,7 +408,8 @@ private slots:
         QVERIFY(TdmData::ExecSql(insert, {"102", "乙", 2, "'二车间'"}));
         QVERIFY(TdmData::ExecSql(insert, {"103", "丙", 1, "一车间"}));
         CodeList list;
-        QVERIFY(list.load("dept"));
+        Notice said;
+        QVERIFY(list.load("dept", &said));
         for (const CodeEntry &e : list.rows()) {
             if (e.name == "一车间")
                 QVERIFY(list.setName(e.id, "二车间"));
@@ -411,7 +417,7 @@ private slots:
                 QVERIFY(list.setName(e.id, "一车间"));
         }
         db->responder.defaultAnswer = 2; // no employees to carry
-        QVERIFY(list.save());
+        QVERIFY(list.save(TFrmCodeMan::askToCarry, &said));
         QStringList lists;
         for (const char *code : {"101", "102", "103"})
             lists << TdmData::LookupStr("select F_deptQX from OperList where F_Code = ?", {QString(code)});
