@@ -92,23 +92,30 @@ bool OpenSql(const QString &sql, QSqlQuery &query, const QVariantList &binds) {
 
 namespace {
 
-// The first field of every row of sql whose trimmed text is not empty, in Chinese order; false
-// (after the message) when the statement fails.
-bool readNames(const QString &sql, const QVariantList &binds, QStringList *names) {
+// The first field of every row of sql, blank ones only with keepBlank, in Chinese order; false
+// (after headline and the cause) when the statement fails.
+bool readFirstColumn(const QString &sql, const QVariantList &binds, bool keepBlank, const QString &headline,
+                     QStringList *values) {
     QSqlQuery q;
     const Db::Result r = Db::run(q, sql, binds);
     if (!r.ok) {
-        ShowDbError(kOpFailed, r.error);
+        ShowDbError(headline, r.error);
         return false;
     }
     QStringList found;
     while (q.next()) {
         const QString v = q.value(0).toString();
-        if (!v.trimmed().isEmpty())
+        if (keepBlank || !v.trimmed().isEmpty())
             found << v;
     }
-    *names = ChineseOrder::sorted(found);
+    *values = ChineseOrder::sorted(found);
     return true;
+}
+
+// The first field of every row of sql whose trimmed text is not empty, in Chinese order; false
+// (after the message) when the statement fails.
+bool readNames(const QString &sql, const QVariantList &binds, QStringList *names) {
+    return readFirstColumn(sql, binds, false, kOpFailed, names);
 }
 
 QStringList itemsOf(const QComboBox *combo) {
@@ -163,19 +170,10 @@ private:
 } // namespace
 
 QStringList ColumnValues(const SqlPart &statement) {
-    if (statement.isEmpty())
-        return {};
-    QList<QVariantList> rows;
-    const Db::Result r = Db::readAll(statement.sql, statement.binds, &rows);
-    if (!r) {
-        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), r.error);
-        return {};
-    }
     QStringList values;
-    values.reserve(rows.size());
-    for (const QVariantList &row : std::as_const(rows))
-        values << row.value(0).toString();
-    ChineseOrder::sort(values);
+    if (!statement.isEmpty())
+        readFirstColumn(statement.sql, statement.binds, true,
+                        QStringLiteral("打开操作失败，请检查数据连接... "), &values);
     return values;
 }
 

@@ -14,9 +14,6 @@
 #include <QVariantList>
 
 #include <functional>
-#include <memory>
-
-class QSqlQuery;
 
 // The rows of one spreadsheet import on their way to the database: converted from the sheet
 // through the column mapping, checked cell by cell against the rules and the database, corrected
