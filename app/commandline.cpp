@@ -5,7 +5,6 @@
 #include "core/autobackup.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbmaint.h"
@@ -229,6 +228,8 @@ QString login(const Options &o, const QString &action) {
     case LoginVerdict::NoCode:
     case LoginVerdict::UnknownOperator:
         return QStringLiteral("没有编号为“%1”的操作员。").arg(code);
+    case LoginVerdict::Unreadable:
+        return QStringLiteral("无法读取操作员“%1”：%2").arg(code, Db::lastError().databaseText);
     case LoginVerdict::WrongPassword:
         noteLogin(code, true);
         return QStringLiteral("操作员“%1”的密码不对（密码放在环境变量 LANHE_PASSWORD 中）。").arg(code);
@@ -238,7 +239,13 @@ QString login(const Options &o, const QString &action) {
     }
     if (!loadSession(code, operatorName(code), false))
         return QStringLiteral("无法读取操作员“%1”的权限。").arg(code);
-    if (!action.isEmpty() && !permittedActions(session().CurOperCode, session().CurPartCode).contains(action))
+    if (action.isEmpty())
+        return QString();
+    DbError unread;
+    const QSet<QString> allowed = permittedActions(session().CurOperCode, session().CurPartCode, &unread);
+    if (unread.isError())
+        return QStringLiteral("无法读取操作员“%1”的权限。").arg(code);
+    if (!allowed.contains(action))
         return QStringLiteral("操作员“%1”没有执行此命令的权限。").arg(code);
     return QString();
 }
@@ -336,7 +343,8 @@ int runRestore(const Options &o, const QString &programDir, QTextStream &out, QT
         Database::close();
         return fail(err, QStringLiteral("没有恢复，数据库未作改动。"));
     }
-    const QString folder = TdmData::LookupStr(QStringLiteral("select F_BakPath from SysInfo")).trimmed();
+    // a database too damaged to name its backup folder keeps the replaced one beside the backup
+    const QString folder = TdmData::backupFolder();
     QString kept;
     const DbMaint::Restore r = DbMaint::restore(file, folder, &kept, &message);
     Database::close();

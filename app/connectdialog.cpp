@@ -203,10 +203,6 @@ Database::ServerSettings TDlgConnect::server() const {
     return s;
 }
 
-QString TDlgConnect::testResult() const {
-    return m_lbResult->text();
-}
-
 void TDlgConnect::browse() {
     const QString file = prompter().openFileName(this, QStringLiteral("连接网络数据库"), m_programDir,
                                                  QStringLiteral("Access数据库 (*.mdb *.MDB)"));

@@ -35,8 +35,6 @@ public:
     QString fileName() const;
     // The settings as typed (address, database and user trimmed; the password exactly as typed).
     Database::ServerSettings server() const;
-    // What the last "测试连接" said; empty before the first.
-    QString testResult() const;
 
 public slots:
     void accept() override;

@@ -77,6 +77,14 @@ const TabDef kTabs[] = {
     {"数据维护", "数据维护", "folder-database"},
 };
 
+// The menu of the main window a tab follows.
+QString menuOfTab(const QString &tabTitle) {
+    for (const TabDef &t : kTabs)
+        if (tabTitle == QString::fromUtf8(t.title))
+            return QString::fromUtf8(t.menu);
+    return QString();
+}
+
 QStringList codes(const char *list) {
     return QString::fromLatin1(list).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
@@ -163,30 +171,6 @@ TFrmBtnImage::TFrmBtnImage(TFrmMain *mainWindow, QWidget *parent) : QWidget(pare
 
     // the desktop fills the main window's client area; below this size the buttons would crowd
     setMinimumSize(900, 588);
-}
-
-const QStringList &TFrmBtnImage::tabTitles() {
-    static const QStringList titles = [] {
-        QStringList out;
-        for (const TabDef &t : kTabs)
-            out << QString::fromUtf8(t.title);
-        return out;
-    }();
-    return titles;
-}
-
-QString TFrmBtnImage::menuOfTab(const QString &tabTitle) {
-    for (const TabDef &t : kTabs)
-        if (tabTitle == QString::fromUtf8(t.title))
-            return QString::fromUtf8(t.menu);
-    return QString();
-}
-
-int TFrmBtnImage::tabIndex(const QString &title) const {
-    for (int i = 0; i < m_tabs->count(); ++i)
-        if (m_tabs->tabText(i) == title)
-            return i;
-    return -1;
 }
 
 void TFrmBtnImage::refreshTabs() {

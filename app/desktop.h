@@ -17,13 +17,7 @@ class TFrmBtnImage : public QWidget {
 public:
     explicit TFrmBtnImage(TFrmMain *mainWindow, QWidget *parent = nullptr);
 
-    // The tab titles in order, and the menu of the main window each tab follows.
-    static const QStringList &tabTitles();
-    static QString menuOfTab(const QString &tabTitle);
-
     QTabWidget *tabs() const { return m_tabs; }
-    // Index of the tab with that title, -1 when there is none.
-    int tabIndex(const QString &title) const;
     // The buttons bound to the action of code (208 and 209 appear on two tabs).
     QList<QToolButton *> buttonsFor(const QString &code) const { return m_buttons.value(code); }
     // Shows each tab exactly when its menu of the main window is visible.

@@ -276,10 +276,6 @@ void TFrmMain::createStatusBar() {
     }
 }
 
-QString TFrmMain::statusText(int index) const {
-    return index >= 0 && index < m_panels.size() ? m_panels.at(index)->text() : QString();
-}
-
 void TFrmMain::updateClock() {
     m_panels.at(3)->setText(nowText());
 }

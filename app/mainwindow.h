@@ -64,8 +64,6 @@ public:
     QMdiArea *mdiArea() const { return m_mdi; }
     // The desktop, nullptr while it is closed.
     TFrmBtnImage *desktop() const;
-    // The text of status panel index (0..4).
-    QString statusText(int index) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,7 +4,8 @@
 #include "connectdialog.h"
 #include "core/autobackup.h"
 #include "core/configini.h"
-#include "core/dataservices.h"
+#include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/messages.h"
 #include "payroll/wagemonth.h"
 #include "serverform.h"
@@ -80,9 +81,14 @@ QStringList ImportCleanupStatements(const QString &code) {
 }
 
 void AfterCommand(const QString &code) {
+    QList<SqlPart> steps;
     for (const QString &sql : ImportCleanupStatements(code))
-        if (!TdmData::ExecSql(sql))
-            break;
+        steps << SqlPart().add(sql);
+    if (steps.isEmpty())
+        return;
+    const DbError failed = Db::execInTransaction(steps);
+    if (failed.isError())
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), failed);
 }
 
 bool CopyToServerOffered(const QSet<QString> &visibleActions) {

@@ -1,9 +1,9 @@
 #include "startup.h"
 
 #include "connectdialog.h"
+#include "core/autobackup.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbcopy.h"
 #include "core/dbmaint.h"
 #include "core/messages.h"
@@ -177,7 +177,7 @@ bool connectDatabase(const QString &programDir, SplashSink *splash) {
     // what an interrupted backup or restore left beside the database or among the backups
     if (!Database::isServer())
         DbMaint::removeLeftovers(QFileInfo(Database::filePath()).absolutePath());
-    DbMaint::removeLeftovers(TdmData::LookupStr(QStringLiteral("select F_BakPath from SysInfo")).trimmed());
+    DbMaint::removeLeftovers(TdmData::backupFolder());
     return true;
 }
 

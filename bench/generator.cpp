@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/emptydate.h"
-#include "core/numberformat.h"
+#include "core/money.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 #include "personnel/personneltables.h"
@@ -22,6 +22,12 @@
 #include <vector>
 
 namespace {
+
+// A generated amount as a money column stores it: rounded to four places, half to even, on its
+// shortest decimal text.
+double storedAmount(double value) {
+    return Money::fromVariant(value).value_or(Money()).toString(4).toDouble();
+}
 
 const QString kDateFormat = QLatin1String(EmptyDate::kFormat);
 
@@ -744,7 +750,7 @@ bool Generator::loadOrBuildProcesses(QString *error) {
                 p.type = QString::fromUtf16(m.type);
                 p.guige = QString::fromUtf16(m.guige);
                 p.unit = QString::fromUtf16(m.unit);
-                p.price = RoundMoney(m_dice.between(50, 2500) / 1000.0);
+                p.price = storedAmount(m_dice.between(50, 2500) / 1000.0);
                 const bool stopped = m_dice.chance(0.04);
                 QSqlQuery &iq = w.query();
                 iq.bindValue(0, p.goodName + p.gxCode);
@@ -933,7 +939,7 @@ bool Generator::writePieceRecords(QString *error) {
                 q.bindValue(11, p.unit);
                 q.bindValue(12, amount);
                 q.bindValue(13, p.price);
-                q.bindValue(14, RoundMoney(amount * p.price));
+                q.bindValue(14, storedAmount(amount * p.price));
                 q.bindValue(15, dateText);
                 if (!w.row(error))
                     return false;
@@ -990,7 +996,7 @@ bool Generator::writeTimeRecords(QString *error) {
             q.bindValue(6, t.unit);
             q.bindValue(7, t.price);
             q.bindValue(8, amount);
-            q.bindValue(9, RoundMoney(amount * t.price));
+            q.bindValue(9, storedAmount(amount * t.price));
             q.bindValue(10, dateText);
             if (!w.row(error))
                 return false;
@@ -1029,8 +1035,8 @@ bool Generator::writeEnterOut(QString *error) {
     auto book = [&](const Employee &e, const std::vector<WageItem> &items, const QStringList &types,
                     const QDate &from, const QDate &to, int flag) {
         const WageItem &item = items[size_t(m_dice.between(0, int(items.size()) - 1))];
-        const double price = flag < 0 ? RoundMoney(m_dice.between(2000, 30000) / 100.0)
-                                      : RoundMoney(m_dice.between(5, 50) * 10.0);
+        const double price = flag < 0 ? storedAmount(m_dice.between(2000, 30000) / 100.0)
+                                      : storedAmount(m_dice.between(5, 50) * 10.0);
         // a category named like the item where the dictionary has one
         QString type = m_dice.pick(types);
         if (types.contains(item.name))

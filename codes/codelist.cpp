@@ -248,9 +248,9 @@ bool CodeList::save(const CarryQuestion &carry, Notice *said, qint64 *badId) {
         for (const auto &m : std::as_const(movers))
             for (const QVariantList &id : m.second)
                 if (ok)
-                    ok = TdmData::ExecSqlQuiet(
-                        QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"),
-                        {m.first, id.value(0)});
+                    ok = Db::exec(QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"),
+                                  {m.first, id.value(0)})
+                             .ok;
         for (const CodeEntry &e : std::as_const(m_stored)) {
             if (!ok || !m_renamed.contains(e.id))
                 continue;
@@ -267,8 +267,9 @@ bool CodeList::save(const CarryQuestion &carry, Notice *said, qint64 *badId) {
             ok = carryRenamesToOperators();
         for (const CodeEntry &e : std::as_const(m_added))
             if (ok && !e.name.isEmpty())
-                ok = TdmData::ExecSqlQuiet(
-                    QStringLiteral("insert into t_code (F_type, F_Name) values (?, ?)"), {m_kind, e.name});
+                ok = Db::exec(QStringLiteral("insert into t_code (F_type, F_Name) values (?, ?)"),
+                              {m_kind, e.name})
+                         .ok;
         ok = ok && t.commit();
     }
     if (!ok) {

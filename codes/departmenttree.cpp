@@ -3,7 +3,6 @@
 #include "captiondialog.h"
 #include "treecodes.h"
 
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -25,23 +24,47 @@ namespace {
 
 const QString kRootCaption = QStringLiteral("员工部门资料");
 
+using Role = TFrmTreeCodeMan::NodeRole;
+constexpr Role LevelRole = TFrmTreeCodeMan::LevelRole;
+constexpr Role CodeRole = TFrmTreeCodeMan::CodeRole;
+constexpr Role NameRole = TFrmTreeCodeMan::NameRole;
+constexpr Role PathRole = TFrmTreeCodeMan::PathRole;
+
+QTreeWidgetItem *makeNode(const QString &code, const QString &name, const QString &path) {
+    auto *item = new QTreeWidgetItem(QStringList{name});
+    item->setData(0, LevelRole, int(code.size()));
+    item->setData(0, CodeRole, code);
+    item->setData(0, NameRole, name);
+    item->setData(0, PathRole, path);
+    return item;
+}
+
 bool isRoot(const QTreeWidgetItem *item) {
     return item && !item->parent();
 }
 QString codeOf(const QTreeWidgetItem *item) {
-    return item->data(0, TdmData::NodeCodeRole).toString();
+    return item->data(0, CodeRole).toString();
 }
 QString nameOf(const QTreeWidgetItem *item) {
-    return item->data(0, TdmData::NodeNameRole).toString();
+    return item->data(0, NameRole).toString();
 }
 QString likeOf(const QTreeWidgetItem *item) {
-    return item->data(0, TdmData::NodeLikeCodeRole).toString();
+    return item->data(0, PathRole).toString();
+}
+
+// The path of a node from the names of the tree: two backslashes, then the names from the top
+// level down joined by backslashes ("\\A\B").
+QString pathOf(const QTreeWidgetItem *item) {
+    QString path;
+    for (const QTreeWidgetItem *n = item; n && n->parent(); n = n->parent())
+        path.prepend(QLatin1Char('\\') + nameOf(n));
+    return QLatin1Char('\\') + path;
 }
 
 // The path new children of item are built on: the root's two backslashes, otherwise the names
 // from the top level down.
 QString basePath(const QTreeWidgetItem *item) {
-    return isRoot(item) ? TreeCodes::rootPath() : TdmData::GetTreePath(item, 1);
+    return isRoot(item) ? TreeCodes::rootPath() : pathOf(item);
 }
 
 QPushButton *commandButton(const QString &name, const QString &text) {
@@ -131,14 +154,37 @@ TFrmTreeCodeMan::TFrmTreeCodeMan(QWidget *parent) : QDialog(parent), m_kind(Tree
 void TFrmTreeCodeMan::ShowTreeCodes(int mode) {
     m_mode = mode == 2 ? 2 : 1;
     setWindowTitle(kRootCaption);
-    TdmData::LoadTreeCodes(tvCodes, kRootCaption, m_kind);
+    loadTree();
     QTreeWidgetItem *root = tvCodes->topLevelItem(0);
-    if (root) {
-        root->setExpanded(true);
-        tvCodes->setCurrentItem(root);
-    }
+    root->setExpanded(true);
+    tvCodes->setCurrentItem(root);
     showImages();
     tvCodes->setFocus();
+}
+
+void TFrmTreeCodeMan::loadTree() {
+    tvCodes->clear();
+    QTreeWidgetItem *root = makeNode(QStringLiteral("000"), kRootCaption, TreeCodes::rootPath());
+    root->setData(0, LevelRole, 0);
+    tvCodes->addTopLevelItem(root);
+    QVector<TreeCodes::Node> nodes;
+    DbError unread;
+    if (!TreeCodes::Nodes(m_kind, &nodes, &unread)) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), unread);
+        return;
+    }
+    QTreeWidgetItem *last = root;
+    for (const TreeCodes::Node &n : std::as_const(nodes)) {
+        QTreeWidgetItem *node = makeNode(n.code, n.name, n.path);
+        // the nearest node read before it whose code is shorter is its parent
+        QTreeWidgetItem *parent = last;
+        while (parent != root && parent->data(0, LevelRole).toInt() >= n.code.size())
+            parent = parent->parent();
+        parent->addChild(node);
+        if (parent == root)
+            node->setExpanded(true);
+        last = node;
+    }
 }
 
 QString TFrmTreeCodeMan::PickTreePath(const QString &path) {
@@ -207,11 +253,7 @@ void TFrmTreeCodeMan::addNode(QTreeWidgetItem *parent, const QString &code, cons
         showNotice(why);
         return;
     }
-    auto *item = new QTreeWidgetItem(QStringList{name});
-    item->setData(0, TdmData::NodeLevelRole, code.size());
-    item->setData(0, TdmData::NodeCodeRole, code);
-    item->setData(0, TdmData::NodeNameRole, name);
-    item->setData(0, TdmData::NodeLikeCodeRole, path);
+    QTreeWidgetItem *item = makeNode(code, name, path);
     parent->addChild(item);
     parent->setExpanded(true);
     tvCodes->setCurrentItem(item);
@@ -228,9 +270,12 @@ void TFrmTreeCodeMan::btnAddSiblingClick() {
         ShowMess(QStringLiteral("不能增加根节点的同类节点，该节点只能增加子节点！"), MsgInfo);
         return;
     }
-    const QString code = TdmData::NextTreeCode(codeOf(node), m_kind, 1);
-    if (code.isEmpty())
+    Notice why;
+    const QString code = TreeCodes::NextCode(codeOf(node), m_kind, 1, &why);
+    if (code.isEmpty()) {
+        showNotice(why);
         return;
+    }
     const QString name = askName(QStringLiteral("添加 ") + codeOf(node) + QLatin1Char(' ') + nameOf(node) +
                                  QStringLiteral(" 同类"));
     if (!name.isEmpty())
@@ -243,9 +288,12 @@ void TFrmTreeCodeMan::btnAddChildClick() {
     QTreeWidgetItem *node = tvCodes->currentItem();
     if (!node)
         return;
-    const QString code = TdmData::NextTreeCode(isRoot(node) ? QString() : codeOf(node), m_kind, 2);
-    if (code.isEmpty())
+    Notice why;
+    const QString code = TreeCodes::NextCode(isRoot(node) ? QString() : codeOf(node), m_kind, 2, &why);
+    if (code.isEmpty()) {
+        showNotice(why);
         return;
+    }
     const QString name = askName(QStringLiteral("添加 ") + codeOf(node) + QLatin1Char(' ') + nameOf(node) +
                                  QStringLiteral(" 子类"));
     if (!name.isEmpty())
@@ -269,7 +317,7 @@ void TFrmTreeCodeMan::btnEditClick() {
     if (name.isEmpty())
         return;
     const QString newPath = TreeCodes::ChildPath(basePath(node->parent()), name);
-    const QString oldPath = TdmData::GetTreePath(node, 1);
+    const QString oldPath = pathOf(node);
     if (newPath == oldPath)
         return; // the same name: nothing to write
     if (TreeCodes::PathTaken(newPath, m_kind, code)) {
@@ -282,13 +330,13 @@ void TFrmTreeCodeMan::btnEditClick() {
         return;
     }
     node->setText(0, name);
-    node->setData(0, TdmData::NodeNameRole, name);
+    node->setData(0, NameRole, name);
     for (QTreeWidgetItemIterator it(tvCodes); *it; ++it) {
         const QString path = likeOf(*it);
         if (!isRoot(*it) && TreeCodes::PathIsUnder(path, oldPath))
-            (*it)->setData(0, TdmData::NodeLikeCodeRole, TreeCodes::RebasePath(path, oldPath, newPath));
+            (*it)->setData(0, PathRole, TreeCodes::RebasePath(path, oldPath, newPath));
     }
-    node->setData(0, TdmData::NodeLikeCodeRole, newPath);
+    node->setData(0, PathRole, newPath);
 }
 
 void TFrmTreeCodeMan::btnDeleteClick() {
@@ -306,7 +354,7 @@ void TFrmTreeCodeMan::btnDeleteClick() {
         node->childCount() == 0
             ? QStringLiteral("真的要删除当前节点 “") + code + nameOf(node) + QStringLiteral("” 吗？")
             : QStringLiteral("此节点包含有子节点，真的要删除所有的子节点吗？");
-    const int users = TreeCodes::EmployeesUnder(TdmData::GetTreePath(node, 1));
+    const int users = TreeCodes::EmployeesUnder(pathOf(node));
     if (users < 0) {
         ShowDbError(QStringLiteral("读取部门的员工人数失败，请检查数据连接... "), Db::lastError());
         return;

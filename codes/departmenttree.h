@@ -13,6 +13,10 @@ class TFrmTreeCodeMan : public QDialog {
 public:
     explicit TFrmTreeCodeMan(QWidget *parent = nullptr);
 
+    // The node data each item of the tree carries in column 0: the length of its code, its code
+    // ("000" for the root), its name and its path.
+    enum NodeRole { LevelRole = Qt::UserRole + 1, CodeRole, NameRole, PathRole };
+
     // Loads the department tree with its root expanded; mode 2 is the picking mode.
     void ShowTreeCodes(int mode);
     // Shows 确定 and 取消 and runs the window modally with the nodes of path selected. The path
@@ -47,6 +51,8 @@ protected:
 
 private:
     QString askName(const QString &caption, const QString &value = QString());
+    // Reads the nodes of the kind into the tree under its root.
+    void loadTree();
     void addNode(QTreeWidgetItem *parent, const QString &code, const QString &name);
     void showImage(QTreeWidgetItem *item);
     void showImages();

@@ -1,9 +1,9 @@
 #include "treecodes.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
+#include "core/sqldialect.h"
 #include "core/transaction.h"
 
 #include <QSqlQuery>
@@ -21,11 +21,8 @@ using Rows = QVector<std::pair<qint64, QString>>;
 
 // The key and text of every row that sql selects (F_ID first, the text second).
 bool readRows(const QString &sql, const QVariantList &binds, Rows *rows) {
-    QSqlQuery q(Database::db());
-    if (!q.prepare(sql))
-        return false;
-    TdmData::BindAll(q, binds);
-    if (!q.exec())
+    QSqlQuery q;
+    if (!Db::run(q, sql, binds))
         return false;
     while (q.next())
         rows->append({q.value(0).toLongLong(), q.value(1).toString()});
@@ -39,7 +36,7 @@ bool rebaseRows(const QString &table, const QString &column, const Rows &rows, c
     for (const auto &[id, path] : rows) {
         if (!PathIsUnder(path, oldPath))
             continue;
-        if (!TdmData::ExecSqlQuiet(sql, {RebasePath(path, oldPath, newPath), id}))
+        if (!Db::exec(sql, {RebasePath(path, oldPath, newPath), id}))
             return false;
     }
     return true;
@@ -88,7 +85,7 @@ bool PathTaken(const QString &path, const QString &kind, const QString &exceptCo
 
 bool AddNode(const QString &code, const QString &name, const QString &path, const QString &kind,
              Notice *why) {
-    if (TdmData::ExecSqlQuiet(
+    if (Db::exec(
             QStringLiteral("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)"),
             {code, name, path, kind}))
         return true;
@@ -118,15 +115,65 @@ bool RenameNode(const QString &code, const QString &kind, const QString &name, c
             return false;
         }
     }
-    if (!TdmData::ExecSqlQuiet(
-            QStringLiteral(
-                "update t_treecode set F_name = ?, F_likecode = ? where F_code = ? and F_flag = ?"),
-            {name, newPath, code, kind}) ||
+    if (!Db::exec(QStringLiteral(
+                      "update t_treecode set F_name = ?, F_likecode = ? where F_code = ? and F_flag = ?"),
+                  {name, newPath, code, kind}) ||
         !t.commit()) {
         *why = Notice::says(kInsertFailed, MsgError);
         return false;
     }
     return true;
+}
+
+bool Nodes(const QString &kind, QVector<Node> *nodes, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_code, F_name, F_likecode from t_treecode where F_flag = ? order by F_code"),
+        {kind}, &rows);
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    nodes->clear();
+    for (const QVariantList &row : std::as_const(rows))
+        nodes->append({row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return true;
+}
+
+QString NextCode(const QString &code, const QString &kind, int mode, Notice *why) {
+    QString prefix = mode == 1 ? code.left(qMax(0, code.size() - 3)) : code;
+    const Db::Lookup l =
+        Db::lookup(QStringLiteral("select max(F_code) from t_treecode where substr(F_code, 1, ?) = ? "
+                                  "and F_flag = ? and %1 <= ?")
+                       .arg(Database::dialect().length(QStringLiteral("F_code"))),
+                   {prefix.size(), prefix, kind, prefix.size() + 3});
+    if (l.failed()) {
+        *why = Notice::dbFailure(kOpFailed, l.error);
+        return QString();
+    }
+    QString top = l.value.toString();
+    if (mode == 1) {
+        if (top.size() > code.size())
+            top = top.left(code.size());
+    } else if (top.size() == code.size()) {
+        top += QStringLiteral("000");
+    }
+    QString suffix;
+    if (top.size() < 3) {
+        prefix.clear();
+    } else {
+        prefix = top.left(top.size() - 3);
+        suffix = top.right(3);
+    }
+    if (suffix.isEmpty())
+        return prefix + QStringLiteral("001"); // prefix is empty here in both modes
+    bool ok = false;
+    const int n = suffix.toInt(&ok);
+    if (!ok || n >= 999) {
+        *why = Notice::says(QStringLiteral("同一级最多只能有999个节点！"), MsgWarning);
+        return QString();
+    }
+    return prefix + QStringLiteral("%1").arg(n + 1, 3, 10, QLatin1Char('0'));
 }
 
 int EmployeesUnder(const QString &path) {

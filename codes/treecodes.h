@@ -2,6 +2,7 @@
 #include "core/notice.h"
 
 #include <QString>
+#include <QVector>
 
 // The statements of the department tree (t_treecode) and of the department paths of employees.
 // They never show a message: a change that fails says why in a Notice for the window to show.
@@ -25,6 +26,21 @@ QString ChildPath(const QString &parentPath, const QString &name);
 bool PathIsUnder(const QString &path, const QString &base);
 // path (under oldBase) with its leading oldBase replaced by newBase.
 QString RebasePath(const QString &path, const QString &oldBase, const QString &newBase);
+
+// A stored node: its code (three digits per level, "001002" is the second child of "001"), its
+// name and its path.
+struct Node {
+    QString code;
+    QString name;
+    QString path;
+};
+// The nodes of kind in code order (so that every node follows its parent); false with *error
+// when they cannot be read.
+bool Nodes(const QString &kind, QVector<Node> *nodes, DbError *error);
+// The code for a new node of kind: mode 1 a sibling of the node code, mode 2 a child of it (of
+// the root when code is empty). Empty, with *why saying so, when that level already holds code
+// 999 or the codes cannot be read.
+QString NextCode(const QString &code, const QString &kind, int mode, Notice *why);
 
 // Empty when name may name a node; otherwise the message that refuses it.
 QString CheckNodeName(const QString &name);

@@ -1,6 +1,5 @@
 #include "autobackup.h"
 
-#include "dataservices.h"
 #include "dbmaint.h"
 #include "messages.h"
 
@@ -13,9 +12,26 @@
 
 namespace TdmData {
 
+QString backupFolder(DbError *error) {
+    const Db::Lookup l = Db::lookup(QStringLiteral("select F_BakPath from SysInfo"));
+    if (l.failed() && error)
+        *error = l.error;
+    return l.value.toString().trimmed();
+}
+
+Db::Result saveBackupFolder(const QString &folder) {
+    return Db::exec(QStringLiteral("update SysInfo set F_BakPath = ?"), {folder});
+}
+
 DailyBackup makeDailyBackup(const QDate &today, bool createFolder, QString *target, QString *error,
                             const std::function<void()> &waiting) {
-    const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
+    DbError unread;
+    const QString folder = backupFolder(&unread);
+    if (unread.isError()) {
+        if (error)
+            *error = unread.databaseText;
+        return DailyBackup::Failed;
+    }
     if (folder.isEmpty())
         return DailyBackup::NoFolder;
     QDir dir(folder);
@@ -58,7 +74,7 @@ bool WithProgressWindow(const QString &text, QWidget *parent,
 }
 
 void AutoBackup(const QDate &today, QWidget *parent) {
-    const QString folder = LookupStr(QStringLiteral("select f_BakPath from SysInfo")).trimmed();
+    const QString folder = backupFolder();
     QString target, error;
     DailyBackup result = DailyBackup::Failed;
     auto run = [&](bool create) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "dbaccess.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -7,6 +9,12 @@ class QWidget;
 
 // The automatic daily backup, and the progress window that long copies show.
 namespace TdmData {
+
+// The backup folder of the company settings (SysInfo's F_BakPath), trimmed; empty when none is
+// set. *error (when given) receives why it could not be read (the folder is empty then).
+QString backupFolder(DbError *error = nullptr);
+// Stores folder as the backup folder of the company settings.
+Db::Result saveBackupFolder(const QString &folder);
 // Runs the automatic backup to the folder of SysInfo.f_BakPath: one file "dp<yyyyMMdd>.back"
 // per day, a consistent copy of the open database, keeping the newest day files
 // (DbMaint::backupsToKeep). today is the date to name the file by. A copy that lasts more than a

@@ -76,7 +76,7 @@ bool moneySums(QSqlDatabase &db, const TableInfo &t, QList<qint64> *tenThousandt
         return false;
     }
     for (int i = 0; i < t.moneyColumns.size(); ++i)
-        tenThousandths->append(std::llround(RoundMoney(q.value(i).toDouble()) * 10000.0));
+        tenThousandths->append(Money::fromVariant(q.value(i)).value_or(Money()).units());
     return true;
 }
 

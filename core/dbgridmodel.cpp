@@ -607,7 +607,7 @@ QString DBGridModel::formatValue(const QVariant &v, const QString &format) {
             return v.toString();
         }
         if (isNumericValue(v))
-            return FormatFloat(format, v.toDouble());
+            return FormatStored(format, v);
         return v.toString();
     }
     switch (v.typeId()) {
@@ -792,15 +792,17 @@ QVariant DBGridModel::footerValue(int column) const {
 }
 
 QString DBGridModel::footerText(int column) const {
-    const QVariant v = footerValue(column);
-    if (v.isNull())
+    if (column < 0 || column >= m_columns.size())
         return QString();
-    if (m_columns.at(column).footerType == FooterKind::StaticText)
-        return v.toString();
-    const QString fmt = m_columns.at(column).displayFormat;
-    if (fmt.isEmpty() || isDateFormat(fmt))
-        return FormatFloat(QStringLiteral("0.####"), v.toDouble());
-    return FormatFloat(fmt, v.toDouble());
+    const GridColumn &c = m_columns.at(column);
+    if (c.footerType == FooterKind::StaticText)
+        return c.footerValue;
+    if (c.footerType != FooterKind::Sum)
+        return QString();
+    const int f = fieldIndex(c.field);
+    const Money sum = m_open && f >= 0 ? sumOfField(f) : Money();
+    const QString fmt = c.displayFormat;
+    return FormatMoney(fmt.isEmpty() || isDateFormat(fmt) ? QStringLiteral("0.####") : fmt, sum);
 }
 
 // --- sorting ---------------------------------------------------------------------------------
@@ -937,6 +939,19 @@ bool DBGridModel::convertTyped(int f, int column, const QVariant &typed, QVarian
     }
     if (column >= 0 && kind == ColumnType::YesNo) {
         *out = typed.toBool() ? 1 : 0;
+        return true;
+    }
+    if (column >= 0 && kind == ColumnType::Money) {
+        // an amount as typed ("￥1,234.5"), rounded once to the column's four places; the cell
+        // holds it as the database gives it back
+        const QString t = typed.toString().trimmed();
+        const std::optional<Money> m = t.isEmpty() ? Money() : Money::fromVariant(typed);
+        const std::optional<Money> amount = m ? m : Money::parse(t);
+        if (!amount) {
+            ShowMess(QStringLiteral("“%1”不是有效的数值，请重新输入！").arg(typed.toString()), MsgWarning);
+            return false;
+        }
+        *out = amount->toSqlValue().toDouble();
         return true;
     }
     const int declared = m_fieldTypes.value(f);

@@ -107,7 +107,7 @@ void FormBinding::load(const TableRow &row) const {
             static_cast<QCheckBox *>(b.widget)->setChecked(v.toBool());
             break;
         case Kind::Money:
-            static_cast<QLineEdit *>(b.widget)->setText(FormatFloat(b.format, v.toDouble()));
+            static_cast<QLineEdit *>(b.widget)->setText(FormatStored(b.format, v));
             break;
         case Kind::Choice:
             (v.toString() == b.firstText ? static_cast<QRadioButton *>(b.widget) : b.second)
@@ -253,12 +253,4 @@ std::optional<Money> FormBinding::parseAmount(const QString &text) {
     if (text.trimmed().isEmpty())
         return Money();
     return Money::parse(text);
-}
-
-bool FormBinding::parseMoney(const QString &text, double *value) {
-    const std::optional<Money> m = parseAmount(text);
-    if (!m)
-        return false;
-    *value = m->toString().toDouble();
-    return true;
 }

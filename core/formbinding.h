@@ -51,7 +51,7 @@ public:
     // Shows the values of the bound columns the row holds.
     void load(const TableRow &row) const;
     // Sets every bound column of row from its control. A money box that holds no number gives 0
-    // (validate it first with parseMoney).
+    // (validate it first with parseAmount).
     void read(TableRow *row) const;
     // Empties the enabled controls: no text, unticked dates (today in a date box without tick
     // box) and boxes, choices and flags at their default. A disabled control keeps its value.
@@ -75,8 +75,6 @@ public:
     // The amount of money text ("￥1,234.5" gives 1234.5; blank gives 0); nullopt when it is no
     // amount (Money::parse).
     static std::optional<Money> parseAmount(const QString &text);
-    // The same as a number; false when it is no amount.
-    static bool parseMoney(const QString &text, double *value);
 
 private:
     enum class Kind { Line, Combo, Memo, Date, YesNo, Money, Choice, Flag };

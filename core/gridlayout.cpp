@@ -3,7 +3,6 @@
 #include "dberror.h"
 
 #include "database.h"
-#include "dataservices.h"
 #include "dbgrid.h"
 #include "gridtools.h"
 #include "transaction.h"
@@ -116,10 +115,13 @@ bool SaveGridLayout(DBGridEh *grid, const QString &gridName) {
         const int footer = c.footerType == FooterKind::StaticText ? 1
                            : c.footerType == FooterKind::Sum      ? 2
                                                                   : 0;
-        if (!TdmData::ExecSql(sql, {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i,
-                                    grid->columnAlignment(i), c.displayFormat, c.footerValue, footer,
-                                    gridName, c.field.trimmed()}))
+        const Db::Result r = Db::exec(sql, {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i,
+                                            grid->columnAlignment(i), c.displayFormat, c.footerValue, footer,
+                                            gridName, c.field.trimmed()});
+        if (!r.ok) {
+            ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), r.error);
             return false; // the guard rolls every column back
+        }
     }
     if (!t.commit()) {
         ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), Db::lastError());

@@ -2,7 +2,8 @@
 #include "waitcursor.h"
 
 #include "database.h"
-#include "dataservices.h"
+#include "dbaccess.h"
+#include "dberror.h"
 #include "dbgrid.h"
 #include "editdialog.h"
 #include "enternavigation.h"
@@ -290,7 +291,7 @@ qint64 TListWindow::keyAtRow(int row) const {
     if (sql.isEmpty())
         return -1;
     QSqlQuery q(Database::db());
-    if (!TdmData::RunQuery(q, sql + QStringLiteral(" limit 1 offset ?"), model->binds() << row) || !q.next())
+    if (!Db::run(q, sql + QStringLiteral(" limit 1 offset ?"), model->binds() << row).ok || !q.next())
         return -1;
     const int field = q.record().indexOf(m_keyField);
     return field < 0 || q.value(field).isNull() ? -1 : q.value(field).toLongLong();
@@ -362,7 +363,10 @@ bool TListWindow::deleteRecord() {
     const qint64 id = currentId();
     if (recordTable().isEmpty() || id < 0)
         return false;
-    return TdmData::DeleteById(recordTable(), id);
+    const Db::Result r = Db::exec(QStringLiteral("delete from %1 where F_ID = ?").arg(recordTable()), {id});
+    if (!r.ok)
+        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), r.error);
+    return r.ok;
 }
 
 void TListWindow::deleteCurrent() {

@@ -7,29 +7,27 @@
 
 namespace {
 
-// Decimal digits of |value| rounded to places decimals: integer part and fraction text.
-// mode 0 rounds half away from zero, mode 1 half to even.
-void roundDecimal(double value, int places, int mode, QString *intPart, QString *fracPart) {
-    QString text = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    int dot = text.indexOf(QLatin1Char('.'));
+// The digits of a number without its sign, as plain decimal text ("1234.5"): a double by its
+// shortest decimal text, never its binary expansion.
+QString magnitudeText(double value) {
+    return QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+}
+QString magnitudeText(const Decimal &value) {
+    QString text = value.toString();
+    if (text.startsWith(QLatin1Char('-')))
+        text.remove(0, 1);
+    return text;
+}
+
+// The digits of a magnitude (plain decimal text) rounded half away from zero to places
+// decimals: integer part and fraction text.
+void roundDecimal(const QString &text, int places, QString *intPart, QString *fracPart) {
+    const int dot = text.indexOf(QLatin1Char('.'));
     QString ip = dot < 0 ? text : text.left(dot);
     QString fp = dot < 0 ? QString() : text.mid(dot + 1);
     if (fp.size() > places) {
-        const QString rest = fp.mid(places);
+        const bool up = fp.at(places) >= QLatin1Char('5');
         fp.truncate(places);
-        bool up = rest.at(0) > QLatin1Char('5');
-        if (rest.at(0) == QLatin1Char('5')) {
-            bool beyond = false;
-            for (int i = 1; i < rest.size(); ++i)
-                if (rest.at(i) != QLatin1Char('0'))
-                    beyond = true;
-            if (mode == 0 || beyond) {
-                up = true;
-            } else {
-                const QChar last = fp.isEmpty() ? (ip.isEmpty() ? QLatin1Char('0') : ip.back()) : fp.back();
-                up = (last.digitValue() % 2) == 1;
-            }
-        }
         if (up) {
             QString digits = ip + fp;
             int i = digits.size() - 1;
@@ -56,36 +54,54 @@ void roundDecimal(double value, int places, int mode, QString *intPart, QString 
     *fracPart = fp;
 }
 
-double toDouble(bool negative, const QString &ip, const QString &fp) {
-    const double v = (ip + QLatin1Char('.') + (fp.isEmpty() ? QStringLiteral("0") : fp)).toDouble();
-    return negative && v != 0 ? -v : v;
+// The number whose magnitude is text (negative when negative) by a pattern: see FormatFloat.
+QString formatMagnitude(const QString &pattern, const QString &text, bool negative) {
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPat = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPat = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const bool thousands = intPat.contains(QLatin1Char(','));
+    const int minInt = intPat.count(QLatin1Char('0'));
+    const int minFrac = fracPat.count(QLatin1Char('0'));
+    const int maxFrac = minFrac + fracPat.count(QLatin1Char('#'));
+    QString ip, fp;
+    roundDecimal(text, maxFrac, &ip, &fp);
+    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
+        fp.chop(1);
+    while (ip.size() > 1 && ip.startsWith(QLatin1Char('0')))
+        ip.remove(0, 1);
+    if (ip == QLatin1String("0") && minInt == 0)
+        ip.clear();
+    while (ip.size() < minInt)
+        ip.prepend(QLatin1Char('0'));
+    if (thousands)
+        for (int i = ip.size() - 3; i > 0; i -= 3)
+            ip.insert(i, QLatin1Char(','));
+    QString out = ip;
+    if (!fp.isEmpty())
+        out += QLatin1Char('.') + fp;
+    const bool zero =
+        (ip.isEmpty() || ip.count(QLatin1Char('0')) + ip.count(QLatin1Char(',')) == ip.size()) &&
+        fp.count(QLatin1Char('0')) == fp.size();
+    if (negative && !zero)
+        out.prepend(QLatin1Char('-'));
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    return out;
 }
 
 } // namespace
 
-double RoundHalfUp(double value, int places) {
-    QString ip, fp;
-    roundDecimal(value, places, 0, &ip, &fp);
-    return toDouble(value < 0, ip, fp);
-}
-
-double RoundMoney(double value) {
-    QString ip, fp;
-    roundDecimal(value, 4, 1, &ip, &fp);
-    return toDouble(value < 0, ip, fp);
-}
-
-QString MoneyMinToBig(double amount) {
+QString MoneyMinToBig(Money amount) {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
     static const QStringList units = {QStringLiteral("分"), QStringLiteral("角"), QStringLiteral("元"),
                                       QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("千"),
                                       QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"),
                                       QStringLiteral("千"), QStringLiteral("亿"), QStringLiteral("十"),
                                       QStringLiteral("佰"), QStringLiteral("千")};
-    if (!std::isfinite(amount))
+    if (!amount.isValid())
         return QString();
     QString ip, fp;
-    roundDecimal(amount, 2, 0, &ip, &fp);
+    roundDecimal(magnitudeText(amount.toDecimal()), 2, &ip, &fp);
     const QString text = ip + fp; // digits without the point
     if (ip.size() > 12)
         return QString(); // 10^12 and more cannot be written with these units
@@ -123,35 +139,23 @@ void BuildNumberFormats() {
 }
 
 QString FormatFloat(const QString &pattern, double value) {
-    const int dot = pattern.indexOf(QLatin1Char('.'));
-    const QString intPat = dot < 0 ? pattern : pattern.left(dot);
-    const QString fracPat = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const bool thousands = intPat.contains(QLatin1Char(','));
-    const int minInt = intPat.count(QLatin1Char('0'));
-    const int minFrac = fracPat.count(QLatin1Char('0'));
-    const int maxFrac = minFrac + fracPat.count(QLatin1Char('#'));
-    QString ip, fp;
-    roundDecimal(value, maxFrac, 0, &ip, &fp);
-    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
-        fp.chop(1);
-    while (ip.size() > 1 && ip.startsWith(QLatin1Char('0')))
-        ip.remove(0, 1);
-    if (ip == QLatin1String("0") && minInt == 0)
-        ip.clear();
-    while (ip.size() < minInt)
-        ip.prepend(QLatin1Char('0'));
-    if (thousands)
-        for (int i = ip.size() - 3; i > 0; i -= 3)
-            ip.insert(i, QLatin1Char(','));
-    QString out = ip;
-    if (!fp.isEmpty())
-        out += QLatin1Char('.') + fp;
-    const bool zero =
-        (ip.isEmpty() || ip.count(QLatin1Char('0')) + ip.count(QLatin1Char(',')) == ip.size()) &&
-        fp.count(QLatin1Char('0')) == fp.size();
-    if (value < 0 && !zero)
-        out.prepend(QLatin1Char('-'));
-    if (out.isEmpty())
-        out = QStringLiteral("0");
-    return out;
+    if (!std::isfinite(value))
+        return QString();
+    return formatMagnitude(pattern, magnitudeText(value), value < 0);
+}
+
+QString FormatDecimal(const QString &pattern, const Decimal &value) {
+    return formatMagnitude(pattern, magnitudeText(value), value.sign() < 0);
+}
+
+QString FormatMoney(const QString &pattern, Money amount) {
+    return amount.isValid() ? FormatDecimal(pattern, amount.toDecimal()) : QString();
+}
+
+QString FormatStored(const QString &pattern, const QVariant &value) {
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+        if (const auto exact = Decimal::fromText(value.toString().trimmed()))
+            return FormatDecimal(pattern, *exact);
+    }
+    return FormatFloat(pattern, value.toDouble());
 }

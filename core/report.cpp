@@ -29,6 +29,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QLocale>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -67,11 +68,8 @@ std::string key(const QString &name) {
     return name.toLower().toStdString();
 }
 
-// Shortest text of a number: at most six decimals, no trailing zeros.
-QString numberText(double v) {
-    if (!std::isfinite(v))
-        return QString();
-    QString s = QString::number(v, 'f', 6);
+// Plain decimal text without the zeros that end its fraction ("12.50" is "12.5", "-0.000" is "0").
+QString plainText(QString s) {
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))
             s.chop(1);
@@ -81,6 +79,11 @@ QString numberText(double v) {
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
     return s;
+}
+
+// Shortest text of a number: at most six decimals, no trailing zeros.
+QString numberText(double v) {
+    return std::isfinite(v) ? plainText(QString::number(v, 'f', 6)) : QString();
 }
 
 // Field and variable values: empty text is "false" so that a section over it is skipped.
@@ -190,17 +193,23 @@ mu::data textFunction(std::function<QString(const QString &)> fn) {
     }});
 }
 
-// A number written by a template ("1,234.50") or nothing when the text is not one.
-std::optional<double> parseNumber(const QString &text) {
+// A number written by a template ("1,234.50", "-7", "1e-3"), exactly as written; nothing when the
+// text is not one.
+std::optional<Decimal> parseNumber(const QString &text) {
+    const QString plain = QString(text).remove(QLatin1Char(','));
+    if (const auto exact = Decimal::fromText(plain))
+        return exact;
     bool ok = false;
-    const double v = QString(text).remove(QLatin1Char(',')).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    const double v = plain.toDouble(&ok); // a number in exponent form
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return Decimal::fromText(QString::number(v, 'f', QLocale::FloatingPointShortest));
 }
 
 mu::data formatFunction(const QString &pattern) {
     return textFunction([pattern](const QString &s) {
         const auto v = parseNumber(s);
-        return v ? FormatFloat(pattern, *v) : s;
+        return v ? FormatDecimal(pattern, *v) : s;
     });
 }
 
@@ -278,7 +287,7 @@ mu::data buildRoot(const ReportData &data, RenderState *state) {
 
     root["moneymintobig"] = textFunction([](const QString &s) {
         const auto v = parseNumber(s);
-        return v ? MoneyMinToBig(*v) : s;
+        return v ? MoneyMinToBig(v->toMoney()) : s;
     });
     root["fmttotal"] = formatFunction(session().FmtTotal);
     root["fmtprice"] = formatFunction(session().FmtPrice);
@@ -297,10 +306,10 @@ mu::data buildRoot(const ReportData &data, RenderState *state) {
                 state->error = QStringLiteral("Sum：数据集 %1 没有字段 %2").arg(set->name, field);
             return QString();
         }
-        double total = 0;
+        Money total;
         for (const QVariantList &row : set->rows)
-            total += row.value(idx).toDouble();
-        return numberText(RoundMoney(total));
+            total += Money::fromVariant(row.value(idx)).value_or(Money());
+        return plainText(total.toString(4));
     });
     root["count"] = textFunction([state](const QString &s) {
         const ReportDataSet *set = setOrMain(state, s);

@@ -3,7 +3,6 @@
 #include "dbaccess.h"
 
 #include "database.h"
-#include "dataservices.h"
 #include "emptydate.h"
 #include "money.h"
 #include "sqldialect.h"
@@ -130,12 +129,9 @@ QVariant TableDesc::rowValue(ColumnType type, const QVariant &value) {
     case ColumnType::Integer:
         return value.toLongLong();
     case ColumnType::Money:
-        // an amount given as exact decimal text (Money::toSqlValue) stays exact text
-        if (value.typeId() == QMetaType::QString) {
-            const std::optional<Money> m = Money::fromVariant(value);
-            return m ? m->toSqlValue() : QVariant(0.0);
-        }
-        return value.toDouble();
+        // the amount as its exact decimal text (Money::toSqlValue), a number read from the
+        // database by its shortest decimal text; no value or no amount holds 0
+        return Money::fromVariant(value).value_or(Money()).toSqlValue();
     case ColumnType::Date:
         if (value.typeId() == QMetaType::QDate)
             return EmptyDate::isEmpty(value.toDate()) ? QDate() : value.toDate();
@@ -233,11 +229,10 @@ QVariant TableRow::value(const QString &column) const {
 namespace {
 
 bool runPart(QSqlQuery &q, const SqlPart &part, QString *error) {
-    if (TdmData::RunQuery(q, part.sql, part.binds))
-        return true;
-    if (error)
-        *error = q.lastError().text();
-    return false;
+    const Db::Result r = Db::run(q, part.sql, part.binds);
+    if (!r.ok && error)
+        *error = r.error.databaseText;
+    return r.ok;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include "money.h"
 #include "sqlpart.h"
 
 #include <QByteArray>
@@ -22,8 +23,8 @@ class TableRow;
 enum class ColumnType {
     Text,    // QString, stored as is (no value becomes empty text)
     Integer, // qint64
-    Money,   // double, stored rounded to four places, half to even; an amount given as decimal
-             // text (Money::toSqlValue) is held and bound as that exact text
+    Money,   // the amount's exact decimal text with four places (Money::toSqlValue), rounded
+             // half to even from what was given, and bound as that text
     Date,    // QDate, null for no date; stored as "yyyy-MM-dd" or the empty date (EmptyDate)
     YesNo,   // bool, stored as 1 or 0
     Memo,    // long QString, stored as is
@@ -110,7 +111,7 @@ public:
     QVariant value(const QString &column) const;
     QString text(const QString &column) const { return value(column).toString(); }
     qint64 integer(const QString &column) const { return value(column).toLongLong(); }
-    double money(const QString &column) const { return value(column).toDouble(); }
+    Money money(const QString &column) const { return Money::fromVariant(value(column)).value_or(Money()); }
     QDate date(const QString &column) const { return value(column).toDate(); }
     bool yesNo(const QString &column) const { return value(column).toBool(); }
     QByteArray blob(const QString &column) const { return value(column).toByteArray(); }

@@ -4,7 +4,7 @@
 
 #include "core/autobackup.h"
 #include "core/configini.h"
-#include "core/dataservices.h"
+#include "core/dberror.h"
 #include "core/dbmaint.h"
 #include "core/enternavigation.h"
 #include "core/messages.h"
@@ -156,7 +156,10 @@ TFrmDataBack::TFrmDataBack(QWidget *parent) : QDialog(parent) {
 }
 
 void TFrmDataBack::load() {
-    edtPath->setText(TdmData::LookupStr(QStringLiteral("select F_BakPath from SysInfo")));
+    DbError unread;
+    edtPath->setText(TdmData::backupFolder(&unread));
+    if (unread.isError())
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), unread);
     const int mode = configIni().readInteger(QStringLiteral("config"), QStringLiteral("ibak"), 0);
     if (QAbstractButton *b = rgBackup->button(mode >= 0 && mode <= 3 ? mode : 0))
         b->setChecked(true);
@@ -186,8 +189,10 @@ void TFrmDataBack::saveSettings() {
         ShowMess(QStringLiteral("无法写入配置文件 config.ini，设置没有保存。"), MsgError);
         return;
     }
-    if (!TdmData::ExecSql(QStringLiteral("update SysInfo set F_BakPath = ?"), {folder}))
+    if (const Db::Result r = TdmData::saveBackupFolder(folder); !r.ok) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), r.error);
         return;
+    }
     ShowMess(QStringLiteral("当前软件设置更改成功！"), MsgInfo);
 }
 

@@ -83,18 +83,19 @@ const ActionInfo *findAction(const QString &code) {
     return nullptr;
 }
 
-QSet<QString> permittedActions(const QString &operCode, const QString &partCode) {
+QSet<QString> permittedActions(const QString &operCode, const QString &partCode, DbError *error) {
     QSet<QString> out;
     if (operCode.trimmed() == QLatin1String("000")) {
         for (const ActionInfo &a : actionCatalog())
             out.insert(a.code);
         return out;
     }
-    QSqlQuery q(Database::db());
-    q.prepare(QStringLiteral("select F_LmtCode from PartLimit where F_PartCode = ?"));
-    q.addBindValue(Db::bindValue(partCode));
-    if (!q.exec()) {
-        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
+    QSqlQuery q;
+    const Db::Result r =
+        Db::run(q, QStringLiteral("select F_LmtCode from PartLimit where F_PartCode = ?"), {partCode});
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
         return out;
     }
     while (q.next())

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+struct DbError;
+
 // One command of the main window: a three-digit action code whose first digit names its menu.
 struct ActionInfo {
     QString code;
@@ -16,7 +18,7 @@ const QVector<ActionInfo> &actionCatalog();
 // The catalogue entry of code, or nullptr.
 const ActionInfo *findAction(const QString &code);
 // The action codes the operator may use: all for the super user "000", otherwise those of the
-// role's PartLimit rows.
-QSet<QString> permittedActions(const QString &operCode, const QString &partCode);
+// role's PartLimit rows. None, with *error (when given) saying why, when they cannot be read.
+QSet<QString> permittedActions(const QString &operCode, const QString &partCode, DbError *error = nullptr);
 // The top-level menus that keep at least one visible action.
 QSet<QString> visibleMenus(const QSet<QString> &visibleActions);

@@ -3,6 +3,7 @@
 #include "checklistbox.h"
 #include "opermanager.h"
 
+#include "core/dberror.h"
 #include "core/deptrestriction.h"
 #include "core/enternavigation.h"
 #include "core/messages.h"
@@ -18,7 +19,10 @@ TDLGselectDeptSTR::TDLGselectDeptSTR(QWidget *parent)
       m_cancel(new QPushButton(QStringLiteral("取消"), this)) {
     setWindowTitle(QStringLiteral("部门选择 "));
     m_list->setObjectName(QStringLiteral("lstDept"));
-    m_list->setNames(departmentChoices());
+    DbError unread;
+    m_list->setNames(departmentChoices(&unread));
+    if (unread.isError())
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), unread);
     for (QPushButton *b : {m_ok, m_cancel}) {
         b->setAutoDefault(false);
         b->setDefault(false);

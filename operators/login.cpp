@@ -4,6 +4,7 @@
 #include "loginwindow.h"
 #include "passwordchange.h"
 
+#include "core/dberror.h"
 #include "core/messages.h"
 #include "core/session.h"
 
@@ -32,6 +33,9 @@ void SetLimits(LoginHost *host) {
     if (!host)
         return;
     const Session &s = session();
-    host->applyActions(permittedActions(s.CurOperCode, s.CurPartCode));
+    DbError unread;
+    host->applyActions(permittedActions(s.CurOperCode, s.CurPartCode, &unread));
+    if (unread.isError())
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), unread);
     host->showOperator(s.CurOperName);
 }

@@ -3,7 +3,9 @@
 #include "sessionload.h"
 
 #include "core/configini.h"
+#include "core/dbaccess.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/windowplacement.h"
 
 #include <QCloseEvent>
@@ -95,21 +97,28 @@ void TfrmOperLogin::btnOkClick() {
         ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgInfo);
         edtOperCode->setFocus();
         return;
+    case LoginVerdict::Unreadable:
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
+        return;
     case LoginVerdict::WrongPassword:
         failed(false);
         return;
     case LoginVerdict::Disabled:
         failed(true);
         return;
-    case LoginVerdict::Ok:
-        if (!loadSession(edtOperCode->text(), edtOperName->text()))
+    case LoginVerdict::Ok: {
+        Notice said;
+        if (!loadSession(edtOperCode->text(), edtOperName->text(), true, &said)) {
+            showNotice(said);
             return;
+        }
         // an older hash is replaced now that the password is known; a failure is no reason
         // to refuse the login, the next login tries again
         refreshPasswordHash(edtOperCode->text(), edtPassWord->text());
         m_emptyPassword = edtPassWord->text().isEmpty();
         finish(QDialog::Accepted);
         return;
+    }
     }
 }
 

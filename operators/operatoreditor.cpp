@@ -84,24 +84,27 @@ TFrmLimitGl::TFrmLimitGl(Kind kind, const QString &code, bool editing, QWidget *
     connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
     new DialogKeyFilter(this, nullptr);
 
+    DbError unread;
     if (oper)
-        cbbPart->addItems(roleChoices());
+        cbbPart->addItems(roleChoices(&unread));
     else
-        lstLimits->setNames(rightNames());
+        lstLimits->setNames(rightNames(&unread));
 
     if (!editing) {
         clearForNew();
     } else if (oper) {
         OperatorData d;
-        m_loaded = loadOperator(code, &d);
+        m_loaded = !unread.isError() && loadOperator(code, &d, &unread);
         if (m_loaded)
             loadOperatorForm(d);
     } else {
         RoleData d;
-        m_loaded = loadRole(code, &d);
+        m_loaded = !unread.isError() && loadRole(code, &d, &unread);
         if (m_loaded)
             loadRoleForm(d);
     }
+    if (unread.isError())
+        ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), unread);
 
     resize(560, 460);
     DispFormPos(this, PlaceDialog);

@@ -2,7 +2,6 @@
 #include "core/chineseorder.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -18,7 +17,7 @@ const QString kSaveFailed = QStringLiteral("保存失败，请检测数据库连
 
 // Runs sql with binds on the program's connection without a message.
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds = {}) {
-    return TdmData::RunQuery(q, sql, binds);
+    return Db::run(q, sql, binds).ok;
 }
 
 // The first field of the first row (an invalid value when there is none); false on failure.
@@ -30,12 +29,17 @@ bool lookup(const QString &sql, const QVariantList &binds, QVariant *out) {
     return true;
 }
 
-// The first column of every row whose trimmed text is not empty.
-QStringList column(const QString &sql, const QVariantList &binds = {}) {
+// The first column of every row whose trimmed text is not empty; nothing, with *error (when
+// given) saying why, when it cannot be read.
+QStringList column(const QString &sql, const QVariantList &binds = {}, DbError *error = nullptr) {
     QSqlQuery q;
     QStringList out;
-    if (!TdmData::OpenSql(sql, q, binds))
+    const Db::Result r = Db::run(q, sql, binds);
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
         return out;
+    }
     while (q.next()) {
         const QString s = q.value(0).toString();
         if (!s.trimmed().isEmpty())
@@ -89,29 +93,33 @@ bool listRoles(QList<RoleLine> *lines, Notice *said) {
     return true;
 }
 
-QStringList rightNames() {
-    return column(QStringLiteral("select F_Name from Limits where F_Flag = 1 order by F_Code"));
+QStringList rightNames(DbError *error) {
+    return column(QStringLiteral("select F_Name from Limits where F_Flag = 1 order by F_Code"), {}, error);
 }
 
-QStringList roleChoices() {
-    return column(QStringLiteral("select F_Name from PartList where F_Flag = 0 order by F_Code"));
+QStringList roleChoices(DbError *error) {
+    return column(QStringLiteral("select F_Name from PartList where F_Flag = 0 order by F_Code"), {}, error);
 }
 
-QStringList departmentChoices() {
+QStringList departmentChoices(DbError *error) {
     QStringList names =
-        column(QStringLiteral("select F_Name from t_code where F_type = 'dept' order by F_ID"));
+        column(QStringLiteral("select F_Name from t_code where F_type = 'dept' order by F_ID"), {}, error);
     names.removeDuplicates();
     return ChineseOrder::sorted(names);
 }
 
-bool loadOperator(const QString &code, OperatorData *out) {
+bool loadOperator(const QString &code, OperatorData *out, DbError *error) {
     QSqlQuery q;
-    if (!TdmData::OpenSql(QStringLiteral("select O.F_ID, O.F_Code, O.F_Name, O.F_Mem, O.F_Flag, O.F_new, "
-                                         "O.F_edit, O.F_del, O.F_check, O.F_set, O.F_deptFlag, O.F_deptQX, "
-                                         "P.F_Name as P_Name from OperList as O left join PartList as P "
-                                         "on O.F_PartCode = P.F_Code where O.F_Code = ?"),
-                          q, {code.trimmed()}) ||
-        !q.next())
+    const Db::Result r =
+        Db::run(q,
+                QStringLiteral("select O.F_ID, O.F_Code, O.F_Name, O.F_Mem, O.F_Flag, O.F_new, "
+                               "O.F_edit, O.F_del, O.F_check, O.F_set, O.F_deptFlag, O.F_deptQX, "
+                               "P.F_Name as P_Name from OperList as O left join PartList as P "
+                               "on O.F_PartCode = P.F_Code where O.F_Code = ?"),
+                {code.trimmed()});
+    if (!r.ok && error)
+        *error = r.error;
+    if (!r.ok || !q.next())
         return false;
     OperatorData d;
     d.id = q.value(0).toLongLong();
@@ -131,12 +139,14 @@ bool loadOperator(const QString &code, OperatorData *out) {
     return true;
 }
 
-bool loadRole(const QString &code, RoleData *out) {
+bool loadRole(const QString &code, RoleData *out, DbError *error) {
     QSqlQuery q;
-    if (!TdmData::OpenSql(
-            QStringLiteral("select F_ID, F_Code, F_Name, F_Mem, F_Flag from PartList where F_Code = ?"), q,
-            {code.trimmed()}) ||
-        !q.next())
+    const Db::Result r = Db::run(
+        q, QStringLiteral("select F_ID, F_Code, F_Name, F_Mem, F_Flag from PartList where F_Code = ?"),
+        {code.trimmed()});
+    if (!r.ok && error)
+        *error = r.error;
+    if (!r.ok || !q.next())
         return false;
     RoleData d;
     d.id = q.value(0).toLongLong();
@@ -147,7 +157,9 @@ bool loadRole(const QString &code, RoleData *out) {
     d.rights =
         column(QStringLiteral("select L.F_Name from PartLimit as P left join Limits as L on P.F_LmtCode = "
                               "L.F_Code where (P.F_PartCode = ?) and (L.F_Flag = 1) order by L.F_Code"),
-               {d.code});
+               {d.code}, error);
+    if (error && error->isError())
+        return false;
     d.rights.removeDuplicates();
     *out = d;
     return true;

@@ -5,9 +5,10 @@
 // The code of the built-in super user, which can be neither edited nor deleted.
 inline const QString kSuperUserCode = QStringLiteral("000");
 
-// One operator as the editor shows and saves it.
+struct DbError;
 struct Notice;
 
+// One operator as the editor shows and saves it.
 struct OperatorData {
     qint64 id = -1; // OperList.F_ID; -1 for a new operator
     QString code;
@@ -77,17 +78,20 @@ bool listOperators(QList<OperatorLine> *lines, Notice *said);
 bool listRoles(QList<RoleLine> *lines, Notice *said);
 
 // The display names of the rights offered (Limits rows that are switched on), in code order.
-QStringList rightNames();
+// Each of these lists is empty, with *error (when given) saying why, when it cannot be read.
+QStringList rightNames(DbError *error = nullptr);
 // The names of the roles an operator may be given (roles not marked "角色禁用").
-QStringList roleChoices();
+QStringList roleChoices(DbError *error = nullptr);
 // The department names offered by the department picker, in Chinese order (ChineseOrder).
-QStringList departmentChoices();
+QStringList departmentChoices(DbError *error = nullptr);
 
 // Reads the operator with the trimmed code; its password stays empty (the stored hash is never
-// shown). False when there is no such operator or it could not be read.
-bool loadOperator(const QString &code, OperatorData *out);
-// Reads the role with the trimmed code and the switched-on rights it holds.
-bool loadRole(const QString &code, RoleData *out);
+// shown). False when there is no such operator or it could not be read (*error, when given, then
+// says why).
+bool loadOperator(const QString &code, OperatorData *out, DbError *error = nullptr);
+// Reads the role with the trimmed code and the switched-on rights it holds; false as
+// loadOperator.
+bool loadRole(const QString &code, RoleData *out, DbError *error = nullptr);
 
 // Checks and writes an operator in one transaction: code, name and description trimmed, the
 // password (untrimmed) as an Argon2id hash (kept when left empty on an existing operator), the role by its

@@ -2,10 +2,9 @@
 
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
-#include "core/messages.h"
+#include "core/notice.h"
 #include "core/numberformat.h"
 #include "core/passwordhash.h"
 #include "core/session.h"
@@ -17,12 +16,12 @@ namespace {
 
 const QString kSuperUser = QStringLiteral("000");
 
-// Runs sql with its values on the program's connection; shows the data module's failure text.
+const QString kReadFailed = QStringLiteral("操作失败，请检查数据连接... ");
+
+// Runs sql with its values on the program's connection; false when it fails (Db::lastError()
+// says why).
 bool openQuery(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
-    const bool ok = TdmData::RunQuery(q, sql, binds);
-    if (!ok)
-        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
-    return ok;
+    return Db::run(q, sql, binds).ok;
 }
 
 } // namespace
@@ -47,8 +46,9 @@ LoginVerdict checkLogin(const QString &code, const QString &password) {
                    QStringLiteral("select O.F_PassWord, O.F_Flag, "
                                   "(select max(P.F_Flag) from PartList as P where P.F_Code = O.F_PartCode) "
                                   "from OperList as O where O.F_Code = ?"),
-                   {c}) ||
-        !q.next())
+                   {c}))
+        return LoginVerdict::Unreadable;
+    if (!q.next())
         return LoginVerdict::UnknownOperator;
     // the password is compared exactly as typed
     if (!CheckPass(q.value(0).toString(), password))
@@ -63,8 +63,7 @@ LoginVerdict checkLogin(const QString &code, const QString &password) {
 
 bool refreshPasswordHash(const QString &code, const QString &password) {
     QSqlQuery q;
-    if (!TdmData::RunQuery(q, QStringLiteral("select F_PassWord from OperList where F_Code = ?"),
-                           {code.trimmed()}) ||
+    if (!Db::run(q, QStringLiteral("select F_PassWord from OperList where F_Code = ?"), {code.trimmed()}) ||
         !q.next())
         return false;
     const QString stored = q.value(0).toString();
@@ -77,9 +76,9 @@ bool refreshPasswordHash(const QString &code, const QString &password) {
         return false; // the older hash stays; it is replaced at a later login
     // only the hash just checked is replaced (not one another workstation wrote meanwhile)
     QSqlQuery u;
-    return TdmData::RunQuery(
-               u, QStringLiteral("update OperList set F_PassWord = ? where F_Code = ? and F_PassWord = ?"),
-               {hash, code.trimmed(), stored}) &&
+    return Db::run(u,
+                   QStringLiteral("update OperList set F_PassWord = ? where F_Code = ? and F_PassWord = ?"),
+                   {hash, code.trimmed(), stored}) &&
            u.numRowsAffected() == 1;
 }
 
@@ -88,7 +87,14 @@ int configDecimalPlaces(const QString &key) {
     return places < 0 || places > 10 ? 2 : places;
 }
 
-bool loadSession(const QString &code, const QString &name, bool remember) {
+bool loadSession(const QString &code, const QString &name, bool remember, Notice *said) {
+    Notice ignored;
+    if (!said)
+        said = &ignored;
+    const auto failed = [said] {
+        *said = Notice::dbFailure(kReadFailed, Db::lastError());
+        return false;
+    };
     // fill a copy: the running session changes only when everything could be read
     Session s = session();
     s.CurOperCode = code.trimmed();
@@ -105,9 +111,9 @@ bool loadSession(const QString &code, const QString &name, bool remember) {
                            "select F_PartCode, F_deptQX, F_deptFlag, F_new, F_edit, F_del, F_check, F_set "
                            "from OperList where F_Code = ?"),
                        {s.CurOperCode}))
-            return false;
+            return failed();
         if (!q.next()) {
-            ShowMess(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgInfo);
+            *said = Notice::says(QStringLiteral("此操作员并不存在，请重新选择操作员！"), MsgInfo);
             return false;
         }
         s.CurPartCode = q.value(0).toString();
@@ -122,7 +128,7 @@ bool loadSession(const QString &code, const QString &name, bool remember) {
             // the own department is the one of the employee with the operator's code, if any
             if (!openQuery(q, QStringLiteral("select F_dept from t_employee where F_code = ? order by F_ID"),
                            {s.CurOperCode}))
-                return false;
+                return failed();
             s.CurDeptScope = q.next() ? q.value(0).toString() : QString();
         }
     }
@@ -130,7 +136,7 @@ bool loadSession(const QString &code, const QString &name, bool remember) {
     QSqlQuery info;
     if (!openQuery(info, QStringLiteral("select F_Code, F_Phone, F_HandPhone from SysInfo order by F_ID"),
                    {}))
-        return false;
+        return failed();
     const bool hasInfo = info.next();
     s.CompanyName = hasInfo ? info.value(0).toString() : QString();
     s.CompanyPhone = hasInfo ? info.value(1).toString() : QString();

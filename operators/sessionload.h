@@ -1,16 +1,19 @@
 #pragma once
 #include <QString>
 
+struct Notice;
+
 // What the login's check of a code and password found.
 enum class LoginVerdict {
     Ok,              // the password fits and the operator may log in
     NoCode,          // the trimmed code is empty
-    UnknownOperator, // no operator has that code (or it could not be read)
+    UnknownOperator, // no operator has that code
+    Unreadable,      // the operator could not be read (Db::lastError() says why)
     WrongPassword,   // the password does not fit
     Disabled         // the password fits but the operator is marked "用户禁用" or its role "角色禁用"
 };
 
-// The name of the operator with the trimmed code; empty when there is none.
+// The name of the operator with the trimmed code; empty when there is none or it cannot be read.
 QString operatorName(const QString &code);
 // Checks the password, exactly as typed, against the stored hash of the operator with the
 // trimmed code, and whether the operator and its role may log in.
@@ -23,6 +26,7 @@ int configDecimalPlaces(const QString &key);
 // Makes the operator with the trimmed code and the shown name the logged-in operator: fills the
 // session (role, permissions, department restriction, company values, decimal places and
 // number formats; "000" holds every permission) and, when remember is true (the login window),
-// remembers the code in config.ini. On a database failure it shows the message, leaves the
-// session exactly as it was and returns false.
-bool loadSession(const QString &code, const QString &name, bool remember = true);
+// remembers the code in config.ini. When the operator is missing or something cannot be read it
+// leaves the session exactly as it was and returns false, *said (when given) telling why; it
+// shows no message.
+bool loadSession(const QString &code, const QString &name, bool remember = true, Notice *said = nullptr);

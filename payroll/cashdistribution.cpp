@@ -43,8 +43,6 @@ TFrmWagePutOutGl::TFrmWagePutOutGl(QWidget *parent)
     setCommandText(Delete, QStringLiteral("删人员"));
     QAction *open = addCommand(QStringLiteral("打开"), QStringLiteral("document-open"), Delete);
     connect(open, &QAction::triggered, this, [this] {
-        if (TdmData::LookupInt(QStringLiteral("select count(*) from wg_Month")) <= 0)
-            return;
         const QString key = ChooseWageTable(this);
         if (!key.isEmpty())
             openTable(key);

@@ -152,9 +152,9 @@ EnterFilter TFrmEnterMan::filter() const {
 }
 
 bool TFrmEnterMan::revealRecord(qint64 id) {
-    const QString day = Db::lookup(QStringLiteral("select F_MakeDate from wg_EnterOut where F_ID = ?"), {id})
-                            .value.toString();
-    period->include(QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd")));
+    TableRow row(enterRecordTable());
+    if (loadRow(enterRecordTable(), id, &row))
+        period->include(row.date(QStringLiteral("F_MakeDate")));
     reload();
     return selectId(id);
 }

@@ -281,8 +281,6 @@ bool TFrmMonthWageGl::tableExists() {
 }
 
 void TFrmMonthWageGl::openTable() {
-    if (TdmData::LookupInt(QStringLiteral("select count(*) from wg_Month")) <= 0)
-        return;
     const QString key = ChooseWageTable(this);
     if (!key.isEmpty())
         SelectMonth(key);

@@ -207,9 +207,7 @@ void TFrmSCJJcountEdit::updateTotal() {
         return;
     }
     const Money amount = piece::amountOf(*quantity, *price);
-    // the four-place amount as text, then shown in the amount format
-    edtTotal->setText(amount.isValid() ? FormatFloat(session().FmtTotal, amount.toString(4).toDouble())
-                                       : QString());
+    edtTotal->setText(FormatMoney(session().FmtTotal, amount));
 }
 
 // --- look-ups ----------------------------------------------------------------------------------

@@ -112,7 +112,7 @@ void TfrmGoodEdit::setDefaultProduct(const QString &name) {
 }
 
 void TfrmGoodEdit::showPrice(Money price) {
-    m_shownPrice = FormatFloat(session().FmtPrice, price.toString(4).toDouble());
+    m_shownPrice = FormatMoney(session().FmtPrice, price);
     edtPrice->setText(m_shownPrice);
 }
 

@@ -121,7 +121,7 @@ void TFrmGoodMan::buildFilterBar() {
     edtPrice = new QLineEdit;
     edtPrice->setObjectName(QStringLiteral("edtPrice"));
     edtPrice->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edtPrice->setPlaceholderText(FormatFloat(session().FmtPrice, 0));
+    edtPrice->setPlaceholderText(FormatMoney(session().FmtPrice, Money()));
     stkContent = new QStackedWidget;
     stkContent->addWidget(edtContent);
     stkContent->addWidget(cbbContent);

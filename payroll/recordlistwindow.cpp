@@ -131,11 +131,9 @@ ProdListFilter TFrmProdRecordList::filter() const {
 
 bool TFrmProdRecordList::revealRecord(qint64 id) {
     const ProdListDesc &d = m_query.desc();
-    const QString day =
-        Db::lookup(QStringLiteral("select %1 from %2 where F_ID = ?").arg(d.dateColumn, d.table->table()),
-                   {id})
-            .value.toString();
-    period->include(QDate::fromString(day.left(10), QStringLiteral("yyyy-MM-dd")));
+    TableRow row(*d.table);
+    if (loadRow(*d.table, id, &row))
+        period->include(row.date(d.dateColumn));
     reload();
     return selectId(id);
 }

@@ -721,6 +721,13 @@ QString newestMonth() {
     return Db::lookup(QStringLiteral("select max(F_TableName) from wg_Month")).value.toString().trimmed();
 }
 
+bool hasMonths(DbError *error) {
+    const Db::Lookup l = Db::lookup(QStringLiteral("select count(*) from wg_Month"));
+    if (l.failed() && error)
+        *error = l.error;
+    return l.found() && l.value.toLongLong() > 0;
+}
+
 Appended appendEmployees(const QString &key, const QList<qint64> &empIds) {
     Appended out;
     const auto refuse = [&out](const QString &message) {

@@ -20,6 +20,9 @@ bool isMonthKey(const QString &key);
 // The key of the newest monthly wage table; empty when there is none (or it cannot be read:
 // Db::lastError() then says why).
 QString newestMonth();
+// True when there is at least one monthly wage table; false with *error (when given) saying why
+// when that cannot be read.
+bool hasMonths(DbError *error = nullptr);
 // The key of a year and month: monthKey(2004, 3) is "200403".
 QString monthKey(int year, int month);
 // "2004年03月工资表": the title of a month's table.

@@ -1,4 +1,7 @@
 #include "wagetablechooser.h"
+#include "wagemonth.h"
+
+#include "core/dberror.h"
 
 #include "core/dbgrid.h"
 #include "core/enternavigation.h"
@@ -88,6 +91,14 @@ void TDlgOpenWage::accept() {
 }
 
 QString ChooseWageTable(QWidget *owner, QString *title, const QString &current) {
+    if (title)
+        title->clear();
+    DbError unread;
+    if (!wagemonth::hasMonths(&unread)) {
+        if (unread.isError())
+            ShowDbError(QStringLiteral("打开操作失败，请检查数据连接... "), unread);
+        return QString();
+    }
     TDlgOpenWage dlg(owner);
     CentreOnOwner(&dlg);
     if (!current.isEmpty())

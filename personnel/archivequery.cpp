@@ -3,7 +3,6 @@
 #include "core/dberror.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/emptydate.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
@@ -159,6 +158,13 @@ SqlPart detailQuery(int tab, qint64 employeeId) {
     return q;
 }
 
+DbError deleteDetail(int tab, qint64 id) {
+    if (tab < 0 || tab >= detailTabs().size())
+        return DbError();
+    return Db::exec(QStringLiteral("delete from %1 where F_ID = ?").arg(detailTabs().at(tab).table), {id})
+        .error;
+}
+
 QStringList subRecordTables() {
     return {QStringLiteral("t_gongzuoJL"), QStringLiteral("T_HTrec"),  QStringLiteral("T_PXrec"),
             QStringLiteral("t_KHrec"),     QStringLiteral("T_DDrec"),  QStringLiteral("T_QCrec"),
@@ -191,10 +197,10 @@ bool deleteEmployee(qint64 id) {
                 binds << code;
             }
         }
-        if (!TdmData::ExecSqlQuiet(sql, binds))
+        if (!Db::exec(sql, binds))
             return fail();
     }
-    if (!TdmData::ExecSqlQuiet(QStringLiteral("delete from t_employee where F_ID = ?"), {id}))
+    if (!Db::exec(QStringLiteral("delete from t_employee where F_ID = ?"), {id}))
         return fail();
     if (!t.commit())
         return fail();

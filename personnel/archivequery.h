@@ -1,4 +1,5 @@
 #pragma once
+#include "core/dberror.h"
 #include "core/deptrestriction.h"
 
 #include <QList>
@@ -58,6 +59,8 @@ struct DetailTab {
 const QList<DetailTab> &detailTabs();
 // "select * from <table> where F_empID = ? " of a tab, bound to the employee.
 SqlPart detailQuery(int tab, qint64 employeeId);
+// Deletes the row with key id from a tab's table; the database's refusal otherwise.
+DbError deleteDetail(int tab, qint64 id);
 
 // The nine sub-record tables, in the order the deletion empties them.
 QStringList subRecordTables();

@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/dataservices.h"
 #include "core/dbaccess.h"
+#include "core/dberror.h"
 #include "core/dbgrid.h"
 #include "core/enternavigation.h"
 #include "core/gridexport.h"
@@ -348,16 +349,6 @@ hrm::ListFilter TfrmHRMman::filter() const {
     return f;
 }
 
-QString TfrmHRMman::currentSummary() const {
-    QVariantMap e;
-    const int row = grid()->currentRow();
-    if (row < 0)
-        return QString();
-    for (const QString &f : grid()->gridModel()->fieldNames())
-        e.insert(f, grid()->value(row, f));
-    return hrm::employeeSummary(e);
-}
-
 SqlPart TfrmHRMman::buildQuery() const {
     if (m_advanced)
         return hrm::advancedQuery(m_advancedCondition);
@@ -510,8 +501,12 @@ void TfrmHRMman::detailDelete() {
     const hrm::DetailTab &d = hrm::detailTabs().at(tab);
     if (prompter().message(d.deleteAsk, 1, QStringLiteral("系统提示")) != 1)
         return;
-    if (TdmData::DeleteById(d.table, g->currentValue(QStringLiteral("F_ID")).toLongLong()))
-        reloadDetail(tab);
+    const DbError failed = hrm::deleteDetail(tab, g->currentValue(QStringLiteral("F_ID")).toLongLong());
+    if (failed.isError()) {
+        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), failed);
+        return;
+    }
+    reloadDetail(tab);
 }
 
 void TfrmHRMman::detailSort() {

@@ -58,8 +58,6 @@ public:
     QAction *nSet[3] = {};
     QAction *N5 = nullptr; // 更改员工部门
 
-    // The summary of the current employee for the tab editors (hrm::employeeSummary).
-    QString currentSummary() const;
     // The filters as they stand.
     hrm::ListFilter filter() const;
     // The report data: frxDM and frxMain the employee list, frxDetail1..7 the current

@@ -13,12 +13,9 @@ QString nextCode(const QString &last);
 // True when the last three characters of code (the whole code when shorter) are digits 0-9.
 bool endsInThreeDigits(const QString &code);
 
-// The code of the most recently added employee (the highest F_ID); empty when there is none.
-QString latestCode();
-
 // A new code after the latest employee's, counted on past codes already in use. Empty, with
 // *error a message for the user, when the latest code does not end in three digits or no free
-// code is left in its three-digit range.
+// code is left in its three-digit range, or the codes in use cannot be read.
 QString generate(QString *error = nullptr);
 
 // The message shown when the latest code cannot be counted on.

@@ -445,6 +445,10 @@ bool TfrmEmpEdit::validate() {
     if (autoCode && !empcode::endsInThreeDigits(code))
         return refuse(QStringLiteral("采用自动编号，员工编号最后三位必须全为数字！"), edtcode);
     const qint64 codeOwner = empstore::findByCode(code);
+    if (codeOwner < 0) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
+        return false;
+    }
     if (codeOwner > 0 && (isAddMode() || codeOwner != currentId())) {
         if (!autoCode)
             return refuse(QStringLiteral("员工编号重复，请重新输入！"), edtcode);
@@ -458,6 +462,10 @@ bool TfrmEmpEdit::validate() {
     if (name.isEmpty())
         return refuse(QStringLiteral("员工姓名不能为空！"), edtname);
     const qint64 nameOwner = empstore::findByName(name);
+    if (nameOwner < 0) {
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), Db::lastError());
+        return false;
+    }
     if (nameOwner > 0 && (isAddMode() || nameOwner != currentId()))
         return refuse(QStringLiteral("员工姓名重复，请重新输入！"), edtname);
 
@@ -472,12 +480,12 @@ bool TfrmEmpEdit::validate() {
         }
     }
 
-    double wage = 0;
-    if (!FormBinding::parseMoney(ceGongZi->text(), &wage)) {
+    const std::optional<Money> wage = FormBinding::parseAmount(ceGongZi->text());
+    if (!wage) {
         tabs->setCurrentIndex(0);
         return refuse(QStringLiteral("基本工资必须是数字，请重新输入！"), ceGongZi);
     }
-    if (wage < 0) {
+    if (*wage < Money()) {
         tabs->setCurrentIndex(0);
         return refuse(QStringLiteral("基本工资不能为负数，请重新输入！"), ceGongZi);
     }

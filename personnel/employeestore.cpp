@@ -1,7 +1,7 @@
 #include "employeestore.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
+#include "core/dbaccess.h"
 #include "core/inputchecks.h"
 
 #include <QBuffer>
@@ -101,7 +101,7 @@ Photo photoFromStored(const QByteArray &data, const QString &storedName) {
 namespace {
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds) {
-    return TdmData::RunQuery(q, sql, binds);
+    return Db::run(q, sql, binds).ok;
 }
 
 } // namespace
@@ -123,12 +123,21 @@ bool update(const Employee &e, const Employee &asRead) {
     return updateRowIfUnchanged(e, asRead) == UpdateOutcome::Updated;
 }
 
+namespace {
+
+qint64 keyOf(const QString &sql, const QString &value) {
+    const Db::Lookup l = Db::lookup(sql, {value});
+    return l.failed() ? -1 : l.found() ? l.value.toLongLong() : 0;
+}
+
+} // namespace
+
 qint64 findByCode(const QString &code) {
-    return TdmData::LookupInt(QStringLiteral("select F_ID from t_employee where F_code = ?"), {code});
+    return keyOf(QStringLiteral("select F_ID from t_employee where F_code = ?"), code);
 }
 
 qint64 findByName(const QString &name) {
-    return TdmData::LookupInt(QStringLiteral("select F_ID from t_employee where F_name = ?"), {name});
+    return keyOf(QStringLiteral("select F_ID from t_employee where F_name = ?"), name);
 }
 
 bool propagate(qint64 id, const QString &oldCode, const QString &oldName, const QString &oldDept,

@@ -48,7 +48,7 @@ qint64 insert(const Employee &e);
 bool update(const Employee &e, const Employee &asRead);
 
 // The key of an employee with this code / name (compared as the database compares text);
-// 0 when there is none.
+// 0 when there is none, -1 when it cannot be read (Db::lastError() says why).
 qint64 findByCode(const QString &code);
 qint64 findByName(const QString &name);
 

@@ -373,7 +373,7 @@ void TfrmSubRecEdit::clearForNew() {
         if (f.kind == FieldKind::Whole)
             static_cast<QLineEdit *>(w)->setText(QStringLiteral("0"));
         else if (f.kind == FieldKind::Money)
-            static_cast<QLineEdit *>(w)->setText(FormatFloat(QString::fromLatin1(kMoneyFormat), 0));
+            static_cast<QLineEdit *>(w)->setText(FormatMoney(QString::fromLatin1(kMoneyFormat), Money()));
     }
     m_loading = false;
     m_asRead = TableRow(m_record->desc());

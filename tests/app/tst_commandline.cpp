@@ -1,8 +1,8 @@
 #include "app/commandline.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QDate>
 #include <QDir>
@@ -89,13 +89,13 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out.trimmed(), QString("已建立新的数据库：%1").arg(file));
         QVERIFY(Database::open(file).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
         Database::close();
         r = run({"--init", "--db", folder}, dir.path());
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(), QString("数据库已经存在：%1，没有改动。").arg(file));
         QVERIFY(Database::open(file).ok());
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
     }
 
     // --restore replaces the database with a checked backup and keeps the replaced one; without
@@ -108,14 +108,14 @@ private slots:
         const QString dbFile = QDir(folder).filePath("DodEdazod.mdb");
         const QString backup = dir.filePath("dp20261201.back");
         QVERIFY(Database::open(dbFile).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份里的')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', '备份里的')"));
         QVERIFY(Database::backupTo(backup));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份后的')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', '备份后的')"));
         Database::close();
         auto count = [&](const QString &name) {
             if (!Database::open(dbFile).ok())
                 return -1;
-            const int n = TdmData::LookupInt("select count(*) from t_code where F_name = ?", {name});
+            const int n = TestSql::lookupInt("select count(*) from t_code where F_name = ?", {name});
             Database::close();
             return n;
         };
@@ -145,11 +145,10 @@ private slots:
 
         // a restore replaces every record: the backup right alone is not enough
         QVERIFY(Database::open(dbFile).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R2', '备份员')"));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into PartLimit(F_PartCode, F_LmtCode) values ('R2', '501')"));
-        QVERIFY(
-            TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
-                                  "values ('006', '备份员', 'R2', 1, 1, 0)"));
+        QVERIFY(TestSql::exec("insert into PartList(F_Code, F_Name) values ('R2', '备份员')"));
+        QVERIFY(TestSql::exec("insert into PartLimit(F_PartCode, F_LmtCode) values ('R2', '501')"));
+        QVERIFY(TestSql::exec("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
+                              "values ('006', '备份员', 'R2', 1, 1, 0)"));
         Database::close();
         r = run({"--restore", backup, "--yes", "--db", folder, "--operator", "006"}, dir.path());
         QCOMPARE(r.code, 1);
@@ -181,7 +180,7 @@ private slots:
 
         const QString backups = dir.filePath("backups");
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {backups}));
+        QVERIFY(TestSql::exec("update SysInfo set f_BakPath = ?", {backups}));
         Database::close();
         const QString target =
             QDir(backups).filePath("dp" + QDate::currentDate().toString("yyyyMMdd") + ".back");
@@ -212,7 +211,7 @@ private slots:
         const QString folder = dir.filePath("company");
         QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {dir.filePath("backups")}));
+        QVERIFY(TestSql::exec("update SysInfo set f_BakPath = ?", {dir.filePath("backups")}));
         Database::close();
         QCOMPARE(run({"--backup", "--db", folder}, dir.path()).code, 0);
         qputenv("LANHE_PASSWORD", "guess");
@@ -234,8 +233,8 @@ private slots:
         const QString folder = dir.filePath("company");
         QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_employee(F_code, F_name, F_dept, F_gongZI) values "
-                                      "('E1', '张三', '一车间', 2000.5), ('E2', '李四', '二车间', 1800)"));
+        QVERIFY(TestSql::exec("insert into t_employee(F_code, F_name, F_dept, F_gongZI) values "
+                              "('E1', '张三', '一车间', 2000.5), ('E2', '李四', '二车间', 1800)"));
         Database::close();
 
         struct Refusal {
@@ -270,35 +269,34 @@ private slots:
         QVERIFY2(r.out.startsWith("已重新计算2026年05月工资表 2 次：2 行"), qPrintable(r.out));
         // a later pass that fails says the earlier ones were saved
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("update Sys_wgcols set F_flag = 1, F_expression = 'f_gz110 + 1' "
-                                      "where F_tblName = 'sys' and F_code = 'f_gz110'"));
-        QVERIFY(TdmData::ExecSqlQuiet("create trigger stop_second before update of F_gz110 on wg_salaryREC "
-                                      "when new.F_gz110 >= 2 begin select raise(abort, '第二次'); end"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_flag = 1, F_expression = 'f_gz110 + 1' "
+                              "where F_tblName = 'sys' and F_code = 'f_gz110'"));
+        QVERIFY(TestSql::exec("create trigger stop_second before update of F_gz110 on wg_salaryREC "
+                              "when new.F_gz110 >= 2 begin select raise(abort, '第二次'); end"));
         Database::close();
         r = run({"--recalc", "202605", "--times", "3", "--db", folder}, dir.path());
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.startsWith("第 2 次重新计算失败，这一次没有改动；前 1 次的结果已经保存。"),
                  qPrintable(r.err));
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QCOMPARE(TdmData::LookupInt("select F_gz110 from wg_salaryREC where F_Code = 'E1'"), 1);
-        QVERIFY(TdmData::ExecSqlQuiet("drop trigger stop_second"));
-        QVERIFY(TdmData::ExecSqlQuiet("update Sys_wgcols set F_flag = 0, F_expression = '' "
-                                      "where F_tblName = 'sys' and F_code = 'f_gz110'"));
+        QCOMPARE(TestSql::lookupInt("select F_gz110 from wg_salaryREC where F_Code = 'E1'"), 1);
+        QVERIFY(TestSql::exec("drop trigger stop_second"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_flag = 0, F_expression = '' "
+                              "where F_tblName = 'sys' and F_code = 'f_gz110'"));
         Database::close();
         QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
-        QCOMPARE(TdmData::LookupStr("select F_gz200 from wg_salaryREC where F_Code = 'E1'").toDouble(),
+        QCOMPARE(TestSql::lookupStr("select F_gz200 from wg_salaryREC where F_Code = 'E1'").toDouble(),
                  2000.5);
         // an operator who may make months but not delete rows, and 李四 leaves the company
-        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R1', '制表员')"));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into PartLimit(F_PartCode, F_LmtCode) values ('R1', '305')"));
-        QVERIFY(
-            TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
-                                  "values ('005', '制表员', 'R1', 1, 1, 0)"));
-        QVERIFY(TdmData::ExecSqlQuiet("update t_employee set F_useFlag = 1 where F_code = 'E2'"));
+        QVERIFY(TestSql::exec("insert into PartList(F_Code, F_Name) values ('R1', '制表员')"));
+        QVERIFY(TestSql::exec("insert into PartLimit(F_PartCode, F_LmtCode) values ('R1', '305')"));
+        QVERIFY(TestSql::exec("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
+                              "values ('005', '制表员', 'R1', 1, 1, 0)"));
+        QVERIFY(TestSql::exec("update t_employee set F_useFlag = 1 where F_code = 'E2'"));
         Database::close();
         const auto rows = [&folder] {
             [&] { QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok()); }();
-            const int n = TdmData::LookupInt("select count(*) from wg_salaryREC where F_Month = '202605'");
+            const int n = TestSql::lookupInt("select count(*) from wg_salaryREC where F_Month = '202605'");
             Database::close();
             return n;
         };

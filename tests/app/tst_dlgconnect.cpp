@@ -1,8 +1,8 @@
 #include "app/connectdialog.h"
 #include "connectformdriver.h"
-#include "core/dataservices.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QDialogButtonBox>
@@ -69,13 +69,14 @@ private slots:
             ConnectFormDriver::typeServer(&dlg, s);
             QVERIFY(dlg.serverChosen()); // typing into the server side chose it
             QTest::mouseClick(child<QPushButton>(&dlg, "btnTest"), Qt::LeftButton);
-            QVERIFY2(dlg.testResult().contains(said), qPrintable(dlg.testResult()));
+            QVERIFY2(child<QLabel>(&dlg, "lbResult")->text().contains(said),
+                     qPrintable(child<QLabel>(&dlg, "lbResult")->text()));
             QCOMPARE(child<QLabel>(&dlg, "lbResult")->styleSheet().contains("#1a7f37"), ok); // green when ok
             QVERIFY(dlg.isVisible());
         }
         // the program's connection is the one it was, and works
         QCOMPARE(Database::isServer() ? Database::serverSettings().database : Database::filePath(), before);
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
         if (target == "empty") {
             QCOMPARE(TestDb::serverCount(s.database, "select count(*) from information_schema.tables "
                                                      "where table_schema = 'public'"),

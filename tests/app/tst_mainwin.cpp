@@ -6,13 +6,13 @@
 #include "app/menucommands.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/session.h"
 #include "operators/actions.h"
 #include "statistics/birthdayreminder.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,9 +37,9 @@ class TestMainWindow : public QObject {
     static void setRole(TFrmMain &w, const QStringList &codes) {
         session().CurOperCode = QStringLiteral("007");
         session().CurPartCode = QStringLiteral("R1");
-        QVERIFY(TdmData::ExecSql(QStringLiteral("delete from PartLimit where F_PartCode = ?"), {"R1"}));
+        QVERIFY(TestSql::exec(QStringLiteral("delete from PartLimit where F_PartCode = ?"), {"R1"}));
         for (const QString &code : codes)
-            QVERIFY(TdmData::ExecSql(
+            QVERIFY(TestSql::exec(
                 QStringLiteral("insert into PartLimit (F_PartCode, F_LmtCode) values (?, ?)"), {"R1", code}));
         w.applyActions(permittedActions(session().CurOperCode, session().CurPartCode));
     }
@@ -50,6 +50,12 @@ class TestMainWindow : public QObject {
             if (a->isVisible())
                 out << a->text();
         return out;
+    }
+
+    // The text of status panel index (0..4).
+    static QString statusText(const TFrmMain &w, int index) {
+        const auto *panel = w.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(index));
+        return panel ? panel->text() : QString();
     }
 
     static QStringList shownTabs(const TFrmMain &w) {
@@ -151,7 +157,7 @@ private slots:
         TFrmMain w;
         w.showDesktop();
         w.applyActions(permittedActions("000", ""));
-        QCOMPARE(shownTabs(w), TFrmBtnImage::tabTitles());
+        QCOMPARE(shownTabs(w), QStringList({"人事管理", "工资管理", "报表中心", "系统管理", "数据维护"}));
         QToolButton *b = w.desktop()->buttonsFor("201").first();
         QCOMPARE(b->text(), QString("员工档案"));
         QCOMPARE(w.action("201")->text(), QString("员工档案管理"));
@@ -165,7 +171,8 @@ private slots:
         QCOMPARE(opened, QString("员工档案管理"));
         QVERIFY(db->responder.messages.isEmpty());
         // the report centre groups 401..414 under its three labels
-        QWidget *page = w.desktop()->tabs()->widget(w.desktop()->tabIndex("报表中心"));
+        QWidget *page = w.desktop()->tabs()->widget(2);
+        QCOMPARE(w.desktop()->tabs()->tabText(2), QString("报表中心"));
         QStringList labels;
         for (QLabel *l : page->findChildren<QLabel *>())
             labels << l->text();
@@ -233,17 +240,17 @@ private slots:
         registerCommand("507", [&owner](QWidget *o) {
             owner = o;
             // an import that leaves a blank row and rows without a process code key
-            TdmData::ExecSql(
+            TestSql::exec(
                 "insert into wg_WorkingProduct (F_Name, F_GoodName, F_gxCode) values ('', 'X', '')");
-            TdmData::ExecSql(
+            TestSql::exec(
                 "insert into wg_WorkingProduct (F_Name, F_GoodName, F_gxCode) values ('车缝', '衬衫', '01')");
         });
         w.action("507")->trigger();
         registerCommand("507", CommandHandler()); // back to the placeholder
         QCOMPARE(owner, static_cast<QWidget *>(&w));
         QVERIFY(db->responder.messages.isEmpty());
-        QCOMPARE(TdmData::LookupInt("select count(*) from wg_WorkingProduct"), 1);
-        QCOMPARE(TdmData::LookupStr("select F_Code from wg_WorkingProduct"), QString("衬衫01"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_WorkingProduct"), 1);
+        QCOMPARE(TestSql::lookupStr("select F_Code from wg_WorkingProduct"), QString("衬衫01"));
     }
 
     void importCleanupRemovesOnlyBlankRows_data() {
@@ -270,11 +277,11 @@ private slots:
         QFETCH(QString, insertSql);
         for (const auto &[a, b] :
              QList<QPair<QString, QString>>{{"", ""}, {"E1", ""}, {"", "张三"}, {"", ""}})
-            QVERIFY(TdmData::ExecSql(insertSql, {a, b}));
+            QVERIFY(TestSql::exec(insertSql, {a, b}));
         AfterCommand("503"); // other codes clean nothing
-        QCOMPARE(TdmData::LookupInt("select count(*) from " + table), 4);
+        QCOMPARE(TestSql::lookupInt("select count(*) from " + table), 4);
         AfterCommand(code);
-        QCOMPARE(TdmData::LookupInt("select count(*) from " + table), 2);
+        QCOMPARE(TestSql::lookupInt("select count(*) from " + table), 2);
         QVERIFY(db->responder.messages.isEmpty());
     }
 
@@ -288,7 +295,7 @@ private slots:
         steps.createTable = [&] {
             ++offered;
             if (createOk)
-                TdmData::ExecSql("insert into wg_Month (F_TableName) values ('202405')");
+                TestSql::exec("insert into wg_Month (F_TableName) values ('202405')");
             return createOk;
         };
         RunMonthWageCommand(steps); // no table, dialog cancelled: nothing shown
@@ -304,7 +311,7 @@ private slots:
         QCOMPARE(reset, 1);
         QCOMPARE(shown, QStringList{"202405"});
 
-        QVERIFY(TdmData::ExecSql("insert into wg_Month (F_TableName) values ('202312')"));
+        QVERIFY(TestSql::exec("insert into wg_Month (F_TableName) values ('202312')"));
         RunMonthWageCommand(steps); // a table exists: no dialog
         RunCashCommand([&](const QString &t) { shown << "cash " + t; });
         QCOMPARE(offered, 2);
@@ -341,7 +348,7 @@ private slots:
         SQLITE_FILE_ONLY();
         QTemporaryDir bak;
         QVERIFY(configIni().writeInteger("config", "ibak", 1));
-        QVERIFY(TdmData::ExecSql("update SysInfo set F_BakPath = ?", {bak.path()}));
+        QVERIFY(TestSql::exec("update SysInfo set F_BakPath = ?", {bak.path()}));
         session().CurOperName = "系统管理员";
         session().iAmount = 3;
         const QString expected = "dp" + QDate::currentDate().toString("yyyyMMdd") + ".back";
@@ -351,9 +358,9 @@ private slots:
             QCOMPARE(QDir(bak.path()).entryList(QDir::Files), QStringList{expected});
             QCOMPARE(w.windowTitle(), AppTitle + AppVersion);
             QVERIFY(w.desktop());
-            QCOMPARE(w.statusText(1), QString(" 系统管理员"));
+            QCOMPARE(statusText(w, 1), QString(" 系统管理员"));
             QVERIFY(QRegularExpression("^ \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")
-                        .match(w.statusText(3))
+                        .match(statusText(w, 3))
                         .hasMatch());
             QCOMPARE(session().FmtAmount, QString("0.###"));
             w.firstShow(); // once per window
@@ -385,8 +392,8 @@ private slots:
     void birthdayReminderAfterLogin() {
         // born today 28 years ago (a leap day stays a leap day)
         const QString birth = QDate::currentDate().addYears(-28).toString("yyyy-MM-dd");
-        QVERIFY(TdmData::ExecSql(
-            "insert into t_employee (F_code, F_name, F_birthDay) values ('E1', '寿星', ?)", {birth}));
+        QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_birthDay) values ('E1', '寿星', ?)",
+                              {birth}));
         const auto opensAtStart = [](bool mayOpen) {
             bool seen = false;
             TFrmMain w;
@@ -401,13 +408,13 @@ private slots:
         QVERIFY(configIni().writeBool("set", "awokeflag", true));
         QVERIFY(opensAtStart(true));
         QVERIFY(!opensAtStart(false));
-        QVERIFY(TdmData::ExecSql("update t_employee set F_birthDay = '1900-08-14'"));
+        QVERIFY(TestSql::exec("update t_employee set F_birthDay = '1900-08-14'"));
         QVERIFY(!opensAtStart(true)); // nobody's birthday
     }
 
     void firstShowWithoutBackupMode() {
         QTemporaryDir bak;
-        QVERIFY(TdmData::ExecSql("update SysInfo set F_BakPath = ?", {bak.path()}));
+        QVERIFY(TestSql::exec("update SysInfo set F_BakPath = ?", {bak.path()}));
         TFrmMain w;
         w.firstShow();
         QVERIFY(QDir(bak.path()).entryList(QDir::Files).isEmpty());
@@ -415,12 +422,12 @@ private slots:
 
     void statusBarPanels() {
         TFrmMain w;
-        QCOMPARE(w.statusText(0), QString(" 当前用户"));
-        QCOMPARE(w.statusText(2), QString(" 当前日期时间"));
+        QCOMPARE(statusText(w, 0), QString(" 当前用户"));
+        QCOMPARE(statusText(w, 2), QString(" 当前日期时间"));
         w.showOperator("王五");
-        QCOMPARE(w.statusText(1), QString(" 王五"));
-        QVERIFY(w.statusText(3).startsWith(" " + QDate::currentDate().toString("yyyy-MM-dd")) ||
-                w.statusText(3).startsWith(" " + QDate::currentDate().addDays(-1).toString("yyyy-MM-dd")));
+        QCOMPARE(statusText(w, 1), QString(" 王五"));
+        QVERIFY(statusText(w, 3).startsWith(" " + QDate::currentDate().toString("yyyy-MM-dd")) ||
+                statusText(w, 3).startsWith(" " + QDate::currentDate().addDays(-1).toString("yyyy-MM-dd")));
     }
 
     void exitQuestionDeclinedKeepsTheWindow() {

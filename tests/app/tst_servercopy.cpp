@@ -3,7 +3,6 @@
 #include "connectformdriver.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "operators/actions.h"
@@ -11,6 +10,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,7 +38,7 @@ struct EmbeddedCompany {
         ok = TestDb::serverAdmin(QStringLiteral("create database %1").arg(target)) &&
              Database::open(dir.filePath(Database::kFileName), true).ok() &&
              // money that the comparison afterwards has to find again
-             TdmData::ExecSql(
+             TestSql::exec(
                  QStringLiteral("insert into T_employee (F_code, F_name, F_gongZI) values (?, ?, ?)"),
                  {"0001", QStringLiteral("王小明"), 3210.0125});
     }

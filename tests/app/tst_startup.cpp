@@ -4,13 +4,13 @@
 #include "connectformdriver.h"
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/messages.h"
 #include "serverfixtures.h"
 #include "support/files.h"
 #include "support/scriptedresponder.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QDir>
@@ -78,7 +78,7 @@ private slots:
         if (case_ == "foreign") {
             // a database with tables, but not all of ours
             other = std::make_unique<TestDb>();
-            QVERIFY(TdmData::ExecSql("drop table SchemaVersion"));
+            QVERIFY(TestSql::exec("drop table SchemaVersion"));
             otherName = Database::serverSettings().database;
             Database::close();
         }
@@ -146,7 +146,7 @@ private slots:
             const char *change = case_ == "foreign" ? "drop table SchemaVersion"
                                  : case_ == "newer" ? "update SchemaVersion set F_version = 999"
                                                     : nullptr;
-            QVERIFY(TdmData::ExecSql(change ? QString(change) : role->grantReading()));
+            QVERIFY(TestSql::exec(change ? QString(change) : role->grantReading()));
             s.database = Database::serverSettings().database;
             Database::close();
         }
@@ -175,7 +175,7 @@ private slots:
         QVERIFY(a.message.isEmpty());
         QVERIFY(Database::isServer());
         QCOMPARE(Database::serverSettings().password, role->password); // in memory for this run
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
         QCOMPARE(configIni().readString("database", "engine"), QString("postgresql"));
         QCOMPARE(configIni().readString("database", "host"), s.host);
         QCOMPARE(configIni().readInteger("database", "port", 0), s.port);
@@ -237,7 +237,7 @@ private slots:
         PasswordRole role;
         QVERIFY(role.ok);
         TestDb db;
-        QVERIFY(TdmData::ExecSql(role.grantReading()));
+        QVERIFY(TestSql::exec(role.grantReading()));
         const QString good = Database::serverSettings().database;
         Database::close();
         ProgramDir p;
@@ -319,7 +319,7 @@ private slots:
             QVERIFY(!connectDatabase(p.path(), nullptr));
             r.answers.enqueue(1);
             QVERIFY(connectDatabase(p.path(), nullptr));
-            QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+            QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
             Database::close();
         }
         QVERIFY(TestDb::serverAdmin("drop database lanhe_startup_empty with (force)"));
@@ -340,10 +340,10 @@ private slots:
         const QString other = p.path() + "/other";
         p.makeDatabase(other);
         QVERIFY(Database::open(other + "/" + Database::kFileName).ok());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '另一个公司')"));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into PartList(F_Code, F_Name) values ('R9', '录入员')"));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into OperList(F_Code, F_Name, F_PassWord, F_PartCode) "
-                                      "values ('009', '录入员', '', 'R9')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', '另一个公司')"));
+        QVERIFY(TestSql::exec("insert into PartList(F_Code, F_Name) values ('R9', '录入员')"));
+        QVERIFY(TestSql::exec("insert into OperList(F_Code, F_Name, F_PassWord, F_PartCode) "
+                              "values ('009', '录入员', '', 'R9')"));
         Database::close();
         if (TestDb::onServer()) {
             TestDb::serverAdmin("drop database if exists lanhe_cli_copy with (force)");
@@ -376,7 +376,7 @@ private slots:
             1);
         QVERIFY(connectDatabase(p.path(), nullptr)); // config.ini names the server now
         QVERIFY(Database::isServer());
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
         Database::close();
         QVERIFY(TestDb::serverAdmin("drop database lanhe_cli_copy with (force)"));
     }
@@ -393,7 +393,7 @@ private slots:
         ScriptedResponder r;
         QVERIFY(connectDatabase(p.path(), nullptr));
         QVERIFY(Database::isServer());
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
         QVERIFY(r.messages.isEmpty());
     }
 

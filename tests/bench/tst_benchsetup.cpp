@@ -1,9 +1,9 @@
 #include "bench/benchsetup.h"
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCommandLineParser>
 #include <QTemporaryDir>
@@ -98,7 +98,7 @@ private slots:
         o.months = 1;
         QString error;
         QVERIFY2(generateCompany(o, &error), qPrintable(error));
-        const int pieces = TdmData::LookupInt(QStringLiteral("select count(*) from wg_ShengChanRec"));
+        const int pieces = TestSql::lookupInt(QStringLiteral("select count(*) from wg_ShengChanRec"));
         QVERIFY(pieces > 0);
 
         BenchArgs args;
@@ -112,8 +112,8 @@ private slots:
             QVERIFY(!name.isEmpty());
             QVERIFY(Database::isServer());
             QCOMPARE(Database::serverSettings().database, name);
-            QCOMPARE(TdmData::LookupInt(QStringLiteral("select count(*) from t_employee")), 30);
-            QCOMPARE(TdmData::LookupInt(QStringLiteral("select count(*) from wg_ShengChanRec")), pieces);
+            QCOMPARE(TestSql::lookupInt(QStringLiteral("select count(*) from t_employee")), 30);
+            QCOMPARE(TestSql::lookupInt(QStringLiteral("select count(*) from wg_ShengChanRec")), pieces);
         }
         QVERIFY(!Database::isOpen());
         QCOMPARE(TestDb::serverCount(

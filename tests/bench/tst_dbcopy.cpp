@@ -1,9 +1,9 @@
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbcopy.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -46,8 +46,8 @@ private slots:
             QSKIP("needs the test database server");
         QTemporaryDir dir;
         QVERIFY(makeCompany(dir));
-        const qint64 employees = TdmData::LookupInt("select count(*) from t_employee");
-        const qint64 pieces = TdmData::LookupInt("select count(*) from wg_ShengChanRec");
+        const qint64 employees = TestSql::lookupInt("select count(*) from t_employee");
+        const qint64 pieces = TestSql::lookupInt("select count(*) from wg_ShengChanRec");
         QVERIFY(pieces > 100);
         EmptyServerDatabase target(QString("lanhe_copy_%1").arg(QCoreApplication::applicationPid()));
         int calls = 0;
@@ -63,8 +63,8 @@ private slots:
         // new rows on the server continue the keys
         Database::close();
         QVERIFY(Database::openServer(target.settings).ok());
-        QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name) values ('NEW1', '新人')"));
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_employee"), int(employees + 1));
+        QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name) values ('NEW1', '新人')"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_employee"), int(employees + 1));
         Database::close();
     }
 

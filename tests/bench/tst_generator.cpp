@@ -1,6 +1,6 @@
 #include "bench/generator.h"
 #include "core/database.h"
-#include "core/numberformat.h"
+#include "core/money.h"
 #include "support/testregistry.h"
 
 #include <QCryptographicHash>
@@ -70,6 +70,16 @@ bool worksOn(const Emp &e, const QDate &d) {
 
 } // namespace
 
+namespace {
+
+// A generated amount as a money column stores it: rounded to four places, half to even, on its
+// shortest decimal text.
+double storedAmount(double value) {
+    return Money::fromVariant(value).value_or(Money()).toString(4).toDouble();
+}
+
+} // namespace
+
 class TestGenerator : public QObject {
     Q_OBJECT
 private slots:
@@ -128,7 +138,7 @@ private slots:
         }
         QVERIFY(paths.contains("001") && paths.contains("001001"));
 
-        // piece-rate records copy the employee and the process; amount = RoundMoney(quantity x price)
+        // piece-rate records copy the employee and the process; amount = storedAmount(quantity x price)
         QCOMPARE(count("select count(*) from wg_ShengChanRec"), s.pieceRecords);
         QCOMPARE(
             count("select count(*) from wg_ShengChanRec r left join t_employee e on e.F_code = r.F_EmpCode "
@@ -143,7 +153,7 @@ private slots:
         QCOMPARE(count("select count(*) from wg_WorkingProduct where F_Code <> F_GoodName || F_gxCode"), 0);
         QVERIFY(q.exec("select F_Amount, F_Price, F_TotalPrice from wg_ShengChanRec"));
         while (q.next())
-            QCOMPARE(q.value(2).toDouble(), RoundMoney(q.value(0).toDouble() * q.value(1).toDouble()));
+            QCOMPARE(q.value(2).toDouble(), storedAmount(q.value(0).toDouble() * q.value(1).toDouble()));
 
         // perDay records on each working day an employee is employed, none on other days
         const QMap<QString, Emp> emps = employees();
@@ -174,7 +184,7 @@ private slots:
         QVERIFY(
             q.exec("select F_amount, F_JSprice, F_totalprice, F_EmpCode, F_SCdate from wg_ShengChanJSrec"));
         while (q.next()) {
-            QCOMPARE(q.value(2).toDouble(), RoundMoney(q.value(0).toDouble() * q.value(1).toDouble()));
+            QCOMPARE(q.value(2).toDouble(), storedAmount(q.value(0).toDouble() * q.value(1).toDouble()));
             QVERIFY(worksOn(emps.value(q.value(3).toString()),
                             QDate::fromString(q.value(4).toString(), Qt::ISODate)));
         }

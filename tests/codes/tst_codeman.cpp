@@ -1,12 +1,12 @@
 #include "codes/codelist.h"
 #include "codes/optionnames.h"
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
 #include "core/gridprint.h"
 #include "core/notice.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -26,7 +26,7 @@ namespace {
 QStringList storedRows(const QString &kind) {
     QStringList out;
     QSqlQuery q;
-    TdmData::OpenSql("select F_ID, F_Name from t_code where F_type = ? order by F_ID", q, {kind});
+    TestSql::open("select F_ID, F_Name from t_code where F_type = ? order by F_ID", q, {kind});
     while (q.next())
         out << q.value(0).toString() + ' ' + q.value(1).toString();
     return out;
@@ -53,14 +53,14 @@ QStringList deptChoices() {
 QStringList employeeDepts() {
     QStringList out;
     QSqlQuery q;
-    TdmData::OpenSql("select F_dept from t_employee order by F_ID", q);
+    TestSql::open("select F_dept from t_employee order by F_ID", q);
     while (q.next())
         out << q.value(0).toString();
     return out;
 }
 
 void addCode(const QString &kind, const QString &name) {
-    QVERIFY(TdmData::ExecSql("insert into t_code (F_type, F_Name) values (?, ?)", {kind, name}));
+    QVERIFY(TestSql::exec("insert into t_code (F_type, F_Name) values (?, ?)", {kind, name}));
 }
 
 } // namespace
@@ -275,8 +275,8 @@ private slots:
             depts << "待删部门";
         depts << "待删部门二"; // a name that only begins the same
         for (int i = 0; i < depts.size(); ++i)
-            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                                     {QString::number(i), QString::number(i), depts.at(i)}));
+            QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                                  {QString::number(i), QString::number(i), depts.at(i)}));
         openWindow();
         clickTab("dept");
         const QStringList before = storedNames("dept");
@@ -330,19 +330,19 @@ private slots:
         QFETCH(QStringList, questions);
         QFETCH(QStringList, depts);
         QFETCH(QStringList, names);
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = 'dept'"));
         for (const char *n : {"一车间", "二车间", "三车间"})
             addCode("dept", QString::fromUtf8(n));
         const QStringList before{"一车间", "一车间", "二车间", "一车间二组", "仓库"};
         for (int i = 0; i < before.size(); ++i)
-            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                                     {QString::number(i), QString::number(i), before.at(i)}));
+            QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                                  {QString::number(i), QString::number(i), before.at(i)}));
         CodeList list;
         Notice said;
         QVERIFY(list.load("dept", &said));
         // the list's own rename fails after the employees were moved (on either engine)
         if (failing)
-            QVERIFY(TdmData::ExecSql("alter table t_code rename to t_code_away"));
+            QVERIFY(TestSql::exec("alter table t_code rename to t_code_away"));
         const QList<CodeEntry> stored = list.rows();
         for (const QString &r : renames)
             for (const CodeEntry &e : stored)
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(list.save(TFrmCodeMan::askToCarry, &said), !failing);
         showNotice(said); // as the window does
         if (failing)
-            QVERIFY(TdmData::ExecSql("alter table t_code_away rename to t_code"));
+            QVERIFY(TestSql::exec("alter table t_code_away rename to t_code"));
         QCOMPARE(db->responder.texts(), questions);
         QCOMPARE(employeeDepts(), depts);
         QCOMPARE(storedNames("dept").mid(0, 2), names);
@@ -371,7 +371,7 @@ private slots:
     void renameOverAnotherWorkstationsChangeIsRefused() {
         QFETCH(QString, other);
         QFETCH(QStringList, names);
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = 'dept'"));
         for (const char *n : {"一车间", "二车间"})
             addCode("dept", QString::fromUtf8(n));
         CodeList list;
@@ -399,14 +399,14 @@ private slots:
     // Operators restricted to a list of departments keep seeing a renamed department; two
     // departments that swap names swap in the lists as well.
     void renamedDepartmentsStayInOperatorLists() {
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = 'dept'"));
         for (const char *n : {"一车间", "二车间", "仓库"})
             addCode("dept", QString::fromUtf8(n));
         const QString insert =
             "insert into OperList(F_Code, F_Name, F_deptFlag, F_deptQX) values (?, ?, ?, ?)";
-        QVERIFY(TdmData::ExecSql(insert, {"101", "甲", 2, "'一车间','仓库'"}));
-        QVERIFY(TdmData::ExecSql(insert, {"102", "乙", 2, "'二车间'"}));
-        QVERIFY(TdmData::ExecSql(insert, {"103", "丙", 1, "一车间"}));
+        QVERIFY(TestSql::exec(insert, {"101", "甲", 2, "'一车间','仓库'"}));
+        QVERIFY(TestSql::exec(insert, {"102", "乙", 2, "'二车间'"}));
+        QVERIFY(TestSql::exec(insert, {"103", "丙", 1, "一车间"}));
         CodeList list;
         Notice said;
         QVERIFY(list.load("dept", &said));
@@ -420,13 +420,13 @@ private slots:
         QVERIFY(list.save(TFrmCodeMan::askToCarry, &said));
         QStringList lists;
         for (const char *code : {"101", "102", "103"})
-            lists << TdmData::LookupStr("select F_deptQX from OperList where F_Code = ?", {QString(code)});
+            lists << TestSql::lookupStr("select F_deptQX from OperList where F_Code = ?", {QString(code)});
         QCOMPARE(lists, (QStringList{"'二车间','仓库'", "'一车间'", "一车间"}));
     }
 
     // An empty kind refuses 修改 and 删除 with their messages.
     void emptyKindRefusesEditAndDelete() {
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = ?", {"pjemp"}));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = ?", {"pjemp"}));
         openWindow();
         clickTab("pjemp");
         QTest::keyClick(grid(), Qt::Key_E, Qt::ControlModifier);

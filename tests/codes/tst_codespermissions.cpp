@@ -2,12 +2,12 @@
 #include "codes/companyinfo.h"
 #include "codes/departmenttree.h"
 #include "codes/optionnames.h"
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/session.h"
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +46,9 @@ private slots:
         QVERIFY(db->ok());
         const QString kind = codeKinds().at(0).key;
         for (const char *n : {"经理", "主管"})
-            QVERIFY(TdmData::ExecSql("insert into t_code (F_type, F_Name) values (?, ?)", {kind, n}));
-        QVERIFY(TdmData::ExecSql("insert into t_treecode (F_code, F_name, F_likecode, F_flag) "
-                                 "values ('001', '生产部', '生产部', 'dept')"));
+            QVERIFY(TestSql::exec("insert into t_code (F_type, F_Name) values (?, ?)", {kind, n}));
+        QVERIFY(TestSql::exec("insert into t_treecode (F_code, F_name, F_likecode, F_flag) "
+                              "values ('001', '生产部', '生产部', 'dept')"));
     }
     void cleanup() { db.reset(); }
 

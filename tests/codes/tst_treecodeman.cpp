@@ -1,10 +1,10 @@
 #include "codes/captiondialog.h"
 #include "codes/departmenttree.h"
 #include "codes/treecodes.h"
-#include "core/dataservices.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QLineEdit>
@@ -35,40 +35,39 @@ void answerName(const QString &text, QString *caption = nullptr, QString *prefil
 }
 
 void addNode(const QString &code, const QString &name, const QString &path, const QString &kind = "dept") {
-    QVERIFY(
-        TdmData::ExecSql("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)",
-                         {code, name, path, kind}));
+    QVERIFY(TestSql::exec("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values (?, ?, ?, ?)",
+                          {code, name, path, kind}));
 }
 
 void addEmployee(const QString &code, const QString &dept) {
-    QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                             {code, code, dept}));
+    QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                          {code, code, dept}));
 }
 
 // "code name path" of every stored node of kind, in code order.
 QStringList storedNodes(const QString &kind = "dept") {
     QStringList out;
     QSqlQuery q;
-    TdmData::OpenSql("select F_code, F_name, F_likecode from t_treecode where F_flag = ? order by F_code", q,
-                     {kind});
+    TestSql::open("select F_code, F_name, F_likecode from t_treecode where F_flag = ? order by F_code", q,
+                  {kind});
     while (q.next())
         out << q.value(0).toString() + ' ' + q.value(1).toString() + ' ' + q.value(2).toString();
     return out;
 }
 
 QString deptOf(const QString &employee) {
-    return TdmData::LookupStr("select F_dept from t_employee where F_code = ?", {employee});
+    return TestSql::lookupStr("select F_dept from t_employee where F_code = ?", {employee});
 }
 
 QTreeWidgetItem *itemByCode(QTreeWidget *tree, const QString &code) {
     for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, TdmData::NodeCodeRole).toString() == code)
+        if ((*it)->data(0, TFrmTreeCodeMan::CodeRole).toString() == code)
             return *it;
     return nullptr;
 }
 
 QString pathOfItem(QTreeWidgetItem *item) {
-    return item->data(0, TdmData::NodeLikeCodeRole).toString();
+    return item->data(0, TFrmTreeCodeMan::PathRole).toString();
 }
 
 } // namespace
@@ -100,6 +99,80 @@ private slots:
     void cleanup() {
         w.reset();
         db.reset();
+    }
+
+    // The code a new node takes: the next free one of its level, whatever kind of tree the other
+    // nodes belong to.
+    void nextCode_data() {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("first top-level of empty kind") << QStringList{} << "" << 2 << "001";
+        QTest::newRow("sibling at top level") << QStringList{"001"} << "001" << 1 << "002";
+        QTest::newRow("first child") << QStringList{"001"} << "001" << 2 << "001001";
+        QTest::newRow("after 001009") << QStringList{"001", "001009"} << "001" << 2 << "001010";
+        QTest::newRow("sibling of 003 when 005 exists")
+            << QStringList{"003", "005", "005001"} << "003" << 1 << "006";
+        QTest::newRow("sibling of a child")
+            << QStringList{"002", "002001", "002001001"} << "002001" << 1 << "002002";
+        QTest::newRow("root child, other kinds ignored") << QStringList{"001"} << "" << 2 << "002";
+    }
+    void nextCode() {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, code);
+        QFETCH(int, mode);
+        QFETCH(QString, next);
+        for (const QString &c : existing)
+            addNode(c, "n" + c, "\\\\n" + c);
+        addNode("009", "elsewhere", "\\\\elsewhere", "other");
+        Notice why;
+        QCOMPARE(TreeCodes::NextCode(code, "dept", mode, &why), next);
+        QVERIFY(why.isEmpty());
+    }
+
+    void nextCodeRefusesTheThousandth() {
+        addNode("001", "a", "\\\\a");
+        addNode("001999", "b", "\\\\a\\b");
+        for (const auto &[code, mode] : {std::pair<QString, int>{"001", 2}, {"001999", 1}}) {
+            Notice why;
+            QCOMPARE(TreeCodes::NextCode(code, "dept", mode, &why), QString());
+            QCOMPARE(why.text, QString("同一级最多只能有999个节点！"));
+        }
+        QVERIFY(TestSql::exec("drop table t_treecode"));
+        Notice why;
+        QCOMPARE(TreeCodes::NextCode("", "dept", 2, &why), QString());
+        QCOMPARE(why.text, QString("操作失败，请检查数据连接... "));
+        QVERIFY(why.cause.isError());
+    }
+
+    // The window builds the tree from the stored codes: each node under the nearest shorter code
+    // read before it, its path from the names of the tree.
+    void treeFromCodesAndPaths() {
+        addNode("001", "A", "\\\\A");
+        addNode("001001", "B", "\\\\A\\B");
+        addNode("001001001", "C", "\\\\A\\B\\C");
+        addNode("002", "D'E", "\\\\D'E");
+        addNode("002001", "G", "\\\\D'E\\G");
+        openWindow();
+        QTreeWidget *tree = w->tvCodes;
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        QCOMPARE(root->data(0, TFrmTreeCodeMan::CodeRole).toString(), QString("000"));
+        QCOMPARE(root->text(0), QString("员工部门资料"));
+        QCOMPARE(root->childCount(), 2);
+        QTreeWidgetItem *a = root->child(0), *d = root->child(1);
+        QCOMPARE(a->text(0), QString("A"));
+        QTreeWidgetItem *c = a->child(0)->child(0);
+        QCOMPARE(c->text(0), QString("C"));
+        QCOMPARE(c->data(0, TFrmTreeCodeMan::LevelRole).toInt(), 9);
+        QCOMPARE(d->child(0)->text(0), QString("G"));
+        // a child added under G takes its path from the names above it
+        select("002001");
+        answerName("H");
+        QTest::mouseClick(w->btnAddChild, Qt::LeftButton);
+        QCOMPARE(pathOfItem(itemByCode(w->tvCodes, "002001001")), QString("\\\\D'E\\G\\H"));
+        QVERIFY(storedNodes().contains("002001001 H \\\\D'E\\G\\H"));
     }
 
     void newNodesTakeTheNextCodeAndTheirPath() {
@@ -368,7 +441,7 @@ private slots:
         QStringList shown;
         for (QTreeWidgetItemIterator it(w->tvCodes); *it; ++it)
             if ((*it)->parent())
-                shown << (*it)->data(0, TdmData::NodeCodeRole).toString() + ' ' + (*it)->text(0);
+                shown << (*it)->data(0, TFrmTreeCodeMan::CodeRole).toString() + ' ' + (*it)->text(0);
         QCOMPARE(shown, left);
     }
 

@@ -1,11 +1,11 @@
 #include "codes/codescommands.h"
 #include "codes/companyinfo.h"
 #include "core/configini.h"
-#include "core/dataservices.h"
 #include "core/session.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/urlcatcher.h"
 #include "support/widgets.h"
 
@@ -27,10 +27,9 @@ namespace {
 QStringList companyRow() {
     QStringList out;
     QSqlQuery q;
-    TdmData::OpenSql(
-        "select F_Code, F_Name, F_Manager, F_Phone, F_HandPhone, F_Homepage, F_Email, F_Enroler, "
-        "F_Mem from SysInfo",
-        q);
+    TestSql::open("select F_Code, F_Name, F_Manager, F_Phone, F_HandPhone, F_Homepage, F_Email, F_Enroler, "
+                  "F_Mem from SysInfo",
+                  q);
     while (q.next())
         for (int i = 0; i < 9; ++i)
             out << q.value(i).toString();
@@ -77,7 +76,7 @@ private slots:
     }
 
     void showsTheStoredRowAndSessionPlaces() {
-        QVERIFY(TdmData::ExecSql("update SysInfo set F_Code = ?, F_Mem = ?", {"澜禾公司", "第一行\n第二行"}));
+        QVERIFY(TestSql::exec("update SysInfo set F_Code = ?, F_Mem = ?", {"澜禾公司", "第一行\n第二行"}));
         auto w = openWindow();
         QCOMPARE(w->windowTitle(), QString("公司信息"));
         QCOMPARE(w->pcInfo->count(), 3);
@@ -185,8 +184,8 @@ private slots:
     }
 
     void resetThenSaveEmptiesTheRow() {
-        QVERIFY(TdmData::ExecSql("update SysInfo set F_Manager = ?, F_Mem = ?, F_BakPath = ?",
-                                 {"王", "简介", "/bak"}));
+        QVERIFY(TestSql::exec("update SysInfo set F_Manager = ?, F_Mem = ?, F_BakPath = ?",
+                              {"王", "简介", "/bak"}));
         auto w = openWindow();
         QTest::mouseClick(w->btnReset, Qt::LeftButton);
         QCOMPARE(w->edtCode->text(), QString());
@@ -194,7 +193,7 @@ private slots:
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(companyRow(), QStringList(9, QString()));
         // the backup folder is not the window's
-        QCOMPARE(TdmData::LookupStr("select F_BakPath from SysInfo"), QString("/bak"));
+        QCOMPARE(TestSql::lookupStr("select F_BakPath from SysInfo"), QString("/bak"));
         QCOMPARE(QList<int>({session().iAmount, session().iPrice, session().iTotal}), QList<int>({2, 2, 2}));
         QCOMPARE(session().CompanyName, QString());
     }

@@ -1,12 +1,12 @@
 #pragma once
 // A tiny list window and edit dialog over t_code rows of one kind, as a derived window of the
 // program would write them.
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/editdialog.h"
 #include "core/listwindow.h"
 #include "core/messages.h"
 #include "core/transaction.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -20,12 +20,12 @@ inline const QString kTestKind = QStringLiteral("tstkind");
 
 // Adds a t_code row of the test kind; returns its F_ID.
 inline qint64 addCode(const QString &name, const QString &kind = kTestKind) {
-    TdmData::ExecSql("insert into t_code (F_type, F_Name) values (?, ?)", {kind, name});
-    return TdmData::LookupStr("select max(F_ID) from t_code").toLongLong();
+    TestSql::exec("insert into t_code (F_type, F_Name) values (?, ?)", {kind, name});
+    return TestSql::lookupStr("select max(F_ID) from t_code").toLongLong();
 }
 
 inline int codeCount(const QString &kind = kTestKind) {
-    return TdmData::LookupInt("select count(*) from t_code where F_type = ?", {kind});
+    return TestSql::lookupInt("select count(*) from t_code where F_type = ?", {kind});
 }
 
 // The code editor: a name box, a remark box that is not stored, and a way to make the save fail
@@ -54,7 +54,7 @@ public:
 protected:
     void loadRecord(qint64 id) override {
         loaded << id;
-        name->setText(TdmData::LookupStr("select F_Name from t_code where F_ID = ?", {id}));
+        name->setText(TestSql::lookupStr("select F_Name from t_code where F_ID = ?", {id}));
     }
     void clearForNew() override {
         ++clears;

@@ -1,5 +1,4 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 #include "core/dbgrid.h"
@@ -10,6 +9,7 @@
 #include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,39 +46,48 @@ struct Tmpfs {
 
 class TestDatabase : public QObject {
     Q_OBJECT
+
+    // Runs sql; when it fails, shows the failure as a window shows a refused statement. True when
+    // it failed.
+    static bool failsAndSays(const QString &sql) {
+        const Db::Result r = Db::exec(sql);
+        if (!r.ok)
+            ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), r.error);
+        return !r.ok;
+    }
 private slots:
     void newDatabaseHasSchemaAndContent() {
         TestDb db;
         QVERIFY(db.ok());
-        QCOMPARE(TdmData::LookupInt(Database::dialect().readVersion()), Database::schemaVersion());
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
-        QCOMPARE(TdmData::LookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys'"), 70);
-        QCOMPARE(TdmData::LookupInt("select count(*) from SysInfo"), 1);
-        QCOMPARE(TdmData::LookupStr("select F_PassWord from OperList where F_Code = '000'"), QString());
-        QVERIFY(TdmData::LookupInt("select count(*) from t_code where F_type = 'dept'") >= 2);
+        QCOMPARE(TestSql::lookupInt(Database::dialect().readVersion()), Database::schemaVersion());
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys'"), 70);
+        QCOMPARE(TestSql::lookupInt("select count(*) from SysInfo"), 1);
+        QCOMPARE(TestSql::lookupStr("select F_PassWord from OperList where F_Code = '000'"), QString());
+        QVERIFY(TestSql::lookupInt("select count(*) from t_code where F_type = 'dept'") >= 2);
         // scratch tables belong to the connection
-        QVERIFY(TdmData::ExecSqlQuiet("insert into tempWageItem(F_code) values (?)", {"f_gz100"}));
+        QVERIFY(TestSql::exec("insert into tempWageItem(F_code) values (?)", {"f_gz100"}));
         QVERIFY(db.responder.messages.isEmpty());
     }
 
     void scratchTablesAreRecreatedOnReopen() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("insert into tempWageItem(F_code) values ('x')"));
+        QVERIFY(TestSql::exec("insert into tempWageItem(F_code) values ('x')"));
         Database::close();
         QVERIFY(db.reopen());
-        QCOMPARE(TdmData::LookupInt("select count(*) from tempWageItem"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from tempWageItem"), 0);
     }
 
     void apostrophesAndBackslashesRoundTrip() {
         TestDb db;
         const QString name = QString("O'Brien \\ 车间 \"A\"; drop table t_code;--");
-        QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values (?, ?)", {"dept", name}));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values (?, ?)", {"dept", name}));
         QCOMPARE(
-            TdmData::LookupStr("select F_name from t_code where F_type = ? and F_name = ?", {"dept", name}),
+            TestSql::lookupStr("select F_name from t_code where F_type = ? and F_name = ?", {"dept", name}),
             name);
-        QVERIFY(TdmData::LookupInt("select count(*) from t_code") > 1);
+        QVERIFY(TestSql::lookupInt("select count(*) from t_code") > 1);
         // text compares without regard to case
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_name = ?", {name.toUpper()}), name);
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_name = ?", {name.toUpper()}), name);
         QVERIFY(db.responder.messages.isEmpty());
     }
 
@@ -109,10 +118,10 @@ private slots:
             QVERIFY(Db::insertSelect("t_code (F_type, F_name)", select).ok);
             QVERIFY(t.commit());
         }
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy' and F_name = ?",
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'copy' and F_name = ?",
                                     {"a" + suffix}),
                  2);
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy'"), 2);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'copy'"), 2);
         {
             Transaction t(Database::db());
             QVERIFY(t.active());
@@ -126,13 +135,16 @@ private slots:
             QVERIFY(Db::insertSelect("t_code (F_type, F_name)", select).ok);
             QVERIFY(t.commit());
         }
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'copy'"), 3);
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'bad'"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'copy'"), 3);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'bad'"), 0);
     }
 
     void failingStatementReportsAndReturnsFalse() {
         TestDb db;
-        QVERIFY(!TdmData::ExecSql("insert into no_such_table values (1)"));
+        const Db::Result r = Db::exec("insert into no_such_table values (1)");
+        QVERIFY(!r.ok);
+        QVERIFY(db.responder.messages.isEmpty()); // the quiet layer says nothing itself
+        ShowDbError("操作失败，请检查数据连接... ", r.error);
         // one message: the headline, then the cause; the statement only in the details
         QCOMPARE(db.responder.messages.size(), 1);
         QCOMPARE(db.responder.texts().at(0), QString("操作失败，请检查数据连接... "));
@@ -142,25 +154,26 @@ private slots:
                  qPrintable(db.responder.messages[0].text));
         QVERIFY(db.responder.messages[0].details.contains("insert into no_such_table values (1)"));
         QCOMPARE(db.responder.messages[0].kind, 3);
-        QCOMPARE(TdmData::LookupStr("select nothing from nowhere"), QString());
-        QCOMPARE(TdmData::LookupInt("select F_ID from OperList where F_Code = ?", {"none"}), 0);
+        QVERIFY(Db::lookup("select nothing from nowhere").failed());
+        QCOMPARE(Db::lookup("select F_ID from OperList where F_Code = ?", {"none"}).status,
+                 Db::Lookup::NoRow);
     }
 
     void transactionRollsBackUnlessCommitted() {
         TestDb db;
-        const int before = TdmData::LookupInt("select count(*) from t_code");
+        const int before = TestSql::lookupInt("select count(*) from t_code");
         {
             Transaction t(Database::db());
             QVERIFY(t.active());
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', 'X')"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', 'X')"));
         }
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code"), before);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code"), before);
         {
             Transaction t(Database::db());
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', 'X')"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', 'X')"));
             QVERIFY(t.commit());
         }
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code"), before + 1);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code"), before + 1);
         QCOMPARE(Transaction::depth(Database::db()), 0);
     }
 
@@ -184,19 +197,19 @@ private slots:
             Transaction outer(Database::db());
             QVERIFY(outer.active());
             QVERIFY(!outer.nested());
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('nest', 'outer')"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('nest', 'outer')"));
             {
                 Transaction inner(Database::db());
                 QVERIFY(inner.active());
                 QVERIFY(inner.nested());
                 QCOMPARE(Transaction::depth(Database::db()), 2);
-                QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('nest', 'inner')"));
+                QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('nest', 'inner')"));
                 if (innerCommits)
                     QVERIFY(inner.commit());
             }
             QCOMPARE(Transaction::depth(Database::db()), 1);
             // the outer transaction goes on after the inner one ended either way
-            QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'nest'"),
+            QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'nest'"),
                      innerCommits ? 2 : 1);
             if (outerCommits)
                 QVERIFY2(outer.commit(), qPrintable(outer.error().databaseText));
@@ -217,23 +230,23 @@ private slots:
         QVERIFY(failWhen("no_bad", "before insert", "t_code", "new.F_name = 'bad'", "refused by trigger"));
         auto store = [](const QString &name) {
             Transaction t(Database::db());
-            if (!TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', 'first')"))
+            if (!TestSql::exec("insert into t_code(F_type, F_name) values ('store', 'first')"))
                 return false;
-            if (!TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', ?)", {name}))
+            if (!TestSql::exec("insert into t_code(F_type, F_name) values ('store', ?)", {name}))
                 return false;
             return t.commit();
         };
         {
             Transaction window(Database::db());
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('store', 'window')"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('store', 'window')"));
             QVERIFY(store("good")); // joins the window's transaction
             QVERIFY(!store("bad"));
             // the failed store's first row is gone, the window's rows are still there
-            QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'store'"), 3);
+            QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'store'"), 3);
             QVERIFY(window.commit());
         }
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'store'"), 3);
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_name = 'bad'"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'store'"), 3);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_name = 'bad'"), 0);
     }
 
     // A transaction that reads before it writes waits for another workstation's write like any
@@ -274,7 +287,7 @@ private slots:
         other.join();
         QVERIFY(ok);
         // it began after the other writer committed, so it counted that row
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'race' and F_name <> 'other'"),
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'race' and F_name <> 'other'"),
                  QString("1"));
     }
 
@@ -282,18 +295,18 @@ private slots:
     void failedCommitReportsTheDatabasesError() {
         TestDb db;
         if (!TestDb::onServer())
-            QVERIFY(TdmData::ExecSqlQuiet("PRAGMA foreign_keys = ON"));
-        QVERIFY(TdmData::ExecSqlQuiet("create table parent (id integer primary key)"));
-        QVERIFY(TdmData::ExecSqlQuiet("create table child (pid integer references parent(id) "
-                                      "deferrable initially deferred)"));
+            QVERIFY(TestSql::exec("PRAGMA foreign_keys = ON"));
+        QVERIFY(TestSql::exec("create table parent (id integer primary key)"));
+        QVERIFY(TestSql::exec("create table child (pid integer references parent(id) "
+                              "deferrable initially deferred)"));
         Transaction t(Database::db());
-        QVERIFY(TdmData::ExecSqlQuiet("insert into child(pid) values (7)"));
+        QVERIFY(TestSql::exec("insert into child(pid) values (7)"));
         QVERIFY(!t.commit());
         QVERIFY2(t.error().databaseText.contains("FOREIGN KEY", Qt::CaseInsensitive),
                  qPrintable(t.error().databaseText));
         QCOMPARE(int(t.error().kind), int(DbError::Conflict));
         QVERIFY(!t.active());
-        QCOMPARE(TdmData::LookupInt("select count(*) from child"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from child"), 0);
         QCOMPARE(Transaction::depth(Database::db()), 0);
     }
 
@@ -365,7 +378,7 @@ private slots:
             QSKIP("only a server ends a connection on its own; the file engine has no such event");
         TestDb db;
         QVERIFY(db.ok());
-        const qint64 pid = TdmData::LookupInt("select pg_backend_pid()");
+        const qint64 pid = TestSql::lookupInt("select pg_backend_pid()");
         QVERIFY(pid > 0);
         DbError why;
         {
@@ -401,20 +414,20 @@ private slots:
         QCOMPARE(db.responder.texts().value(1),
                  QStringLiteral("已重新连接数据库。请重新执行刚才没有完成的操作。"));
         // nothing of the unfinished transaction was written; the connection works with its scratch tables
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'lost'"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'lost'"), 0);
         QVERIFY(Db::exec("insert into tempShengchanRec(F_EmpCode) values ('001')").ok);
         Transaction t(Database::db());
         QVERIFY(t.active() && !t.nested());
         QVERIFY(Db::exec("insert into t_code(F_type, F_name) values ('lost', 'whole')").ok);
         QVERIFY(t.commit());
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'lost'"), 1);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'lost'"), 1);
     }
 
     // Another workstation holding the write lock: the message says so.
     void busyDatabaseSaysAnotherWorkstation() {
         SQLITE_FILE_ONLY();
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("PRAGMA busy_timeout = 100"));
+        QVERIFY(TestSql::exec("PRAGMA busy_timeout = 100"));
         QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
         other.setDatabaseName(db.path());
         QVERIFY(other.open());
@@ -422,7 +435,9 @@ private slots:
             QSqlQuery q(other);
             QVERIFY(q.exec("begin immediate"));
             QVERIFY(q.exec("insert into t_code(F_type, F_name) values ('held', 'x')"));
-            QVERIFY(!TdmData::ExecSql("insert into t_code(F_type, F_name) values ('mine', 'y')"));
+            const Db::Result r = Db::exec("insert into t_code(F_type, F_name) values ('mine', 'y')");
+            QVERIFY(!r.ok);
+            ShowDbError("操作失败，请检查数据连接... ", r.error);
             QVERIFY(q.exec("rollback"));
         }
         other.close();
@@ -439,11 +454,10 @@ private slots:
         const QString path = dir.filePath("DodEdazod.mdb");
         {
             TestDb db;
-            QVERIFY(TdmData::ExecSqlQuiet("PRAGMA journal_mode = delete"));
-            QVERIFY(TdmData::ExecSqlQuiet("create table filler (x text)"));
-            QVERIFY(TdmData::ExecSqlQuiet(
-                "insert into filler with recursive c(n) as (select 1 union all "
-                "select n + 1 from c where n < 2000) select printf('%0500d', n) from c"));
+            QVERIFY(TestSql::exec("PRAGMA journal_mode = delete"));
+            QVERIFY(TestSql::exec("create table filler (x text)"));
+            QVERIFY(TestSql::exec("insert into filler with recursive c(n) as (select 1 union all "
+                                  "select n + 1 from c where n < 2000) select printf('%0500d', n) from c"));
             Database::close();
             QVERIFY(QFile::copy(db.path(), path));
         }
@@ -456,7 +470,7 @@ private slots:
         ScriptedResponder responder;
         const Database::OpenStatus st = Database::open(path);
         if (st.ok()) {
-            QVERIFY(!TdmData::ExecSql("select count(*), sum(length(x)) from filler"));
+            QVERIFY(failsAndSays("select count(*), sum(length(x)) from filler"));
             QVERIFY2(responder.messages.value(0).text.contains("压缩修复"),
                      qPrintable(responder.messages.value(0).text));
             Database::close();
@@ -469,8 +483,8 @@ private slots:
     void controlCharactersAreRemoved() {
         TestDb db;
         const QString typed = QString("甲") + QChar(0) + "乙" + QChar(1) + QChar(0x7f) + "\t丙\r\n丁";
-        QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ctl', ?)", {typed}));
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ctl'"),
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('ctl', ?)", {typed}));
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'ctl'"),
                  QString("甲乙\t丙\r\n丁"));
     }
 
@@ -562,8 +576,8 @@ private slots:
         QFETCH(QStringList, found);
         TestDb db;
         for (const char *n : {"5%折", "50折", "a_b", "axb", "c\\d", "cxd", "一车间"})
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('lk', ?)",
-                                          {QString::fromUtf8(n)}));
+            QVERIFY(
+                TestSql::exec("insert into t_code(F_type, F_name) values ('lk', ?)", {QString::fromUtf8(n)}));
         QSqlQuery q;
         QVERIFY(Db::run(q,
                         "select F_name from t_code where F_type = 'lk' and F_name like ?" + Db::likeEscape(),
@@ -648,8 +662,8 @@ private slots:
         QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::Missing));
         QVERIFY(Database::open(path, true).ok());
         QVERIFY(!QFile::exists(path + ".creating"));
-        QCOMPARE(TdmData::LookupInt("select count(*) from Limits"), 51);
-        QCOMPARE(TdmData::LookupStr("PRAGMA journal_mode"), QString("wal"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupStr("PRAGMA journal_mode"), QString("wal"));
         Database::close();
     }
 
@@ -665,7 +679,7 @@ private slots:
         {
             ScriptedResponder responder;
             QVERIFY(Database::open(path, true).ok());
-            QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', '只读车间')"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('ro', '只读车间')"));
             Database::close();
         }
         QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mnt}), 0);
@@ -675,9 +689,9 @@ private slots:
             QVERIFY2(st.ok(), qPrintable(st.message));
             QVERIFY(st.warning.contains("只读"));
             QVERIFY(Database::isReadOnly());
-            QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"),
+            QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'ro'"),
                      QString("只读车间"));
-            QVERIFY(!TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', 'x')"));
+            QVERIFY(failsAndSays("insert into t_code(F_type, F_name) values ('ro', 'x')"));
             QVERIFY2(responder.messages.value(0).text.contains("只读"),
                      qPrintable(responder.messages.value(0).text));
             Database::close();
@@ -695,16 +709,16 @@ private slots:
         {
             ScriptedResponder responder;
             QVERIFY(Database::open(path, true).ok());
-            QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('full', '保留')"));
-            QVERIFY(TdmData::ExecSql("create table filler (x blob)"));
+            QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('full', '保留')"));
+            QVERIFY(TestSql::exec("create table filler (x blob)"));
             bool failed = false;
             for (int i = 0; i < 100 && !failed; ++i)
-                failed = !TdmData::ExecSql("insert into filler values (randomblob(200000))");
+                failed = failsAndSays("insert into filler values (randomblob(200000))");
             QVERIFY(failed);
             QVERIFY2(responder.messages.value(0).text.contains("磁盘空间已满"),
                      qPrintable(responder.messages.value(0).text));
-            QCOMPARE(TdmData::LookupStr("PRAGMA integrity_check"), QString("ok"));
-            QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'full'"), QString("保留"));
+            QCOMPARE(TestSql::lookupStr("PRAGMA integrity_check"), QString("ok"));
+            QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'full'"), QString("保留"));
             Database::close();
         }
     }
@@ -733,7 +747,7 @@ private slots:
             QString message = st.message;
             if (st.ok()) {
                 ScriptedResponder responder;
-                TdmData::ExecSql("insert into t_code(F_type, F_name) values ('full', 'x')");
+                TestSql::exec("insert into t_code(F_type, F_name) values ('full', 'x')");
                 message = responder.messages.value(0).text;
                 Database::close();
             }
@@ -750,28 +764,26 @@ private slots:
     void olderSchemaIsBroughtUpToDate() {
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSqlQuiet(
-            "delete from cfg_Grid where F_name in ('goodman', 'scjjcountgl', 'dlggxxz')"));
-        QVERIFY(TdmData::ExecSqlQuiet("drop index idx_wg_ShengChanRec_date"));
-        QVERIFY(
-            TdmData::ExecSqlQuiet("create index idx_wg_ShengChanRec_date on wg_ShengChanRec (F_DateTime)"));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
-        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(1)));
+        QVERIFY(TestSql::exec("delete from cfg_Grid where F_name in ('goodman', 'scjjcountgl', 'dlggxxz')"));
+        QVERIFY(TestSql::exec("drop index idx_wg_ShengChanRec_date"));
+        QVERIFY(TestSql::exec("create index idx_wg_ShengChanRec_date on wg_ShengChanRec (F_DateTime)"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
+        QVERIFY(TestSql::exec(Database::dialect().writeVersion(1)));
         Database::close();
         QVERIFY(db.reopen());
-        QCOMPARE(TdmData::LookupInt(Database::dialect().readVersion()), qint64(Database::schemaVersion()));
-        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid where F_name = 'goodman'"), 7);
-        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid where F_name = 'scjjcountgl'"), 16);
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
+        QCOMPARE(TestSql::lookupInt(Database::dialect().readVersion()), qint64(Database::schemaVersion()));
+        QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid where F_name = 'goodman'"), 7);
+        QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid where F_name = 'scjjcountgl'"), 16);
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
         // the same content as a database made new
-        const qint64 rows = TdmData::LookupInt("select count(*) from cfg_Grid");
+        const qint64 rows = TestSql::lookupInt("select count(*) from cfg_Grid");
         TestDb fresh;
-        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid"), rows);
+        QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid"), rows);
     }
 
     void newerSchemaIsRefused() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().writeVersion(Database::schemaVersion() + 1)));
+        QVERIFY(TestSql::exec(Database::dialect().writeVersion(Database::schemaVersion() + 1)));
         const QString onServer = Database::serverSettings().database;
         Database::close();
         const Database::OpenStatus st =
@@ -802,22 +814,22 @@ private slots:
     void backupIsAConsistentDatabase() {
         SQLITE_FILE_ONLY();
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', '备份车间')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('dept', '备份车间')"));
         const QString target = db.dir() + "/copy.back";
         QString error;
         QVERIFY2(Database::backupTo(target, &error), qPrintable(error));
         QVERIFY(!QFile::exists(target + ".part"));
         Database::close();
         QVERIFY(Database::open(target).ok());
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_name = ?", {"备份车间"}), 1);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_name = ?", {"备份车间"}), 1);
     }
 
     void backupWhileAGridIsStillReading() {
         SQLITE_FILE_ONLY();
         TestDb db;
         for (int i = 0; i < 600; ++i)
-            QVERIFY(TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', ?)",
-                                          {QString::number(i)}));
+            QVERIFY(
+                TestSql::exec("insert into t_code(F_type, F_name) values ('dept', ?)", {QString::number(i)}));
         DBGridEh grid;
         QVERIFY(grid.setQuery("select F_ID, F_name from t_code order by F_ID"));
         QVERIFY(grid.rowCount() < grid.totalRowCount()); // rows still to read
@@ -845,7 +857,7 @@ private slots:
             QSKIP("this machine does not allow mounting a small file system");
         const QString path = mnt + "/DodEdazod.mdb";
         QVERIFY(Database::open(path, true).ok());
-        QVERIFY(TdmData::ExecSql("insert into t_code(F_type, F_name) values ('ro', '只读文件夹中的')"));
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('ro', '只读文件夹中的')"));
         Database::close();
         QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", mnt}), 0);
         QVERIFY(Database::open(path).ok());
@@ -856,7 +868,7 @@ private slots:
         Database::close();
         QCOMPARE(int(DbMaint::checkBackup(target)), int(DbMaint::BackupCheck::Ok));
         QVERIFY(Database::open(target).ok());
-        QCOMPARE(TdmData::LookupStr("select F_name from t_code where F_type = 'ro'"),
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'ro'"),
                  QString("只读文件夹中的"));
         Database::close();
     }

@@ -3,6 +3,7 @@
 #include "listfixtures.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -77,7 +78,7 @@ private slots:
         QTest::mouseClick(d.okButton(), Qt::LeftButton);
         QCOMPARE(codeNames(), (QStringList{"一", "二"}));
         QCOMPARE(d.saveCount(), 2);
-        QCOMPARE(d.savedId(), TdmData::LookupStr("select F_ID from t_code where F_Name = '二'").toLongLong());
+        QCOMPARE(d.savedId(), TestSql::lookupStr("select F_ID from t_code where F_Name = '二'").toLongLong());
         // without 连续新增 the next save closes the dialog
         d.continuousBox()->setChecked(false);
         d.name->setText(QStringLiteral("三"));
@@ -247,7 +248,7 @@ private slots:
         QVERIFY2(db.responder.messages.first().text.contains(cause),
                  qPrintable(db.responder.messages.first().text));
         QCOMPARE(codeNames(), QStringList{"old"});
-        QCOMPARE(TdmData::LookupInt("select count(*) from t_code where F_type = 'guarded'"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_code where F_type = 'guarded'"), 0);
         QVERIFY(d.isVisible());
         QCOMPARE(d.name->text(), QStringLiteral("new"));
         QCOMPARE(d.savedId(), -1);

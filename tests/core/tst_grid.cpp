@@ -1,11 +1,11 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/sqldialect.h"
 #include "core/sqlpart.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -22,29 +22,29 @@ namespace {
 
 // A small employee-like table: code, name, dept, amount, birthday, memo, left flag.
 void makePeople() {
-    QVERIFY(TdmData::ExecSql(QString("create table grid_people (F_ID %1, F_code text, "
-                                     "F_name text, F_dept text, F_amount %2, F_birthDay text, "
-                                     "F_mem1 text, F_useFlag integer)")
-                                 .arg(Database::dialect().autoKey(), Database::dialect().floatType())));
+    QVERIFY(TestSql::exec(QString("create table grid_people (F_ID %1, F_code text, "
+                                  "F_name text, F_dept text, F_amount %2, F_birthDay text, "
+                                  "F_mem1 text, F_useFlag integer)")
+                              .arg(Database::dialect().autoKey(), Database::dialect().floatType())));
     const QList<QVariantList> rows = {{"003", "王五", "车间", 30.5, "1980-01-02", "c", 0},
                                       {"001", "张三", "办公室", 10.25, "1900-08-14", "a", 1},
                                       {"002", "李四", "车间", 20.0, "1990-05-06", "b", 0},
                                       {"004", "赵六", "办公室", 40.0, "1901-08-14", "d", 0}};
     for (const QVariantList &r : rows)
         QVERIFY(
-            TdmData::ExecSql("insert into grid_people (F_code, F_name, F_dept, F_amount, F_birthDay, F_mem1, "
-                             "F_useFlag) values (?,?,?,?,?,?,?)",
-                             r));
+            TestSql::exec("insert into grid_people (F_code, F_name, F_dept, F_amount, F_birthDay, F_mem1, "
+                          "F_useFlag) values (?,?,?,?,?,?,?)",
+                          r));
 }
 
 // n rows: F_n = 1..n, F_name = 'name<n>', F_amount = n / 2.
 void makeBig(int n) {
-    QVERIFY(TdmData::ExecSql(QString("create table grid_big (F_n integer, F_name text, F_amount %1)")
-                                 .arg(Database::dialect().floatType())));
-    QVERIFY(TdmData::ExecSql("insert into grid_big (F_n, F_name, F_amount) with recursive c(x) as "
-                             "(select 1 union all select x + 1 from c where x < ?) "
-                             "select x, 'name' || x, x * 0.5 from c",
-                             {n}));
+    QVERIFY(TestSql::exec(QString("create table grid_big (F_n integer, F_name text, F_amount %1)")
+                              .arg(Database::dialect().floatType())));
+    QVERIFY(TestSql::exec("insert into grid_big (F_n, F_name, F_amount) with recursive c(x) as "
+                          "(select 1 union all select x + 1 from c where x < ?) "
+                          "select x, 'name' || x, x * 0.5 from c",
+                          {n}));
 }
 
 QStringList column(const DBGridEh &grid, const QString &field) {
@@ -163,7 +163,7 @@ private slots:
         TestDb db;
         Database::setAssumeNetworkFolder(false);
         QVERIFY(db.ok());
-        QCOMPARE(TdmData::LookupStr("PRAGMA journal_mode"), network ? QString("delete") : QString("wal"));
+        QCOMPARE(TestSql::lookupStr("PRAGMA journal_mode"), network ? QString("delete") : QString("wal"));
         makeBig(200000);
         DBGridEh grid;
         grid.addColumn({"F_n", "序号"});
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(grid.value(256, "F_n").toInt(), 256);
         QCOMPARE(grid.value(200000, "F_n").toInt(), 200000);
         // nor does it keep the own connection from changing the schema
-        QVERIFY(TdmData::ExecSqlQuiet("drop table grid_big"));
+        QVERIFY(TestSql::exec("drop table grid_big"));
     }
 
     // Statements of every shape open with their first block and read on to the same rows as the
@@ -321,12 +321,12 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         QVERIFY(
-            TdmData::ExecSql(QString("create table grid_sum (F_x %1)").arg(Database::dialect().floatType())));
+            TestSql::exec(QString("create table grid_sum (F_x %1)").arg(Database::dialect().floatType())));
         for (const QVariant &v : values)
-            QVERIFY(TdmData::ExecSql("insert into grid_sum values (?)", {v}));
+            QVERIFY(TestSql::exec("insert into grid_sum values (?)", {v}));
         // zeros enough that the first block does not hold every row: the database adds up first
-        QVERIFY(TdmData::ExecSql("insert into grid_sum with recursive c(x) as "
-                                 "(select 1 union all select x + 1 from c where x < 300) select 0 from c"));
+        QVERIFY(TestSql::exec("insert into grid_sum with recursive c(x) as "
+                              "(select 1 union all select x + 1 from c where x < 300) select 0 from c"));
         DBGridModel model;
         GridColumn c("F_x", "金额");
         c.displayFormat = format;
@@ -356,8 +356,8 @@ private slots:
         model.addColumn(c);
         model.setEditable(true);
         model.setWriteBack([](const GridRowChange &ch) {
-            return TdmData::ExecSql("update grid_big set F_amount = ? where F_n = ?",
-                                    {ch.newValues.value("F_amount"), ch.row + 1});
+            return TestSql::exec("update grid_big set F_amount = ? where F_n = ?",
+                                 {ch.newValues.value("F_amount"), ch.row + 1});
         });
         // named columns: a server reports them in lower case, the statement's spelling restores them
         QVERIFY(model.setQuery("select F_n, F_name, F_amount from grid_big order by F_n"));
@@ -582,7 +582,7 @@ private slots:
             calls << ch;
             if (!accept)
                 return false;
-            return TdmData::ExecSql(
+            return TestSql::exec(
                 "update grid_people set F_name = ?, F_amount = ? where F_ID = ?",
                 {grid.value(ch.row, "F_name"), grid.value(ch.row, "F_amount"), grid.value(ch.row, "F_ID")});
         });
@@ -616,9 +616,9 @@ private slots:
         QCOMPARE(calls.at(0).fields.size(), 2);
         QCOMPARE(calls.at(0).oldValues.value("F_amount").toDouble(), 30.5);
         QCOMPARE(calls.at(0).newValues.value("F_amount").toDouble(), 12.5);
-        QCOMPARE(TdmData::LookupStr("select F_name from grid_people where F_code = '003'"),
+        QCOMPARE(TestSql::lookupStr("select F_name from grid_people where F_code = '003'"),
                  QString("王五'改"));
-        QCOMPARE(TdmData::LookupFloat("select F_amount from grid_people where F_code = '003'"), 12.5);
+        QCOMPARE(TestSql::lookupFloat("select F_amount from grid_people where F_code = '003'"), 12.5);
 
         // leaving a row without changes calls nothing
         QTest::keyClick(&grid, Qt::Key_Down);

@@ -1,9 +1,9 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QSqlQuery>
@@ -30,12 +30,12 @@ LayoutRow plain(const QString &key, const QString &field, const QString &caption
 }
 
 void store(const LayoutRow &r) {
-    QVERIFY(TdmData::ExecSql(
-        "insert into cfg_Grid (F_name, F_FieldName, F_Caption, F_Width, F_Visible, F_ReadOnly, "
-        "F_DisplayFormat, F_FooterValue, F_FooterType, F_Alignment, F_Order) "
-        "values (?,?,?,?,?,?,?,?,?,?,?)",
-        {r.key, r.field, r.caption, r.width, r.visible, r.readOnly, r.format, r.footerValue, r.footerType,
-         r.alignment, r.order}));
+    QVERIFY(
+        TestSql::exec("insert into cfg_Grid (F_name, F_FieldName, F_Caption, F_Width, F_Visible, F_ReadOnly, "
+                      "F_DisplayFormat, F_FooterValue, F_FooterType, F_Alignment, F_Order) "
+                      "values (?,?,?,?,?,?,?,?,?,?,?)",
+                      {r.key, r.field, r.caption, r.width, r.visible, r.readOnly, r.format, r.footerValue,
+                       r.footerType, r.alignment, r.order}));
 }
 
 // Every cfg_Grid row as text, to see that nothing else changed.
@@ -169,7 +169,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         storeTestGrid();
-        const int rowsBefore = TdmData::LookupInt("select count(*) from cfg_Grid");
+        const int rowsBefore = TestSql::lookupInt("select count(*) from cfg_Grid");
         DBGridEh grid;
         QVERIFY(grid.loadLayout("testgrid"));
         grid.addColumn({"F_dept", "部门"}); // no row under testgrid (only under "other")
@@ -187,33 +187,33 @@ private slots:
         grid.saveLayoutAction()->trigger();
         QVERIFY(db.responder.saw("真的要保存当前网格设置吗？"));
         QCOMPARE(db.responder.messages.at(0).kind, 1);
-        QCOMPARE(TdmData::LookupInt("select count(*) from cfg_Grid"), rowsBefore);
+        QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid"), rowsBefore);
 
-        QCOMPARE(TdmData::LookupStr(
+        QCOMPARE(TestSql::lookupStr(
                      "select F_Caption from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_name'"),
                  QString("姓名's"));
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_Width from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_name'"),
                  140);
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_Order from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_gongZI'"),
                  0);
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_Order from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_code'"),
                  1);
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_Visible from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_code'"),
                  1);
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_Alignment from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_name'"),
                  2);
         QCOMPARE(
-            TdmData::LookupInt(
+            TestSql::lookupInt(
                 "select F_FooterType from cfg_Grid where F_name = 'testgrid' and F_FieldName = 'F_name'"),
             0);
-        QCOMPARE(TdmData::LookupStr("select F_Caption from cfg_Grid where F_name = 'other'"),
+        QCOMPARE(TestSql::lookupStr("select F_Caption from cfg_Grid where F_name = 'other'"),
                  QString("部门"));
-        QCOMPARE(TdmData::LookupInt("select F_Width from cfg_Grid where F_name = 'other'"), 70);
+        QCOMPARE(TestSql::lookupInt("select F_Width from cfg_Grid where F_name = 'other'"), 70);
 
         DBGridEh again;
         QVERIFY(LoadGridLayout(&again, "TESTGRID"));
@@ -265,7 +265,7 @@ private slots:
     void failureLeavesGrid() {
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSql("drop table cfg_Grid"));
+        QVERIFY(TestSql::exec("drop table cfg_Grid"));
         DBGridEh grid;
         builtIn(grid);
         QVERIFY(!LoadGridLayout(&grid, "testgrid"));

@@ -5,6 +5,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QDir>
@@ -92,10 +93,10 @@ private slots:
     void countIsTheWholeResult() {
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSql(
-            "insert into t_code (F_type, F_Name) with recursive c(x) as "
-            "(select 1 union all select x + 1 from c where x < 600) select ?, 'n' || x from c",
-            {kTestKind}));
+        QVERIFY(
+            TestSql::exec("insert into t_code (F_type, F_Name) with recursive c(x) as "
+                          "(select 1 union all select x + 1 from c where x < 600) select ?, 'n' || x from c",
+                          {kTestKind}));
         CodeListWindow w;
         w.setCountCaption(QStringLiteral("计件记录："));
         w.show();
@@ -183,25 +184,33 @@ private slots:
 
     void deleteAsks_data() {
         QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("left");
         QTest::addColumn<QString>("current");
-        QTest::newRow("yes") << 1 << QStringList{"a", "b", "d"} << "d";
-        QTest::newRow("no") << 2 << QStringList{"a", "b", "c", "d"} << "c";
+        QTest::newRow("yes") << 1 << false << QStringList{"a", "b", "d"} << "d";
+        QTest::newRow("no") << 2 << false << QStringList{"a", "b", "c", "d"} << "c";
+        QTest::newRow("refused by the database") << 1 << true << QStringList{"a", "b", "c", "d"} << "c";
     }
     void deleteAsks() {
         QFETCH(int, answer);
+        QFETCH(bool, refused);
         QFETCH(QStringList, left);
         QFETCH(QString, current);
         TestDb db;
         QVERIFY(db.ok());
         for (const char *n : {"a", "b", "c", "d"})
             addCode(n);
+        if (refused)
+            QVERIFY(failWhen("t_code_kept", "before delete", "t_code", QString(), "kept"));
         CodeListWindow w;
         w.show();
         w.grid()->setCurrentRow(2);
         db.responder.answers.enqueue(answer);
         QTest::keyClick(w.grid(), Qt::Key_Delete);
-        QCOMPARE(db.responder.texts(), QStringList{QStringLiteral("真的要删除当前记录吗？")});
+        QStringList said{QStringLiteral("真的要删除当前记录吗？")};
+        if (refused)
+            said << QStringLiteral("删除操作失败，请检查数据连接... ");
+        QCOMPARE(db.responder.texts(), said);
         QCOMPARE(db.responder.messages.at(0).kind, 1);
         QStringList names;
         QSqlQuery q(QStringLiteral("select F_Name from t_code where F_type = 'tstkind' order by F_ID"),
@@ -462,10 +471,10 @@ private slots:
     void navigatorReadsOnlyWhatItShows() {
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSql(
-            "insert into t_code (F_type, F_Name) with recursive c(x) as "
-            "(select 1 union all select x + 1 from c where x < 2000) select ?, 'n' || x from c",
-            {kTestKind}));
+        QVERIFY(
+            TestSql::exec("insert into t_code (F_type, F_Name) with recursive c(x) as "
+                          "(select 1 union all select x + 1 from c where x < 2000) select ?, 'n' || x from c",
+                          {kTestKind}));
         CodeListWindow w;
         w.useDialog = true;
         w.show();

@@ -429,6 +429,8 @@ private slots:
         QTest::newRow("double negative four places") << QVariant(-1234.5678) << "-1234.5678";
         QTest::newRow("double fifth place tie") << QVariant(0.12345) << "0.1234";
         QTest::newRow("double fifth place above") << QVariant(7.00006) << "7.0001";
+        QTest::newRow("double negative tie to even") << QVariant(-2.00025) << "-2.0002";
+        QTest::newRow("double sixth place") << QVariant(12345.678951) << "12345.6790";
         QTest::newRow("double too large") << QVariant(1e300) << "none";
         QTest::newRow("double not a number") << QVariant(std::nan("")) << "none";
         QTest::newRow("double infinite") << QVariant(HUGE_VAL) << "none";

@@ -10,49 +10,94 @@ class TestPubUnit : public QObject {
     Q_OBJECT
 private slots:
     void moneyMinToBig_data() {
-        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1234.56") << 1234.56 << QString("壹千贰佰叁拾肆元伍角陆分");
-        QTest::newRow("1005") << 1005.0 << QString("壹千零佰零拾伍元整");
-        QTest::newRow("10.5") << 10.5 << QString("壹拾零元伍角零分");
-        QTest::newRow("0") << 0.0 << QString("零元整");
-        QTest::newRow("sign dropped") << -3.2 << QString("叁元贰角零分");
-        QTest::newRow("rounded half up") << 1.005 << QString("壹元零角壹分");
-        QTest::newRow("rounds to whole") << 9.999 << QString("壹拾零元整");
-        QTest::newRow("ten thousands") << 20000.0 << QString("贰万零千零佰零拾零元整");
-        QTest::newRow("largest") << 999999999999.99
+        QTest::newRow("1234.56") << "1234.56" << QString("壹千贰佰叁拾肆元伍角陆分");
+        QTest::newRow("1005") << "1005" << QString("壹千零佰零拾伍元整");
+        QTest::newRow("10.5") << "10.5" << QString("壹拾零元伍角零分");
+        QTest::newRow("0") << "0" << QString("零元整");
+        QTest::newRow("sign dropped") << "-3.2" << QString("叁元贰角零分");
+        QTest::newRow("rounded half up") << "1.005" << QString("壹元零角壹分");
+        QTest::newRow("rounds to whole") << "9.999" << QString("壹拾零元整");
+        QTest::newRow("ten thousands") << "20000" << QString("贰万零千零佰零拾零元整");
+        QTest::newRow("largest") << "999999999999.99"
                                  << QString("玖千玖佰玖十玖亿玖千玖佰玖拾玖万玖千玖佰玖拾玖元玖角玖分");
-        QTest::newRow("10^12 refused") << 1e12 << QString();
-        QTest::newRow("rounds up to 10^12") << 999999999999.995 << QString();
+        QTest::newRow("10^12 refused") << "1000000000000" << QString();
+        QTest::newRow("rounds up to 10^12") << "999999999999.995" << QString();
+        QTest::newRow("invalid") << "" << QString();
     }
     void moneyMinToBig() {
-        QFETCH(double, amount);
+        QFETCH(QString, amount);
         QFETCH(QString, text);
-        QCOMPARE(MoneyMinToBig(amount), text);
+        QCOMPARE(MoneyMinToBig(Money::parse(amount).value_or(Money::invalid())), text);
     }
 
-    void formatFloat_data() {
+    // An amount by a pattern, and the same number held as a double (a quantity, a grid's value):
+    // both round the decimal value as written, half away from zero.
+    void formatNumber_data() {
         QTest::addColumn<QString>("pattern");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("0.## whole") << "0.##" << 5.0 << "5";
-        QTest::newRow("0.## one place") << "0.##" << 5.1 << "5.1";
-        QTest::newRow("0.## rounds") << "0.##" << 2.345 << "2.35";
-        QTest::newRow("0. no places") << "0." << 2.5 << "3";
-        QTest::newRow(",0.00 thousands") << ",0.00" << 1234567.891 << "1,234,567.89";
-        QTest::newRow(",0.00 small") << ",0.00" << 0.5 << "0.50";
-        QTest::newRow(",0.00 negative") << ",0.00" << -1234.5 << "-1,234.50";
-        QTest::newRow(",0.00## optional") << ",0.00##" << 1.23456 << "1.2346";
-        QTest::newRow(",0.00## trims") << ",0.00##" << 1.2 << "1.20";
-        QTest::newRow(",0.00## three") << ",0.00##" << 1000.125 << "1,000.125";
-        QTest::newRow("negative zero") << ",0.00" << -0.001 << "0.00";
-        QTest::newRow("binary half") << "0.00" << 1.005 << "1.01";
+        QTest::newRow("0.## whole") << "0.##"
+                                    << "5"
+                                    << "5";
+        QTest::newRow("0.## one place") << "0.##"
+                                        << "5.1"
+                                        << "5.1";
+        QTest::newRow("0.## rounds") << "0.##"
+                                     << "2.345"
+                                     << "2.35";
+        QTest::newRow("0. no places") << "0."
+                                      << "2.5"
+                                      << "3";
+        QTest::newRow(",0.00 thousands") << ",0.00"
+                                         << "1234567.891"
+                                         << "1,234,567.89";
+        QTest::newRow(",0.00 small") << ",0.00"
+                                     << "0.5"
+                                     << "0.50";
+        QTest::newRow(",0.00 negative") << ",0.00"
+                                        << "-1234.5"
+                                        << "-1,234.50";
+        QTest::newRow(",0.00## optional") << ",0.00##"
+                                          << "1.23456"
+                                          << "1.2346";
+        QTest::newRow(",0.00## trims") << ",0.00##"
+                                       << "1.2"
+                                       << "1.20";
+        QTest::newRow(",0.00## three") << ",0.00##"
+                                       << "1000.125"
+                                       << "1,000.125";
+        QTest::newRow("negative zero") << ",0.00"
+                                       << "-0.001"
+                                       << "0.00";
+        QTest::newRow("binary half") << "0.00"
+                                     << "1.005"
+                                     << "1.01";
+        QTest::newRow("carry through nines") << ",0.00"
+                                             << "999999.995"
+                                             << "1,000,000.00";
     }
-    void formatFloat() {
+    void formatNumber() {
         QFETCH(QString, pattern);
-        QFETCH(double, value);
+        QFETCH(QString, value);
         QFETCH(QString, text);
-        QCOMPARE(FormatFloat(pattern, value), text);
+        QCOMPARE(FormatFloat(pattern, value.toDouble()), text);
+        QCOMPARE(FormatStored(pattern, QVariant(value.toDouble())), text);
+        QCOMPARE(FormatStored(pattern, QVariant(value)), text); // an exact numeric column's text
+        QCOMPARE(FormatDecimal(pattern, *Decimal::fromText(value)), text);
+        if (const auto amount = Money::parse(value);
+            amount && amount->toDecimal() == *Decimal::fromText(value))
+            QCOMPARE(FormatMoney(pattern, *amount), text);
+    }
+
+    // Amounts beyond the fifteen digits a double keeps are shown exactly.
+    void formatMoneyIsExact() {
+        const Money big = *Money::parse("123456789012345.6789");
+        QCOMPARE(FormatMoney(",0.00##", big), QString("123,456,789,012,345.6789"));
+        QCOMPARE(FormatStored(",0.00##", QVariant(QString("123456789012345.6789"))),
+                 QString("123,456,789,012,345.6789"));
+        QCOMPARE(FormatMoney(",0.00", Money::invalid()), QString());
     }
 
     // Quantities, prices and totals by their decimal places: a price or rate shows the decimals it
@@ -89,14 +134,6 @@ private slots:
         QCOMPARE(session().FmtTotal, total);
         QCOMPARE(FormatFloat(session().FmtPrice, 0.085), priceShown);
         session() = Session();
-    }
-
-    void roundMoneyHalfEven() {
-        QCOMPARE(RoundMoney(1.00005), 1.0);
-        QCOMPARE(RoundMoney(1.00015), 1.0002);
-        QCOMPARE(RoundMoney(-2.00025), -2.0002);
-        QCOMPARE(RoundMoney(0.1 + 0.2), 0.3);
-        QCOMPARE(RoundMoney(12345.678951), 12345.679);
     }
 
     void periodCaption() {

@@ -1,11 +1,11 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,7 +30,7 @@ const TableDesc &demoTable() {
 }
 
 bool createDemoTable() {
-    return TdmData::ExecSqlQuiet(Database::dialect().schemaScript(
+    return TestSql::exec(Database::dialect().schemaScript(
         QStringLiteral("create table t_demo (F_ID %1, F_name TEXT NOT NULL DEFAULT '', "
                        "F_count INTEGER NOT NULL DEFAULT 0, F_amount REAL NOT NULL DEFAULT 0, "
                        "F_day TEXT NOT NULL DEFAULT '1900-08-14', F_flag INTEGER NOT NULL DEFAULT 0, "
@@ -39,7 +39,7 @@ bool createDemoTable() {
 }
 
 QString stored(qint64 id, const QString &column) {
-    return TdmData::LookupStr(QStringLiteral("select %1 from t_demo where F_ID = ?").arg(column), {id});
+    return TestSql::lookupStr(QStringLiteral("select %1 from t_demo where F_ID = ?").arg(column), {id});
 }
 
 } // namespace
@@ -120,7 +120,7 @@ private slots:
         QVERIFY(loadRow(demoTable(), id, &asRead));
         if (otherWorkstation == QLatin1String("update t_demo set F_name = 'ab'")) {
             // a name that differs from the one read in case only is a change too
-            QVERIFY(TdmData::ExecSqlQuiet("update t_demo set F_name = 'AB'"));
+            QVERIFY(TestSql::exec("update t_demo set F_name = 'AB'"));
             QVERIFY(loadRow(demoTable(), id, &asRead));
         }
         if (!otherWorkstation.isEmpty()) {
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(id.isValid());
         TableRow asRead(demoTable());
         QVERIFY(loadRow(demoTable(), id, &asRead));
-        QVERIFY(TdmData::ExecSqlQuiet(Database::dialect().lockWait(300)));
+        QVERIFY(TestSql::exec(Database::dialect().lockWait(300)));
         TableRow change(demoTable());
         change.setKey(id);
         change.set(QStringLiteral("F_amount"), 99);
@@ -238,10 +238,11 @@ private slots:
         QTest::newRow("no text") << "F_name" << QVariant(QString()) << QVariant("") << QVariant("");
         QTest::newRow("integer from text")
             << "F_count" << QVariant("-12") << QVariant(qint64(-12)) << QVariant(qint64(-12));
-        QTest::newRow("money rounded when stored")
-            << "F_amount" << QVariant(1234.56789) << QVariant(1234.56789) << QVariant("1234.5679");
-        QTest::newRow("money half to even when stored")
-            << "F_amount" << QVariant(0.00125) << QVariant(0.00125) << QVariant("0.0012");
+        // a number becomes the amount it stands for, rounded once to the column's four places
+        QTest::newRow("money rounded when held")
+            << "F_amount" << QVariant(1234.56789) << QVariant("1234.5679") << QVariant("1234.5679");
+        QTest::newRow("money half to even when held")
+            << "F_amount" << QVariant(0.00125) << QVariant("0.0012") << QVariant("0.0012");
         QTest::newRow("money text kept exact")
             << "F_amount" << QVariant("12345678901.23456") << QVariant("12345678901.2346")
             << QVariant("12345678901.2346");
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(loaded.heldColumns(), demoTable().names());
         QCOMPARE(loaded.text("F_name"), QStringLiteral("名'称"));
         QCOMPARE(loaded.integer("F_count"), qint64(41));
-        QCOMPARE(loaded.money("F_amount"), 12.5);
+        QCOMPARE(loaded.money("F_amount").toString(), QString("12.5000"));
         QCOMPARE(loaded.date("F_day"), QDate(2022, 3, 4));
         QCOMPARE(loaded.yesNo("F_flag"), true);
         QCOMPARE(loaded.text("F_memo"), QStringLiteral("备注\n第二行"));

@@ -12,6 +12,7 @@
 #include "operators/sessionload.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -33,11 +34,11 @@
 namespace {
 
 int codes(const QString &name) {
-    return TdmData::LookupInt("select count(*) from t_code where F_name = ?", {name});
+    return TestSql::lookupInt("select count(*) from t_code where F_name = ?", {name});
 }
 
 bool addCode(const QString &name) {
-    return TdmData::ExecSqlQuiet("insert into t_code(F_type, F_name) values ('dept', ?)", {name});
+    return TestSql::exec("insert into t_code(F_type, F_name) values ('dept', ?)", {name});
 }
 
 QByteArray readAll(const QString &path) {
@@ -111,7 +112,7 @@ private slots:
         TestDb db;
         const QString folder = db.dir() + "/bak";
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(TdmData::ExecSqlQuiet("update SysInfo set f_BakPath = ?", {folder}));
+        QVERIFY(TestSql::exec("update SysInfo set f_BakPath = ?", {folder}));
         QVERIFY(DbMaint::setBackupsToKeep(2));
         for (int d = 1; d <= 4; ++d)
             TdmData::AutoBackup(QDate(2026, 12, d));
@@ -254,7 +255,7 @@ private slots:
         if (plant == "trigger")
             QVERIFY(failWhen("planted", "before update", "wg_salaryREC", "", "planted"));
         else
-            QVERIFY(TdmData::ExecSqlQuiet(plant));
+            QVERIFY(TestSql::exec(plant));
         const QString file = db.dir() + "/planted.back";
         QString message;
         QVERIFY2(DbMaint::backup(file, &message), qPrintable(message));
@@ -338,7 +339,7 @@ private slots:
         QCOMPARE(codes("备份里的"), 1);
         QCOMPARE(codes("备份后的"), 0);
         QVERIFY(addCode("恢复后可以写"));
-        QCOMPARE(TdmData::LookupStr("PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(TestSql::lookupStr("PRAGMA integrity_check"), QString("ok"));
     }
 
     // An embedded database file of another program, or of a newer version, is refused.
@@ -417,7 +418,7 @@ private slots:
         QCOMPARE(db.responder.texts(),
                  (QStringList{"当前目录" + folder + " 不存在，是否创建！", "当前软件设置更改成功！"}));
         QVERIFY(QDir(folder).exists());
-        QCOMPARE(TdmData::LookupStr("select F_BakPath from SysInfo"), folder);
+        QCOMPARE(TestSql::lookupStr("select F_BakPath from SysInfo"), folder);
         QCOMPARE(configIni().readInteger("config", "ibak", -1), 2);
         QCOMPARE(DbMaint::backupsToKeep(), 7);
 
@@ -429,7 +430,7 @@ private slots:
         w.btnOk->click();
         QCOMPARE(db.responder.messages.size(), 1);
         QCOMPARE(configIni().readInteger("config", "ibak", -1), 2);
-        QCOMPARE(TdmData::LookupStr("select F_BakPath from SysInfo"), folder);
+        QCOMPARE(TestSql::lookupStr("select F_BakPath from SysInfo"), folder);
 
         // an uncreatable folder
         db.responder.clear();
@@ -532,8 +533,8 @@ private slots:
     // A wrong password: the message, and no file is asked for.
     void restoreWithAWrongPassword() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("update OperList set F_PassWord = ? where F_Code = '000'",
-                                      {SavePass("秘密 1")}));
+        QVERIFY(
+            TestSql::exec("update OperList set F_PassWord = ? where F_Code = '000'", {SavePass("秘密 1")}));
         TFrmDataBack w;
         db.responder.inputs.enqueue("秘密1");
         w.btnRestore->click();
@@ -566,8 +567,8 @@ private slots:
     // content, then a damaged file refused with the database unchanged.
     void restoreFromTheWindow() {
         TestDb db;
-        QVERIFY(TdmData::ExecSqlQuiet("update OperList set F_PassWord = ? where F_Code = '000'",
-                                      {SavePass("秘密 1")}));
+        QVERIFY(
+            TestSql::exec("update OperList set F_PassWord = ? where F_Code = '000'", {SavePass("秘密 1")}));
         QVERIFY(addCode("备份里的"));
         const QString file = db.dir() + "/dp20261201.back";
         QVERIFY(DbMaint::backup(file));
@@ -617,7 +618,7 @@ private slots:
         TestDb db;
         for (int i = 0; i < 2000; ++i)
             QVERIFY(addCode(QString("临时%1 %2").arg(i).arg(QString(200, 'x'))));
-        QVERIFY(TdmData::ExecSqlQuiet("delete from t_code where F_name like '临时%'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_name like '临时%'"));
         QVERIFY(addCode("留下"));
         const qint64 before = TestDb::onServer() ? 0 : QFileInfo(db.path()).size();
         QMainWindow main;

@@ -1,9 +1,9 @@
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "maintenance/clearwindow.h"
 #include "maintenance/dataclear.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -38,7 +38,7 @@ const QStringList kWatched{
 };
 
 int count(const QString &watched) {
-    return TdmData::LookupInt("select count(*) from " + watched);
+    return TestSql::lookupInt("select count(*) from " + watched);
 }
 
 // A row in each table of the clearing (two in wg_EnterOut: a deduction and an allowance), a
@@ -47,16 +47,15 @@ void fixture() {
     for (const char *t : {"T_employee", "t_gongzuoJL", "T_HTrec", "T_PXrec", "t_KHrec", "T_DDrec", "T_QCrec",
                           "T_TXrec", "t_ZJZrec", "t_JSZrec", "wg_ShengChanRec", "wg_shengchanJSrec",
                           "wg_salaryREC", "wg_WorkingProduct"})
-        QVERIFY2(TdmData::ExecSqlQuiet(QString("insert into %1 default values").arg(t)), t);
-    QVERIFY(TdmData::ExecSqlQuiet("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', -1)"));
-    QVERIFY(TdmData::ExecSqlQuiet("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', 1)"));
-    QVERIFY(TdmData::ExecSqlQuiet("insert into wg_Month (F_TableName) values ('202611')"));
-    QVERIFY(TdmData::ExecSqlQuiet(
-        "insert into Sys_wgcols (F_tblName, F_code, F_name) values ('202611', 'f_gz101', "
-        "'日工资')"));
-    QVERIFY(TdmData::ExecSqlQuiet("insert into T_code (F_type, F_name) values ('dept', '一车间')"));
-    QVERIFY(TdmData::ExecSqlQuiet("update Sys_wgcols set F_name = '改过的名字', F_order = 999 where "
-                                  "F_tblName = 'sys' and F_code = 'f_gz101'"));
+        QVERIFY2(TestSql::exec(QString("insert into %1 default values").arg(t)), t);
+    QVERIFY(TestSql::exec("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', -1)"));
+    QVERIFY(TestSql::exec("insert into wg_EnterOut (F_Code, F_operFlag) values ('E1', 1)"));
+    QVERIFY(TestSql::exec("insert into wg_Month (F_TableName) values ('202611')"));
+    QVERIFY(TestSql::exec("insert into Sys_wgcols (F_tblName, F_code, F_name) values ('202611', 'f_gz101', "
+                          "'日工资')"));
+    QVERIFY(TestSql::exec("insert into T_code (F_type, F_name) values ('dept', '一车间')"));
+    QVERIFY(TestSql::exec("update Sys_wgcols set F_name = '改过的名字', F_order = 999 where "
+                          "F_tblName = 'sys' and F_code = 'f_gz101'"));
 }
 
 QMap<QString, int> counts() {
@@ -123,10 +122,10 @@ private slots:
         QVERIFY(out.ok && out.itemsReset);
         QCOMPARE(count("Sys_wgcols where F_tblName = 'sys'"), sysRows);
         QCOMPARE(count("Sys_wgcols where F_tblName <> 'sys'"), 0);
-        QCOMPARE(TdmData::LookupStr(
+        QCOMPARE(TestSql::lookupStr(
                      "select F_name from Sys_wgcols where F_tblName = 'sys' and F_code = 'f_gz101'"),
                  QString("日工资"));
-        QCOMPARE(TdmData::LookupInt(
+        QCOMPARE(TestSql::lookupInt(
                      "select F_order from Sys_wgcols where F_tblName = 'sys' and F_code = 'f_gz101'"),
                  113);
     }
@@ -158,7 +157,7 @@ private slots:
         w.boxes.at(dataclear::WageItems)->setChecked(true);
         w.btnOk->click();
         QCOMPARE(count("wg_ShengChanRec"), 0);
-        QCOMPARE(TdmData::LookupStr(
+        QCOMPARE(TestSql::lookupStr(
                      "select F_name from Sys_wgcols where F_tblName = 'sys' and F_code = 'f_gz101'"),
                  QString("改过的名字"));
         QCOMPARE(db.responder.texts().mid(1), (QStringList{"操作失败，请检查数据连接...", "数据清理成功！"}));

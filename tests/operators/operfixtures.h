@@ -1,10 +1,10 @@
 #pragma once
 // Shared helpers of the operator management tests.
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/passwordhash.h"
 #include "support/modal.h"
 #include "support/tablerows.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QSqlQuery>
@@ -14,23 +14,23 @@ namespace operfixtures {
 
 inline void addRole(const QString &code, const QString &name, const QStringList &rightCodes = {},
                     bool disabled = false) {
-    QVERIFY(TdmData::ExecSql("insert into PartList (F_Code, F_Name, F_Mem, F_Flag) values (?, ?, '', ?)",
-                             {code, name, int(disabled)}));
+    QVERIFY(TestSql::exec("insert into PartList (F_Code, F_Name, F_Mem, F_Flag) values (?, ?, '', ?)",
+                          {code, name, int(disabled)}));
     for (const QString &r : rightCodes)
-        QVERIFY(TdmData::ExecSql("insert into PartLimit (F_PartCode, F_LmtCode) values (?, ?)", {code, r}));
+        QVERIFY(TestSql::exec("insert into PartLimit (F_PartCode, F_LmtCode) values (?, ?)", {code, r}));
 }
 
 inline void addOperator(const QString &code, const QString &name, const QString &password,
                         const QString &part = {}, int deptFlag = 0, const QString &deptQX = {}) {
-    QVERIFY(TdmData::ExecSql(
-        "insert into OperList (F_Code, F_Name, F_PassWord, F_PartCode, F_new, F_edit, "
-        "F_del, F_check, F_set, F_deptFlag, F_deptQX) values (?, ?, ?, ?, 1, 1, 1, 1, 1, ?, ?)",
-        {code, name, SavePass(password), part, deptFlag, deptQX}));
+    QVERIFY(
+        TestSql::exec("insert into OperList (F_Code, F_Name, F_PassWord, F_PartCode, F_new, F_edit, "
+                      "F_del, F_check, F_set, F_deptFlag, F_deptQX) values (?, ?, ?, ?, 1, 1, 1, 1, 1, ?, ?)",
+                      {code, name, SavePass(password), part, deptFlag, deptQX}));
 }
 
 inline void addEmployee(const QString &code, const QString &dept) {
-    QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                             {code, code, dept}));
+    QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                          {code, code, dept}));
 }
 
 // The first column of every row of sql, in the statement's order.
@@ -54,7 +54,7 @@ inline QStringList roleRights(const QString &role) {
 }
 
 inline QString storedPassword(const QString &code) {
-    return TdmData::LookupStr("select F_PassWord from OperList where F_Code = ?", {code});
+    return TestSql::lookupStr("select F_PassWord from OperList where F_Code = ?", {code});
 }
 
 } // namespace operfixtures

@@ -5,6 +5,7 @@
 #include "operators/departmentchoice.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QPushButton>
 #include <memory>
@@ -21,8 +22,8 @@ private slots:
         db = std::make_unique<TestDb>();
         QVERIFY(db->ok());
         // beside the delivered departments: one whose name is part of others, one with an apostrophe
-        QVERIFY(TdmData::ExecSql("insert into t_code (F_type, F_Name) values ('dept', '车间'), ('dept', ?)",
-                                 {QStringLiteral("O'Neil组")}));
+        QVERIFY(TestSql::exec("insert into t_code (F_type, F_Name) values ('dept', '车间'), ('dept', ?)",
+                              {QStringLiteral("O'Neil组")}));
     }
     void cleanup() { db.reset(); }
 
@@ -84,7 +85,7 @@ private slots:
     }
 
     void noDepartments() {
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'dept'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = 'dept'"));
         ModalWatch watch([](QDialog *) {});
         QCOMPARE(SelectDepartments(QStringLiteral("'一车间'")), QStringLiteral("'一车间'"));
         settleEvents();

@@ -1,9 +1,9 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/deptrestriction.h"
 #include "core/session.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -38,8 +38,8 @@ private slots:
                                                    {"E03", "三车间"}, {"E04", "O'Neil车间"},
                                                    {"E05", ""},       {"E06", "一车间 "}};
         for (const auto &[code, dept] : staff)
-            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                                     {code, code, dept}));
+            QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
+                                  {code, code, dept}));
     }
     void cleanup() { db.reset(); }
 

@@ -11,6 +11,7 @@
 #include "operators/sessionload.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,7 +243,7 @@ private slots:
         OperatorEditor e(QStringLiteral("001"), true);
         QCOMPARE(e.role->currentText(), QStringLiteral("已停用"));
         QVERIFY(e.d.save());
-        QCOMPARE(TdmData::LookupStr("select F_PartCode from OperList where F_Code = '001'"),
+        QCOMPARE(TestSql::lookupStr("select F_PartCode from OperList where F_Code = '001'"),
                  QStringLiteral("R2"));
     }
 
@@ -252,7 +253,7 @@ private slots:
         for (const auto &[code, dept] : QList<QPair<QString, QString>>{
                  {"E01", "一车间"}, {"E02", "二车间"}, {"E03", "三车间"}, {"E04", "车间"}})
             addEmployee(code, dept);
-        QVERIFY(TdmData::ExecSql("insert into t_code (F_type, F_Name) values ('dept', '车间')"));
+        QVERIFY(TestSql::exec("insert into t_code (F_type, F_Name) values ('dept', '车间')"));
 
         OperatorEditor e(QString(), false);
         typeText(e.code_, QStringLiteral("101"));
@@ -274,7 +275,7 @@ private slots:
         QCOMPARE(e.dept->text(), QStringLiteral("'二车间','一车间'"));
         QTest::mouseClick(e.save, Qt::LeftButton);
         QCOMPARE(texts(), QStringList());
-        QCOMPARE(TdmData::LookupStr("select F_deptFlag || F_deptQX from OperList where F_Code = '101'"),
+        QCOMPARE(TestSql::lookupStr("select F_deptFlag || F_deptQX from OperList where F_Code = '101'"),
                  QStringLiteral("2'二车间','一车间'"));
 
         QVERIFY(loadSession("101", "王五"));
@@ -287,7 +288,7 @@ private slots:
         QVERIFY(!again.dept->isVisible());
         QVERIFY(again.d.save());
         QCOMPARE(
-            TdmData::LookupStr("select F_deptFlag || '/' || F_deptQX from OperList where F_Code = '101'"),
+            TestSql::lookupStr("select F_deptFlag || '/' || F_deptQX from OperList where F_Code = '101'"),
             QStringLiteral("0/"));
         QCOMPARE(visibleEmployees(), (QStringList{"E01", "E02"}));
         QVERIFY(loadSession("101", "王五"));

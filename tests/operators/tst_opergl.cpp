@@ -8,6 +8,7 @@
 #include "operators/sessionload.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -57,8 +58,8 @@ private slots:
         addRole("R2", "仓管", {"302"}, true);
         addOperator("001", "张三", "abc", "R1");
         addOperator("002", "李四", "", "R9");
-        QVERIFY(TdmData::ExecSql("update OperList set F_Flag = 1, F_Mem = ? where F_Code = '002'",
-                                 {QStringLiteral("第一行\n第二行")}));
+        QVERIFY(TestSql::exec("update OperList set F_Flag = 1, F_Mem = ? where F_Code = '002'",
+                              {QStringLiteral("第一行\n第二行")}));
     }
     void cleanup() { db.reset(); }
 
@@ -171,9 +172,9 @@ private slots:
         QFETCH(QString, enabled);
         // operator 001 holds every permission but the missing one (the 删除 button is shown to
         // the super user only, its enabled state still follows the permission)
-        QVERIFY(TdmData::ExecSql(QStringLiteral("update OperList set F_new = ?, F_edit = ?, F_del = ? "
-                                                "where F_Code = '001'"),
-                                 {int(missing != "new"), int(missing != "edit"), int(missing != "delete")}));
+        QVERIFY(TestSql::exec(QStringLiteral("update OperList set F_new = ?, F_edit = ?, F_del = ? "
+                                             "where F_Code = '001'"),
+                              {int(missing != "new"), int(missing != "edit"), int(missing != "delete")}));
         QVERIFY(loadSession("001", "张三"));
         const QStringList before = tableRows("OperList");
         const QStringList roles = tableRows("PartList");
@@ -239,7 +240,7 @@ private slots:
         QCOMPARE(column("select F_Code from PartList"), QStringList{"R2"});
         QCOMPARE(roleRights("R1"), QStringList());
         QCOMPARE(roleRights("R2"), QStringList{"302"});
-        QCOMPARE(TdmData::LookupStr("select F_PartCode from OperList where F_Code = '001'"),
+        QCOMPARE(TestSql::lookupStr("select F_PartCode from OperList where F_Code = '001'"),
                  QStringLiteral("R1"));
         QCOMPARE(rowTexts(w.roleList()), QStringList{"1|R2|仓管|"});
     }

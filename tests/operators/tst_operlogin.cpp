@@ -1,6 +1,6 @@
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
+#include "core/dberror.h"
 #include "core/deptrestriction.h"
 #include "core/passwordhash.h"
 #include "core/session.h"
@@ -12,6 +12,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QApplication>
@@ -26,10 +27,10 @@ namespace {
 
 void addOperator(const QString &code, const QString &name, const QString &password, const QString &part = {},
                  int disabled = 0, int deptFlag = 0, const QString &deptQX = {}) {
-    QVERIFY(TdmData::ExecSql(
-        QStringLiteral("insert into OperList (F_Code, F_Name, F_PassWord, F_PartCode, F_Flag, "
-                       "F_deptFlag, F_deptQX) values (?, ?, ?, ?, ?, ?, ?)"),
-        {code, name, SavePass(password), part, disabled, deptFlag, deptQX}));
+    QVERIFY(
+        TestSql::exec(QStringLiteral("insert into OperList (F_Code, F_Name, F_PassWord, F_PartCode, F_Flag, "
+                                     "F_deptFlag, F_deptQX) values (?, ?, ?, ?, ?, ?, ?)"),
+                      {code, name, SavePass(password), part, disabled, deptFlag, deptQX}));
 }
 
 // A session that no login would produce, to see whether a login replaced or kept it.
@@ -74,7 +75,7 @@ const QString kOldHashOfAbc = QStringLiteral(
     "pbkdf2-sha256$60000$MDEyMzQ1Njc4OWFiY2RlZg==$9QXPhRxyNKUO9UNlaA5Gka1fcw0lg0Yl7eY9UOrAekE=");
 
 QString storedPassword(const QString &code) {
-    return TdmData::LookupStr("select F_PassWord from OperList where F_Code = ?", {code});
+    return TestSql::lookupStr("select F_PassWord from OperList where F_Code = ?", {code});
 }
 
 class FakeHost : public LoginHost {
@@ -272,7 +273,7 @@ private slots:
         addOperator("001", "张三", "abc");
         addOperator("003", "王五", "pw", "R1", 1);
         addOperator("004", "赵六", "pw", "R2");
-        QVERIFY(TdmData::ExecSql("insert into PartList (F_Code, F_Name, F_Flag) values ('R2', '停用', 1)"));
+        QVERIFY(TestSql::exec("insert into PartList (F_Code, F_Name, F_Flag) values ('R2', '停用', 1)"));
         QVERIFY(configIni().writeString("Config", "CurOperCode", "prev"));
         session() = previousSession();
 
@@ -364,8 +365,8 @@ private slots:
         addOperator("001", "张三", "", "R1");
         addOperator("002", "李四", "", "R2");
         for (const auto &[part, code] : {std::pair{"R1", "201"}, {"R1", "305"}, {"R1", "507"}, {"R3", "101"}})
-            QVERIFY(TdmData::ExecSql("insert into PartLimit (F_PartCode, F_LmtCode) values (?, ?)",
-                                     {part, code}));
+            QVERIFY(
+                TestSql::exec("insert into PartLimit (F_PartCode, F_LmtCode) values (?, ?)", {part, code}));
 
         LoginWindow w(1);
         w.attempt("001", "");
@@ -386,8 +387,16 @@ private slots:
     }
 
     void rightsQueryFailureIsReported() {
-        QVERIFY(TdmData::ExecSql("drop table PartLimit"));
-        QVERIFY(permittedActions("001", "R1").isEmpty());
+        addOperator("001", "张三", "", "R1");
+        QVERIFY(loadSession("001", "张三"));
+        QVERIFY(TestSql::exec("drop table PartLimit"));
+        DbError unread;
+        QVERIFY(permittedActions("001", "R1", &unread).isEmpty());
+        QVERIFY(unread.isError());
+        QCOMPARE(texts(), QStringList()); // the query itself says nothing
+        FakeHost host;
+        SetLimits(&host);
+        QCOMPARE(host.applied, QList<QSet<QString>>{QSet<QString>()});
         QCOMPARE(texts(), QStringList{"操作失败，请检查数据连接... "});
         QCOMPARE(kinds(), QList<int>{3});
     }
@@ -418,8 +427,8 @@ private slots:
         QFETCH(QString, scope);
         QFETCH(QStringList, visible);
         for (const auto &[c, d] : {std::pair{"E01", "一车间"}, {"E02", "二车间"}, {"E03", "一车间"}})
-            QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)",
-                                     {c, c, d}));
+            QVERIFY(
+                TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values (?, ?, ?)", {c, c, d}));
         if (code != "000")
             addOperator(code, "某人", "", "R1", 0, flag, deptQX);
         session() = previousSession();
@@ -459,8 +468,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             if (!written[i].isEmpty())
                 QVERIFY(configIni().writeString("SYS", keys[i], written[i]));
-        QVERIFY(TdmData::ExecSql("update SysInfo set F_Code = ?, F_Phone = ?, F_HandPhone = ?",
-                                 {"澜禾's 公司", "0571-1", "0571-2"}));
+        QVERIFY(TestSql::exec("update SysInfo set F_Code = ?, F_Phone = ?, F_HandPhone = ?",
+                              {"澜禾's 公司", "0571-1", "0571-2"}));
         session() = previousSession();
         QVERIFY(loadSession("000", "系统管理员"));
         const Session &s = session();
@@ -472,11 +481,22 @@ private slots:
         QCOMPARE(s.CompanyFax, QStringLiteral("0571-2"));
     }
 
+    // Operators that cannot be read: one message with the cause, not a missing operator, and the
+    // window stays.
+    void unreadableOperatorsAreSaidOnce() {
+        QVERIFY(TestSql::exec("drop table OperList"));
+        LoginWindow w(1);
+        w.attempt("001", "");
+        QCOMPARE(texts(), QStringList{"操作失败，请检查数据连接... "});
+        QCOMPARE(kinds(), QList<int>{3});
+        QVERIFY(w.dlg.isVisible());
+    }
+
     // A load that cannot read everything changes nothing: not the session, not config.ini.
     void failedLoadKeepsEverything() {
         addOperator("001", "张三", "");
         QVERIFY(configIni().writeString("Config", "CurOperCode", "prev"));
-        QVERIFY(TdmData::ExecSql("drop table SysInfo"));
+        QVERIFY(TestSql::exec("drop table SysInfo"));
         session() = previousSession();
         LoginWindow w(1);
         w.attempt("001", "");
@@ -563,12 +583,12 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, roleFlag);
         QFETCH(int, verdict);
-        QVERIFY(TdmData::ExecSql("insert into PartList (F_Code, F_Name, F_Flag) values ('R1', '班组长', ?)",
-                                 {roleFlag}));
+        QVERIFY(TestSql::exec("insert into PartList (F_Code, F_Name, F_Flag) values ('R1', '班组长', ?)",
+                              {roleFlag}));
         addOperator("001", "张三", "pw", "R1");
         addOperator("002", "李四", "pw", "R9");
-        QVERIFY(TdmData::ExecSql("update OperList set F_PartCode = 'R1', F_PassWord = ? where F_Code = '000'",
-                                 {SavePass("pw")}));
+        QVERIFY(TestSql::exec("update OperList set F_PartCode = 'R1', F_PassWord = ? where F_Code = '000'",
+                              {SavePass("pw")}));
         QCOMPARE(int(checkLogin(code, "pw")), verdict);
         QCOMPARE(int(checkLogin(code, "px")), int(LoginVerdict::WrongPassword));
     }
@@ -594,10 +614,9 @@ private slots:
         QFETCH(QList<int>, flags);
         QFETCH(QList<bool>, may);
         addOperator("001", "张三", "");
-        QVERIFY(
-            TdmData::ExecSql("update OperList set F_new = ?, F_edit = ?, F_del = ?, F_check = ?, F_set = ? "
-                             "where F_Code = ?",
-                             {flags[0], flags[1], flags[2], flags[3], flags[4], code}));
+        QVERIFY(TestSql::exec("update OperList set F_new = ?, F_edit = ?, F_del = ?, F_check = ?, F_set = ? "
+                              "where F_Code = ?",
+                              {flags[0], flags[1], flags[2], flags[3], flags[4], code}));
         session() = previousSession();
         session().setAllPermissions(!may[0]); // the opposite of what the login must leave
         QVERIFY(loadSession(code, "某人"));
@@ -624,8 +643,8 @@ private slots:
         QFETCH(bool, blockRewrite);
         QFETCH(bool, loggedIn);
         QFETCH(bool, replaced);
-        QVERIFY(TdmData::ExecSql(
-            "insert into OperList (F_Code, F_Name, F_PassWord) values ('001', '张三', ?)", {kOldHashOfAbc}));
+        QVERIFY(TestSql::exec("insert into OperList (F_Code, F_Name, F_PassWord) values ('001', '张三', ?)",
+                              {kOldHashOfAbc}));
         if (blockRewrite)
             QVERIFY(failWhen("keep_pw", "before update of F_PassWord", "OperList", "", "read-only"));
         LoginWindow w(1);

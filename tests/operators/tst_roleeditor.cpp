@@ -8,6 +8,7 @@
 #include "operators/sessionload.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -77,8 +78,8 @@ private slots:
         QCOMPARE(w.roleList()->currentItem()->text(2), QStringLiteral("班组长"));
 
         // a stale right and one of a switched-off catalogue entry go with the next save
-        QVERIFY(TdmData::ExecSql("update Limits set F_Flag = 0 where F_Code = '507'"));
-        QVERIFY(TdmData::ExecSql(
+        QVERIFY(TestSql::exec("update Limits set F_Flag = 0 where F_Code = '507'"));
+        QVERIFY(TestSql::exec(
             "insert into PartLimit (F_PartCode, F_LmtCode) values ('R1', '507'), ('R1', '999')"));
 
         ModalWatch watch2([](QDialog *d) {

@@ -1,9 +1,9 @@
 #pragma once
 // Employees, processes and piece-rate records for the payroll tests, written straight into the
 // tables as another workstation or an import would leave them.
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
+#include "support/testsql.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -71,7 +71,7 @@ inline QString moneyOf(const QString &table, const QString &column, qint64 id) {
 }
 
 inline QString textOf(const QString &table, const QString &column, qint64 id) {
-    return TdmData::LookupStr(QStringLiteral("select %1 from %2 where F_ID = ?").arg(column, table), {id});
+    return TestSql::lookupStr(QStringLiteral("select %1 from %2 where F_ID = ?").arg(column, table), {id});
 }
 
 } // namespace piecefix

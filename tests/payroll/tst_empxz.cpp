@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -29,22 +30,20 @@ WageRowAppender appenderOf(const QString &key) {
 }
 
 void addMonth(const QString &key) {
-    TdmData::ExecSql("insert into wg_Month (F_Year, F_Month, F_TableName) values (?, ?, ?)",
-                     {key.left(4).toInt(), key.mid(4).toInt(), key});
+    TestSql::exec("insert into wg_Month (F_Year, F_Month, F_TableName) values (?, ?, ?)",
+                  {key.left(4).toInt(), key.mid(4).toInt(), key});
 }
 
 void addWageRow(const QString &month, const QString &code) {
-    TdmData::ExecSql("insert into wg_salaryREC (F_Month, F_Code, F_Name) values (?, ?, ?)",
-                     {month, code, "x"});
+    TestSql::exec("insert into wg_salaryREC (F_Month, F_Code, F_Name) values (?, ?, ?)", {month, code, "x"});
 }
 
 // code -> "name|dept|bank" of the wage rows of a month.
 QStringList wageRows(const QString &month) {
     QStringList out;
     QSqlQuery q;
-    TdmData::OpenSql(
-        "select F_Code, F_Name, F_Dept, F_Bank from wg_salaryREC where F_Month = ? order by F_Code", q,
-        {month});
+    TestSql::open("select F_Code, F_Name, F_Dept, F_Bank from wg_salaryREC where F_Month = ? order by F_Code",
+                  q, {month});
     while (q.next())
         out << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                            q.value(3).toString()}
@@ -53,7 +52,7 @@ QStringList wageRows(const QString &month) {
 }
 
 int wageRowCount() {
-    return TdmData::LookupInt("select count(*) from wg_salaryREC");
+    return TestSql::lookupInt("select count(*) from wg_salaryREC");
 }
 
 // The middle of a row's first cell, once the grid is laid out.
@@ -276,7 +275,7 @@ private slots:
         QCOMPARE(dlg->currentCode(), QString("050"));
         // the dialog goes on picking: 确定 appends the new employee to the month
         QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
-        const QString dept = TdmData::LookupStr("select F_dept from t_employee where F_code = '050'");
+        const QString dept = TestSql::lookupStr("select F_dept from t_employee where F_code = '050'");
         QCOMPARE(wageRows(kMonth), QStringList({"050|新来的|" + dept + "|"}));
     }
 
@@ -286,7 +285,7 @@ private slots:
         addMonth(kMonth);
         addWageRow(kMonth, "001");
         addWageRow("202402", "002"); // another month does not count
-        TdmData::ExecSql("update t_employee set F_gongziCode = ? where F_code = ?", {"O'Bank\\9", "002"});
+        TestSql::exec("update t_employee set F_gongziCode = ? where F_code = ?", {"O'Bank\\9", "002"});
         auto dlg = openDialog();
         dlg->setWageMonth(kMonth, appenderOf(kMonth));
         QCOMPARE(gridCodes(dlg->DBGridEh1), QStringList({"002", "011", "101", "A%1", "AB1"}));
@@ -304,8 +303,8 @@ private slots:
 
         // every numeric item 0, every text item empty
         QSqlQuery q;
-        QVERIFY(TdmData::OpenSql("select * from wg_salaryREC where F_Month = ? and F_Code = ?", q,
-                                 {kMonth, "002"}));
+        QVERIFY(
+            TestSql::open("select * from wg_salaryREC where F_Month = ? and F_Code = ?", q, {kMonth, "002"}));
         QVERIFY(q.next());
         int items = 0;
         for (int i = 0; i < q.record().count(); ++i) {
@@ -370,7 +369,7 @@ private slots:
             else if (c == "none")
                 ids << 99999;
             else
-                ids << TdmData::LookupStr("select min(F_ID) from t_employee where F_code = ?", {c})
+                ids << TestSql::lookupStr("select min(F_ID) from t_employee where F_code = ?", {c})
                            .toLongLong();
         }
         const int before = wageRowCount();
@@ -384,7 +383,7 @@ private slots:
         addMonth(kMonth);
         session().CurDeptFlag = 1;
         session().CurDeptScope = "生产部";
-        const qint64 id = TdmData::LookupStr("select F_ID from t_employee where F_code = '011'").toLongLong();
+        const qint64 id = TestSql::lookupStr("select F_ID from t_employee where F_code = '011'").toLongLong();
         QCOMPARE(TFrmMonthWageGl::appendToMonth(kMonth, {id}), -1);
         QCOMPARE(wageRowCount(), 0);
         auto dlg = openDialog();

@@ -9,6 +9,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,7 @@ const EnterKind &kindOf(int flag) {
 // The F_Mem of the rows a statement lists, in its order.
 QStringList memsOf(const SqlPart &q) {
     QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
+    if (!TestSql::open(q.sql, query, q.binds))
         return {QStringLiteral("<failed>")};
     QStringList out;
     while (query.next())
@@ -326,7 +327,7 @@ private slots:
         const auto marked = [](const SqlPart &q) {
             QSqlQuery query(Database::db());
             QStringList out;
-            if (TdmData::OpenSql(q.sql, query, q.binds))
+            if (TestSql::open(q.sql, query, q.binds))
                 while (query.next())
                     if (query.value("F_Unregistered").toInt() == 1)
                         out << query.value("F_Mem").toString();
@@ -384,7 +385,7 @@ private slots:
         QCOMPARE(Money::fromVariant(after.value("F_Price"))->toString(2), QString("-7.00"));
         QCOMPARE(after.text("F_OperName"), QString("甲"));
 
-        QVERIFY(TdmData::DeleteById("wg_EnterOut", key.toLongLong()));
+        QVERIFY(TestSql::exec("delete from wg_EnterOut where F_ID = ?", {key.toLongLong()}));
         QCOMPARE(firstColumn({"select count(*) from wg_EnterOut", {}}), QStringList({"0"}));
     }
 
@@ -453,7 +454,7 @@ private slots:
         const EnterKind &kind = kindOf(flag);
         const SqlPart q = enterrecords::listQuery(kind, {});
         QSqlQuery query(Database::db());
-        QVERIFY(TdmData::OpenSql(q.sql, query, q.binds));
+        QVERIFY(TestSql::open(q.sql, query, q.binds));
         ReportDataSet set = ReportDataSet::fromQuery(query);
         set.showKinds(enterRecordTable());
         setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));

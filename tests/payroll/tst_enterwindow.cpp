@@ -1,4 +1,3 @@
-#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
@@ -8,6 +7,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -61,9 +61,9 @@ class TestEnterWindow : public QObject {
     std::unique_ptr<TestDb> db;
 
     void records() {
-        QVERIFY(TdmData::ExecSql(
-            "insert into t_employee (F_code, F_name, F_dept) values ('E1', '张三', '一车间'), "
-            "('E2', '李四', '二车间')"));
+        QVERIFY(
+            TestSql::exec("insert into t_employee (F_code, F_name, F_dept) values ('E1', '张三', '一车间'), "
+                          "('E2', '李四', '二车间')"));
         const QDate today = QDate::currentDate();
         QVERIFY(insertRecord(deductionKind(), {"E1", "张三", "伙食费", "餐费", "120.5", today, "王", "d1"},
                              "op", today)
@@ -198,7 +198,7 @@ private slots:
                     QVERIFY2(e->focusWidget() == focus || focus->isAncestorOf(e->focusWidget()),
                              qPrintable(b[3]));
                 }
-                QCOMPARE(TdmData::LookupInt("select count(*) from wg_EnterOut where F_Mem = 'new'"), 0);
+                QCOMPARE(TestSql::lookupInt("select count(*) from wg_EnterOut where F_Mem = 'new'"), 0);
                 db->responder.clear();
                 fill(e, "E1", item, "-12.5", "new");
                 e->edtName->clear(); // the code typed without Enter: the register's name is taken
@@ -210,17 +210,17 @@ private slots:
         QVERIFY(db->responder.messages.isEmpty());
         QCOMPARE(w.recordCount(), before + 1);
         QCOMPARE(w.grid()->currentValue("F_Mem").toString(), QString("new"));
-        QCOMPARE(TdmData::LookupStr("select F_Itemcode from wg_EnterOut where F_Mem = 'new'").toLower(),
+        QCOMPARE(TestSql::lookupStr("select F_Itemcode from wg_EnterOut where F_Mem = 'new'").toLower(),
                  code);
-        QCOMPARE(TdmData::LookupInt("select F_OperFlag from wg_EnterOut where F_Mem = 'new'"), flag);
-        QCOMPARE(TdmData::LookupStr("select F_Name from wg_EnterOut where F_Mem = 'new'"), QString("张三"));
+        QCOMPARE(TestSql::lookupInt("select F_OperFlag from wg_EnterOut where F_Mem = 'new'"), flag);
+        QCOMPARE(TestSql::lookupStr("select F_Name from wg_EnterOut where F_Mem = 'new'"), QString("张三"));
     }
 
     // A record whose employee left the register is still listed, in red, and counted in the
     // status bar.
     void unregisteredRecordShown() {
         records();
-        QVERIFY(TdmData::ExecSql("delete from t_employee where F_code = 'E2'"));
+        QVERIFY(TestSql::exec("delete from t_employee where F_code = 'E2'"));
         TFrmEnterMan w(deductionKind());
         w.show();
         QCOMPARE(column(w.grid(), "F_Mem"), (QStringList{"d1", "d2"}));
@@ -243,11 +243,11 @@ private slots:
     void recordSavedOutsideThePeriodIsShown() {
         records();
         for (const char *key : {"202402", "202403"})
-            QVERIFY(TdmData::ExecSql("insert into wg_Month (F_Year, F_Month, F_TableName, F_begDate, "
-                                     "F_endDate) values (?, ?, ?, ?, ?)",
-                                     {2024, QString(key).mid(4).toInt(), key,
-                                      QString(key).left(4) + "-" + QString(key).mid(4) + "-01",
-                                      QString(key).left(4) + "-" + QString(key).mid(4) + "-25"}));
+            QVERIFY(TestSql::exec("insert into wg_Month (F_Year, F_Month, F_TableName, F_begDate, "
+                                  "F_endDate) values (?, ?, ?, ?, ?)",
+                                  {2024, QString(key).mid(4).toInt(), key,
+                                   QString(key).left(4) + "-" + QString(key).mid(4) + "-01",
+                                   QString(key).left(4) + "-" + QString(key).mid(4) + "-25"}));
         TFrmEnterMan w(deductionKind());
         w.show();
         QCOMPARE(w.dtpFrom->date(), QDate(2024, 3, 1));
@@ -276,7 +276,7 @@ private slots:
         records();
         TFrmEnterMan w(deductionKind());
         w.show();
-        QVERIFY(w.selectId(TdmData::LookupInt("select F_ID from wg_EnterOut where F_Mem = 'd2'")));
+        QVERIFY(w.selectId(TestSql::lookupInt("select F_ID from wg_EnterOut where F_Mem = 'd2'")));
         db->responder.answers.enqueue(2);
         w.triggerCommand(TListWindow::Delete);
         QCOMPARE(db->responder.texts(), QStringList{"真的要删除当前员工\"李四\"的项目记录吗？"});
@@ -306,7 +306,7 @@ private slots:
         db->responder.answers.enqueue(1); // discard the change on closing
         w.triggerCommand(TListWindow::Edit);
         QVERIFY(seen);
-        QCOMPARE(TdmData::LookupStr("select F_Price from wg_EnterOut where F_Mem = 'd1'").toDouble(), 99.0);
+        QCOMPARE(TestSql::lookupStr("select F_Price from wg_EnterOut where F_Mem = 'd1'").toDouble(), 99.0);
         QVERIFY(!db->responder.messages.isEmpty());
     }
 };

@@ -1,7 +1,6 @@
 #include "goodfixture.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -13,6 +12,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -206,7 +206,7 @@ private slots:
                         "F_gxCode = 'B02'"),
                  QStringList{"裤子B02|缝裤|条"});
         QCOMPARE(Money::fromVariant(
-                     TdmData::LookupStr("select F_Price from wg_WorkingProduct where F_gxCode = 'B02'"))
+                     TestSql::lookupStr("select F_Price from wg_WorkingProduct where F_gxCode = 'B02'"))
                      ->toString(4),
                  QString("1.2344"));
         QCOMPARE(gridColumn(w.grid(), "F_gxCode"), QStringList({"B01", "B02"}));
@@ -238,7 +238,7 @@ private slots:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
         QTest::keyClick(w.grid(), Qt::Key_E, Qt::ControlModifier);
-        QCOMPARE(TdmData::LookupInt("select F_UseFlag from wg_WorkingProduct where F_ID = ?", {id}), 1);
+        QCOMPARE(TestSql::lookupInt("select F_UseFlag from wg_WorkingProduct where F_ID = ?", {id}), 1);
         QCOMPARE(gridColumn(w.grid(), "F_gxCode"), QStringList{"A02"});
     }
 

@@ -1,12 +1,12 @@
 #include "goodfixture.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/report.h"
 #include "payroll/productquery.h"
 #include "payroll/productstore.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,11 +163,11 @@ private slots:
     // add up.
     void assistantList() {
         fixture();
-        const qint64 b02 = TdmData::LookupInt("select F_ID from wg_WorkingProduct where F_gxCode = 'B02'");
+        const qint64 b02 = TestSql::lookupInt("select F_ID from wg_WorkingProduct where F_gxCode = 'B02'");
         // by F_Code: the product name, then the code
         QCOMPARE(codesOf(goods::assistantQuery({})),
                  QStringList({"Z01", "XA01", "XA02", "A01", "A02", "B01", "B02"}));
-        QVERIFY(TdmData::ExecSql("insert into tempWageItem (F_Code) values (?)", {QString::number(b02)}));
+        QVERIFY(TestSql::exec("insert into tempWageItem (F_Code) values (?)", {QString::number(b02)}));
         goods::AssistantFilter f;
         f.goodName = "裤子";
         QCOMPARE(codesOf(goods::assistantQuery(f)), QStringList{"B01"});
@@ -328,7 +328,7 @@ private slots:
         const qint64 id = addProcessRow("衬衫", "A01", "裁剪", "1");
         goods::Process asRead;
         QVERIFY(goods::loadProcess(id, &asRead));
-        QVERIFY(TdmData::ExecSql(other));
+        QVERIFY(TestSql::exec(other));
         const QStringList before = processRows();
         goods::Process p = asRead;
         p.name = "改名";
@@ -345,7 +345,7 @@ private slots:
         QVERIFY(goods::deleteProcess(a));
         QCOMPARE(processRows(), QStringList{"衬衫/A02/车缝/2.0000/衬衫A02"});
         QVERIFY(failWhen("no_del", "before delete", "wg_WorkingProduct", "", "refused"));
-        const qint64 b = TdmData::LookupInt("select F_ID from wg_WorkingProduct");
+        const qint64 b = TestSql::lookupInt("select F_ID from wg_WorkingProduct");
         Db::clearLastError();
         QVERIFY(!goods::deleteProcess(b));
         QVERIFY(Db::lastError().isError());
@@ -423,7 +423,7 @@ private slots:
         QCOMPARE(
             column("select F_type || F_spec || F_Mem from wg_WorkingProduct where F_Code = ?", {"衬衫二A01"}),
             QStringList{"上衣XL先裁"});
-        QCOMPARE(TdmData::LookupInt("select count(*) from wg_WorkingProduct where F_UseFlag = 1"), 1);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_WorkingProduct where F_UseFlag = 1"), 1);
     }
 
     // The assistant appends a copy of the picked process to the named product and records the

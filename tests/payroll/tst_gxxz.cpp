@@ -7,6 +7,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,7 +22,7 @@ namespace {
 
 QStringList codesOf(const SqlPart &q) {
     QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
+    if (!TestSql::open(q.sql, query, q.binds))
         return {QStringLiteral("<failed>")};
     QStringList out;
     while (query.next())
@@ -95,9 +96,9 @@ private slots:
     void choosesOrGivesBack() {
         processes();
         const qint64 trousers =
-            TdmData::LookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '1101'");
+            TestSql::lookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '1101'");
         const qint64 collar =
-            TdmData::LookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '0102'");
+            TestSql::lookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '0102'");
         whenModal<TDlggxXz>([](TDlggxXz *d) {
             QCOMPARE(d->windowTitle(), QString("产品选择"));
             d->cbbGoodName->setEditText("裤");

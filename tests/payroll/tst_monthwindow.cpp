@@ -1,6 +1,5 @@
 #include "piecefixtures.h"
 
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "core/messages.h"
@@ -16,6 +15,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -80,7 +80,7 @@ int rowOf(DBGridEh *g, const QString &code) {
 }
 
 int count(const QString &sql) {
-    return TdmData::LookupInt(sql);
+    return TestSql::lookupInt(sql);
 }
 
 } // namespace
@@ -306,7 +306,7 @@ private slots:
         TFrmMonthWageGl w;
         w.show();
         w.SelectMonth(kKey);
-        const qint64 pid = TdmData::LookupInt("select pg_backend_pid()");
+        const qint64 pid = TestSql::lookupInt("select pg_backend_pid()");
         QVERIFY(TestDb::serverAdmin(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
         QTRY_VERIFY_WITH_TIMEOUT(
             TestDb::serverCount("postgres", QStringLiteral("select count(*) from "
@@ -489,7 +489,7 @@ private slots:
         QCOMPARE(listed, QStringList{"E3"});
         QCOMPARE(w.grid()->rowCount(), 3);
         QCOMPARE(stored("E3", "F_gz200"), QString("0.0000"));
-        QCOMPARE(TdmData::LookupStr("select F_Bank from wg_salaryREC where F_Code = 'E3'"), QString("622E3"));
+        QCOMPARE(TestSql::lookupStr("select F_Bank from wg_salaryREC where F_Code = 'E3'"), QString("622E3"));
         QVERIFY(w.cbbDept->findText("一车间") >= 0);
     }
 

@@ -1,10 +1,10 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/sqldialect.h"
 #include "payroll/payrolltables.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QTest>
 
@@ -138,7 +138,7 @@ private slots:
         QFETCH(QString, insert);
         TestDb db;
         QVERIFY(db.ok());
-        QVERIFY(TdmData::ExecSqlQuiet(insert));
+        QVERIFY(TestSql::exec(insert));
         const Db::Result again = Db::exec(insert);
         QVERIFY(!again.ok);
         QCOMPARE(int(again.error.kind), int(DbError::Conflict));

@@ -6,6 +6,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -20,7 +21,7 @@ namespace {
 // The production order numbers a statement lists, in its order.
 QStringList ordersOf(const SqlPart &q) {
     QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
+    if (!TestSql::open(q.sql, query, q.binds))
         return {QStringLiteral("<failed>")};
     QStringList out;
     while (query.next())
@@ -191,7 +192,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QStringList, orders);
         fiveRecords();
-        QVERIFY(TdmData::ExecSql("update wg_ShengChanRec set F_type = '上衣' where F_ShengChanCode = 'B'"));
+        QVERIFY(TestSql::exec("update wg_ShengChanRec set F_type = '上衣' where F_ShengChanCode = 'B'"));
         // a record of an employee who has left, without a product
         employee("E9", "王五", "离职组", true);
         record("2024-03-09", "E9", "王五", "", "02", "1", "1",

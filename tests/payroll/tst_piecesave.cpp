@@ -10,6 +10,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
@@ -306,7 +307,7 @@ private slots:
         QCOMPARE(dlg.edtEmpName->text(), QString("李四"));
 
         const qint64 trousers =
-            TdmData::LookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '02'");
+            TestSql::lookupInt("select F_ID from wg_WorkingProduct where F_gxCode = '02'");
         dlg.edtGxCode->setText("9");
         whenModal<TDlggxXz>(
             [](TDlggxXz *x) {
@@ -358,7 +359,7 @@ private slots:
         dlg.show();
         retype(dlg.ceAmount, "6");
         QVERIFY(
-            TdmData::ExecSql("update wg_ShengChanRec set F_Amount = 9, F_Mem = '别处' where F_ID = ?", {id}));
+            TestSql::exec("update wg_ShengChanRec set F_Amount = 9, F_Mem = '别处' where F_ID = ?", {id}));
         const QStringList before = tableRows("wg_ShengChanRec");
         db->responder.answers.enqueue(2); // do not load the other version
         QVERIFY(!dlg.saveRecord());

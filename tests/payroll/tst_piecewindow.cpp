@@ -11,6 +11,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -108,7 +109,7 @@ private slots:
         w.grid()->askSaveLayout();
         QCOMPARE(db->responder.texts(), QStringList{"真的要保存当前网格设置吗？"});
         QCOMPARE(
-            TdmData::LookupInt(
+            TestSql::lookupInt(
                 "select F_Visible from cfg_Grid where F_name = 'scjjcountgl' and F_FieldName = 'F_EditDate'"),
             0);
         db->responder.clear();
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(w.recordCount(), 2);
         w.triggerCommand(TListWindow::Delete);
         QCOMPARE(w.recordCount(), 1);
-        QCOMPARE(TdmData::LookupInt("select count(*) from wg_ShengChanRec where F_EmpCode = 'E2'"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_ShengChanRec where F_EmpCode = 'E2'"), 0);
 
         bool seen = false;
         whenModal<TFrmSCJJcountEdit>(
@@ -206,7 +207,7 @@ private slots:
     // and the amount in capitals.
     void templateRenders() {
         todaysRecords();
-        TdmData::ExecSql("update wg_ShengChanRec set F_Mem = '<加急>' where F_EmpCode = 'E2'");
+        TestSql::exec("update wg_ShengChanRec set F_Mem = '<加急>' where F_EmpCode = 'E2'");
         session().CompanyName = "澜禾服装厂";
         PieceWindow w;
         w.show();

@@ -12,6 +12,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QCheckBox>
@@ -225,7 +226,7 @@ private slots:
 
     // A record keeps a work type that was deleted since it was saved; a new one may not use it.
     void deletedWorkTypeKeptOnEdit() {
-        TdmData::ExecSql("delete from T_GZtype where F_name = '钳工'");
+        TestSql::exec("delete from T_GZtype where F_name = '钳工'");
         timerate::Form f = goodForm();
         f.workType = "钳工";
         f.unit = "天";
@@ -281,7 +282,7 @@ private slots:
         QVERIFY(ed.lblByHand->isVisible());
         QVERIFY(!ed.keepGroup->isVisible());
         // passing through the work type keeps the record's price though the work type's changed
-        TdmData::ExecSql("update T_GZtype set F_price = 120 where F_name = '钳工'");
+        TestSql::exec("update T_GZtype set F_price = 120 where F_name = '钳工'");
         emit ed.cbbGZtype->lineEdit()->editingFinished();
         QCOMPARE(ed.cePrice->text(), QString("100.00"));
         retype(ed.ceTime, "2"); // a change of the time computes the amount anew
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(!e.saveRecord());
         QCOMPARE(db->responder.texts(), QStringList{"员工姓名不能为空，请输入！"});
         QCOMPARE(e.focusWidget(), e.edtEmpCode);
-        QCOMPARE(TdmData::LookupInt("select count(*) from wg_ShengChanJSrec"), 0);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_ShengChanJSrec"), 0);
 
         db->responder.clear();
         e.chkKeepEmp->setChecked(true);
@@ -317,7 +318,7 @@ private slots:
         retype(e.edtEmpCode, "E1");
         retype(e.edtOrderNo, "JS-9");
         QVERIFY(e.saveRecord()); // name and price completed from the registers
-        QCOMPARE(TdmData::LookupStr("select F_empName from wg_ShengChanJSrec"), QString("张三"));
+        QCOMPARE(TestSql::lookupStr("select F_empName from wg_ShengChanJSrec"), QString("张三"));
         QCOMPARE(moneyOf("wg_ShengChanJSrec", "F_totalprice", e.savedId()), QString("24.7000"));
         QVERIFY(e.isVisible());
         QCOMPARE(e.edtEmpName->text(), QString("张三"));

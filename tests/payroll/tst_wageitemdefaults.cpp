@@ -1,8 +1,8 @@
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "payroll/wageitemdefaults.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QTest>
 #include <memory>
@@ -39,11 +39,10 @@ QStringList templateRow(const QString &code, const QString &table = QStringLiter
 
 // Every template row changed away from the defaults in every column, the kinds excepted.
 void spoilTemplate() {
-    QVERIFY(
-        TdmData::ExecSql("update Sys_wgcols set F_name = ?, F_flag = 1 - F_flag, F_expression = ?, "
-                         "F_order = 999, F_width = 123, F_readonly = 1, F_Alignment = 1, F_caluOrder = 7, "
-                         "F_visible = 1 where F_tblName = ?",
-                         {"旧名称", "f_gz100 + 1", "sys"}));
+    QVERIFY(TestSql::exec("update Sys_wgcols set F_name = ?, F_flag = 1 - F_flag, F_expression = ?, "
+                          "F_order = 999, F_width = 123, F_readonly = 1, F_Alignment = 1, F_caluOrder = 7, "
+                          "F_visible = 1 where F_tblName = ?",
+                          {"旧名称", "f_gz100 + 1", "sys"}));
 }
 
 } // namespace
@@ -246,12 +245,12 @@ private slots:
 
     // Only the rows that differ are written; a month's item set is no template.
     void onlyChangedRowsAreWritten() {
-        QVERIFY(TdmData::ExecSql("update Sys_wgcols set F_name = '岗位津贴' where F_tblName = 'sys' and "
-                                 "F_code = 'f_gz201'"));
-        QVERIFY(TdmData::ExecSql("update Sys_wgcols set F_flag = 0, F_width = 55 where F_tblName = 'sys' and "
-                                 "F_code = 'f_gz300'"));
-        QVERIFY(TdmData::ExecSql("insert into Sys_wgcols (F_tblName, F_code, F_name, F_flag, F_i) values "
-                                 "('202401', 'f_gz201', '岗位津贴', 0, 2)"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_name = '岗位津贴' where F_tblName = 'sys' and "
+                              "F_code = 'f_gz201'"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_flag = 0, F_width = 55 where F_tblName = 'sys' and "
+                              "F_code = 'f_gz300'"));
+        QVERIFY(TestSql::exec("insert into Sys_wgcols (F_tblName, F_code, F_name, F_flag, F_i) values "
+                              "('202401', 'f_gz201', '岗位津贴', 0, 2)"));
         QVERIFY(failWhen("others_untouched", "before update", "Sys_wgcols",
                          "new.F_code <> 'f_gz201' and new.F_code <> 'f_gz300'", "written"));
         DbError error;
@@ -270,7 +269,7 @@ private slots:
         QCOMPARE(restoreWageItemDefaults(&error), -1);
         QVERIFY(error.isError());
         QVERIFY(error.databaseText.contains("refused"));
-        QCOMPARE(TdmData::LookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys' and F_name = ?",
+        QCOMPARE(TestSql::lookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys' and F_name = ?",
                                     {"旧名称"}),
                  70);
     }

@@ -1,7 +1,7 @@
-#include "core/dataservices.h"
 #include "payroll/wageitemdraft.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -10,7 +10,7 @@
 namespace {
 
 QString stored(const QString &field, const QString &code) {
-    return TdmData::LookupStr(
+    return TestSql::lookupStr(
         QStringLiteral("select %1 from Sys_wgcols where F_tblName = 'sys' and F_code = ?").arg(field),
         {code});
 }
@@ -105,7 +105,7 @@ private slots:
         WageItemDraft fresh;
         QVERIFY(fresh.load(nullptr));
         QVERIFY(fresh.set("f_gz201", "F_readonly", true));
-        QVERIFY(TdmData::ExecSql("update Sys_wgcols set F_width = 99 where F_code = 'f_gz201'"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_width = 99 where F_code = 'f_gz201'"));
         QVERIFY(fresh.apply(&error));
     }
 
@@ -117,8 +117,7 @@ private slots:
         QVERIFY(d.verify().ok());
         QVERIFY(d.verify().warnings.isEmpty());
         // a stored formula that cannot run is refused once its item is taken into use
-        QVERIFY(
-            TdmData::ExecSql("update Sys_wgcols set F_expression = 'f_gz100 *' where F_code = 'f_gz206'"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_expression = 'f_gz100 *' where F_code = 'f_gz206'"));
         QVERIFY(d.load(nullptr));
         QVERIFY(d.verify().ok()); // not in use: the recalculation never runs it
         QVERIFY(d.set("f_gz206", "F_flag", true));
@@ -142,8 +141,8 @@ private slots:
         QVERIFY(d.load(nullptr));
         QVERIFY(d.set("f_gz201", "F_name", "岗位津贴"));
         QVERIFY(d.set("f_gz202", "F_caluOrder", 50));
-        QVERIFY(TdmData::ExecSql(
-            "update Sys_wgcols set F_caluOrder = 50, F_order = 60 where F_code = 'f_gz202'"));
+        QVERIFY(
+            TestSql::exec("update Sys_wgcols set F_caluOrder = 50, F_order = 60 where F_code = 'f_gz202'"));
         DbError error;
         QVERIFY(d.reloadOrders(&error));
         QCOMPARE(d.row("f_gz202").order, 60);

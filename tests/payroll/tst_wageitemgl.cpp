@@ -1,4 +1,3 @@
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/messages.h"
 #include "core/report.h"
@@ -12,6 +11,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@
 namespace {
 
 QString stored(const QString &field, const QString &code) {
-    return TdmData::LookupStr(
+    return TestSql::lookupStr(
         QStringLiteral("select %1 from Sys_wgcols where F_tblName = 'sys' and F_code = ?").arg(field),
         {code});
 }
@@ -217,8 +217,8 @@ private slots:
     // Applied settings may also go to a month that exists, the newest offered first: its names,
     // in-use flags (an item switched on is shown) and formulas follow, its amounts stay.
     void applyReachesAnExistingMonth() {
-        QVERIFY(TdmData::ExecSql("insert into t_employee (F_code, F_name, F_dept, F_gongZI) "
-                                 "values ('E1', '张三', '一车间', 3000)"));
+        QVERIFY(TestSql::exec("insert into t_employee (F_code, F_name, F_dept, F_gongZI) "
+                              "values ('E1', '张三', '一车间', 3000)"));
         for (const char *key : {"202402", "202403"}) {
             wagemonth::NewMonth nm;
             nm.key = key;
@@ -227,9 +227,8 @@ private slots:
             nm.source = wagemonth::Source::Register;
             QVERIFY(wagemonth::createMonth(nm).ok());
         }
-        QVERIFY(
-            TdmData::ExecSql("update wg_salaryREC set F_gz102 = 8, F_gz201 = 120 where F_Month = '202403'"));
-        const QString rowsBefore = TdmData::LookupStr(
+        QVERIFY(TestSql::exec("update wg_salaryREC set F_gz102 = 8, F_gz201 = 120 where F_Month = '202403'"));
+        const QString rowsBefore = TestSql::lookupStr(
             "select F_gz102 || '/' || F_gz201 || '/' || F_gz200 from wg_salaryREC where F_Month = '202403'");
         openWindow();
         setCell("f_gz206", "F_Flag", 1);
@@ -249,7 +248,7 @@ private slots:
                               "表中已有的金额不会改变，刷新重新计算时才按新的公式计算。",
                               "工资项目设置已用于2024年03月的工资表。"}));
         const auto month = [](const char *key, const char *field, const char *code) {
-            return TdmData::LookupStr(
+            return TestSql::lookupStr(
                 QStringLiteral("select %1 from Sys_wgcols where F_tblName = ? and F_code = ?").arg(field),
                 {QString(key), QString(code)});
         };
@@ -259,7 +258,7 @@ private slots:
         QCOMPARE(month("202403", "F_visible", "f_gz200"), QString("1"));
         QCOMPARE(month("202402", "F_flag", "f_gz206"), QString("0"));
         QCOMPARE(month("202402", "F_name", "f_gz201"), QString("职务津贴"));
-        QCOMPARE(TdmData::LookupStr("select F_gz102 || '/' || F_gz201 || '/' || F_gz200 from wg_salaryREC "
+        QCOMPARE(TestSql::lookupStr("select F_gz102 || '/' || F_gz201 || '/' || F_gz200 from wg_salaryREC "
                                     "where F_Month = '202403'"),
                  rowsBefore);
     }
@@ -447,8 +446,8 @@ private slots:
     }
     void restoreDefaults() {
         QFETCH(int, answer);
-        QVERIFY(TdmData::ExecSql(
-            "update Sys_wgcols set F_name = '底薪', F_caluOrder = 1 where F_code = 'f_gz200'"));
+        QVERIFY(
+            TestSql::exec("update Sys_wgcols set F_name = '底薪', F_caluOrder = 1 where F_code = 'f_gz200'"));
         openWindow();
         setCell("f_gz201", "F_Name", "岗位津贴");
         db->responder.answers.enqueue(answer);
@@ -549,7 +548,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, order);
         QFETCH(int, calcOrder);
-        QVERIFY(TdmData::ExecSql("update Sys_wgcols set F_order = 1, F_caluOrder = 2"));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_order = 1, F_caluOrder = 2"));
         TFrmEditWageOrder d;
         d.show();
         QVERIFY(d.DBGridEh1->setValue(int(d.shownCodes().indexOf("f_gzt01")), "F_CaluOrder", 77));
@@ -611,7 +610,7 @@ private slots:
     // The item list renders through its template: the items in use by display order, with
     // their kind and read-only flag; "打印工资项目表" previews it.
     void itemListTemplateRenders() {
-        QVERIFY(TdmData::ExecSql("update Sys_wgcols set F_name = ? where F_code = 'f_gz300'", {"伙食<费>"}));
+        QVERIFY(TestSql::exec("update Sys_wgcols set F_name = ? where F_code = 'f_gz300'", {"伙食<费>"}));
         setReportFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Qr"));
         ReportData data;
         DbError error;

@@ -10,6 +10,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(item("E1", "F_gz200"), QString("3000.1234"));
         QCOMPARE(item("E1", "F_gz201"), QString("0.0000"));
         QCOMPARE(item("E1", "F_gz117"), QString("0.0000")); // not in use: not copied either
-        QCOMPARE(TdmData::LookupStr("select F_gzt00 || '/' || F_gzt01 from wg_salaryREC where F_Month = ?",
+        QCOMPARE(TestSql::lookupStr("select F_gzt00 || '/' || F_gzt01 from wg_salaryREC where F_Month = ?",
                                     {kKey}),
                  QString("保留/"));
         QCOMPARE(item("E1", "F_gz200", "202402"), QString("3000.1234")); // the older month is untouched

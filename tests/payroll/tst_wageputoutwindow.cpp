@@ -1,10 +1,10 @@
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/gridlayout.h"
 #include "core/session.h"
 #include "payroll/cashdistribution.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -32,10 +32,10 @@ private slots:
     void init() {
         db = std::make_unique<TestDb>();
         QVERIFY(db->ok());
-        QVERIFY(TdmData::ExecSql("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_gz115) values "
-                                 "('202403', 'E2', '李四', '二车间', 12.01), "
-                                 "('202403', 'E1', '张三', '一车间', 188.88), "
-                                 "('202403', 'E3', '王五', '一车间', 0.99)"));
+        QVERIFY(TestSql::exec("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_gz115) values "
+                              "('202403', 'E2', '李四', '二车间', 12.01), "
+                              "('202403', 'E1', '张三', '一车间', 188.88), "
+                              "('202403', 'E3', '王五', '一车间', 0.99)"));
     }
     void cleanup() { db.reset(); }
 
@@ -69,7 +69,7 @@ private slots:
         w.triggerCommand(TListWindow::Delete);
         QCOMPARE(db->responder.texts(), QStringList{"真的要删除员工李四的工资记录吗？"});
         QCOMPARE(column(w.grid(), "F_Code"), QStringList({"E1", "E3"}));
-        QCOMPARE(TdmData::LookupInt("select count(*) from wg_salaryREC"), 3);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_salaryREC"), 3);
     }
 };
 

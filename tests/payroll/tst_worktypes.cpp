@@ -8,6 +8,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -147,7 +148,7 @@ private slots:
             first.grid()->askSaveLayout();
             QCOMPARE(db->responder.texts(), QStringList{"真的要保存当前网格设置吗？"});
             db->responder.clear();
-            QCOMPARE(TdmData::LookupInt(
+            QCOMPARE(TestSql::lookupInt(
                          "select count(*) from cfg_Grid where F_name = 'gztypeset' and F_Visible = 0"),
                      1);
         }

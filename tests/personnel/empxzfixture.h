@@ -1,7 +1,7 @@
 #pragma once
-#include "core/dataservices.h"
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QSqlQuery>
@@ -24,11 +24,11 @@ inline qint64 addEmp(const QString &code, const QString &name, const QString &de
     QStringList marks;
     for (int i = 0; i < cols.size(); ++i)
         marks << QStringLiteral("?");
-    if (!TdmData::ExecSql(QStringLiteral("insert into t_employee (%1) values (%2)")
-                              .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                          binds))
+    if (!TestSql::exec(QStringLiteral("insert into t_employee (%1) values (%2)")
+                           .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                       binds))
         return -1;
-    return TdmData::LookupStr(QStringLiteral("select max(F_ID) from t_employee")).toLongLong();
+    return TestSql::lookupStr(QStringLiteral("select max(F_ID) from t_employee")).toLongLong();
 }
 
 // The staff:
@@ -83,7 +83,7 @@ inline void addStaff() {
 inline QStringList codesOf(const QString &sql, const QVariantList &binds = {}) {
     QStringList out;
     QSqlQuery q;
-    if (!TdmData::OpenSql(sql, q, binds))
+    if (!TestSql::open(sql, q, binds))
         return {QStringLiteral("<failed>")};
     while (q.next())
         out << q.value(QStringLiteral("F_code")).toString();

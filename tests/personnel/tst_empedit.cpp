@@ -1,6 +1,5 @@
 #include "core/configini.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "core/dbaccess.h"
 #include "core/messages.h"
@@ -14,6 +13,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/widgets.h"
 
 #include <QAction>
@@ -43,10 +43,10 @@ qint64 addEmployee(const QString &code, const QString &name, const QString &dept
 }
 
 QString str(const QString &sql, const QVariantList &binds = {}) {
-    return TdmData::LookupStr(sql, binds);
+    return TestSql::lookupStr(sql, binds);
 }
 int count(const QString &sql, const QVariantList &binds = {}) {
-    return TdmData::LookupInt(sql, binds);
+    return TestSql::lookupInt(sql, binds);
 }
 
 // The bytes of a small JPEG picture.
@@ -386,17 +386,17 @@ private slots:
                 QVariantList binds{code, name};
                 if (c.byEmpId)
                     binds << empId;
-                QVERIFY2(TdmData::ExecSqlQuiet(sql, binds), c.table);
+                QVERIFY2(TestSql::exec(sql, binds), c.table);
                 if (c.dept)
-                    QVERIFY(TdmData::ExecSqlQuiet(QStringLiteral("update %1 set %2 = ?").arg(c.table, c.dept),
-                                                  {QStringLiteral("一车间")}));
+                    QVERIFY(TestSql::exec(QStringLiteral("update %1 set %2 = ?").arg(c.table, c.dept),
+                                          {QStringLiteral("一车间")}));
             }
         }
-        QVERIFY(TdmData::ExecSqlQuiet("insert into t_gongzuoJL(F_empID,F_name,F_dept) values(?,?,?)",
-                                      {id, QStringLiteral("旧公司"), QStringLiteral("一车间")}));
-        QVERIFY(TdmData::ExecSqlQuiet("insert into T_DDrec(F_empID,F_code,F_name,F_OLDdept,F_NewDept) "
-                                      "values(?,'E001','张三','一车间','一车间')",
-                                      {id}));
+        QVERIFY(TestSql::exec("insert into t_gongzuoJL(F_empID,F_name,F_dept) values(?,?,?)",
+                              {id, QStringLiteral("旧公司"), QStringLiteral("一车间")}));
+        QVERIFY(TestSql::exec("insert into T_DDrec(F_empID,F_code,F_name,F_OLDdept,F_NewDept) "
+                              "values(?,'E001','张三','一车间','一车间')",
+                              {id}));
 
         TfrmEmpEdit d;
         d.setEditMode({id, other}, 0);
@@ -509,10 +509,10 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         const qint64 id = addEmployee("E001", "张三");
-        QVERIFY(TdmData::ExecSqlQuiet(
-            "insert into T_PXrec(F_empID,F_EmpCode,F_EmpName) values(?,'E001','张三')", {id}));
-        QVERIFY(TdmData::ExecSqlQuiet(
-            "insert into wg_salaryREC(F_Month,F_Code,F_Name) values('202601','E001','张三')"));
+        QVERIFY(
+            TestSql::exec("insert into T_PXrec(F_empID,F_EmpCode,F_EmpName) values(?,'E001','张三')", {id}));
+        QVERIFY(
+            TestSql::exec("insert into wg_salaryREC(F_Month,F_Code,F_Name) values('202601','E001','张三')"));
         QVERIFY(failWhen("stop_salary", "before update", "wg_salaryREC", "", "locked"));
         TfrmEmpEdit d;
         d.setEditMode({id}, 0);
@@ -662,8 +662,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         const qint64 id = addEmployee("E001", "张三");
-        QVERIFY(
-            TdmData::ExecSqlQuiet("update t_employee set F_birthDay = ?, F_endDate = ?", {stored, stored}));
+        QVERIFY(TestSql::exec("update t_employee set F_birthDay = ?, F_endDate = ?", {stored, stored}));
         TfrmEmpEdit d;
         d.setEditMode({id}, 0);
         QCOMPARE(d.dtpBirthday->isTicked(), ticked);
@@ -830,8 +829,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         const qint64 id = addEmployee("E001", "张三");
-        QVERIFY(TdmData::ExecSqlQuiet("update t_employee set F_EmpImage = ?, F_imagePath = 'a.jpg'",
-                                      {jpegBytes()}));
+        QVERIFY(TestSql::exec("update t_employee set F_EmpImage = ?, F_imagePath = 'a.jpg'", {jpegBytes()}));
         const QStringList before = tableRows("t_employee");
         TfrmEmpEdit d;
         if (add)
@@ -915,8 +913,8 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         const qint64 id = addEmployee("E001", "张三");
-        QVERIFY(TdmData::ExecSqlQuiet(
-            "update t_employee set F_useFlag = 1, F_LZtype = '退休', F_LZdate = '2020-03-04'"));
+        QVERIFY(
+            TestSql::exec("update t_employee set F_useFlag = 1, F_LZtype = '退休', F_LZdate = '2020-03-04'"));
         TfrmEmpEdit d;
         d.setEditMode({id}, 0);
         d.show();
@@ -937,7 +935,7 @@ private slots:
         const qint64 a = addEmployee("E001", "甲");
         const qint64 b = addEmployee("E002", "乙");
         const qint64 c = addEmployee("E003", "丙");
-        QVERIFY(TdmData::ExecSqlQuiet("update t_employee set F_gongZI = 12345.6789 where F_ID = ?", {a}));
+        QVERIFY(TestSql::exec("update t_employee set F_gongZI = 12345.6789 where F_ID = ?", {a}));
         TfrmEmpEdit d;
         d.setEditMode({a, b, c}, 1);
         d.show();
@@ -954,7 +952,7 @@ private slots:
         QCOMPARE(d.savedId(), a);
         QCOMPARE(str("select F_name from t_employee where F_ID = ?", {a}), QStringLiteral("甲二"));
         // the wage shown with separators reads back as the stored number
-        QCOMPARE(TdmData::LookupFloat("select F_gongZI from t_employee where F_ID = ?", {a}), 12345.6789);
+        QCOMPARE(TestSql::lookupFloat("select F_gongZI from t_employee where F_ID = ?", {a}), 12345.6789);
         QCOMPARE(str("select F_name from t_employee where F_ID = ?", {c}), QStringLiteral("丙"));
     }
 

@@ -1,5 +1,4 @@
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "personnel/employeeeditor.h"
 #include "personnel/employeestore.h"
@@ -7,6 +6,7 @@
 #include "support/files.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,7 +137,7 @@ void fillForm(TfrmEmpEdit &d, int round) {
 }
 
 QString storedText(qint64 id, const char *column) {
-    return TdmData::LookupStr(
+    return TestSql::lookupStr(
         QStringLiteral("select %1 from t_employee where F_ID = ?").arg(QLatin1String(column)), {id});
 }
 
@@ -261,7 +261,7 @@ private slots:
 
         // what other windows wrote
         for (const FormValue &v : kOtherValues)
-            QVERIFY(TdmData::ExecSqlQuiet(
+            QVERIFY(TestSql::exec(
                 QStringLiteral("update t_employee set %1 = ? where F_ID = ?").arg(QLatin1String(v.column)),
                 {QString::fromUtf8(v.second), id}));
 
@@ -290,7 +290,7 @@ private slots:
         QCOMPARE(storedText(id, "F_imagePath"), QStringLiteral("乙.jpg"));
         QCOMPARE(storedBytes(id, "F_EmpImage"), readFile(jpg));
         checkStored(id, kOtherValues, kOtherCount, 2);
-        QCOMPARE(TdmData::LookupInt(QStringLiteral("select count(*) from t_employee")), 1);
+        QCOMPARE(TestSql::lookupInt(QStringLiteral("select count(*) from t_employee")), 1);
     }
 };
 

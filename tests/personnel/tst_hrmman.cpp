@@ -1,7 +1,6 @@
 #include "codes/captiondialog.h"
 #include "codes/departmenttree.h"
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/report.h"
@@ -14,6 +13,7 @@
 #include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,7 +61,7 @@ qint64 addEmp(const QString &code, const QVariantMap &fields = {}) {
 // The codes a statement returns, in its order.
 QStringList codesOf(const SqlPart &q) {
     QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
+    if (!TestSql::open(q.sql, query, q.binds))
         return {QStringLiteral("<failed>")};
     QStringList codes;
     while (query.next())
@@ -70,7 +70,7 @@ QStringList codesOf(const SqlPart &q) {
 }
 
 int count(const QString &sql, const QVariantList &binds = {}) {
-    return TdmData::LookupInt(sql, binds);
+    return TestSql::lookupInt(sql, binds);
 }
 
 QStringList gridCodes(DBGridEh *g) {
@@ -287,11 +287,11 @@ private slots:
         const qint64 b = addEmp("B1");
         for (const QString &t : hrm::subRecordTables())
             for (qint64 id : {a, b})
-                QVERIFY(TdmData::ExecSql(QStringLiteral("insert into %1 (F_empID) values (?)").arg(t), {id}));
+                QVERIFY(TestSql::exec(QStringLiteral("insert into %1 (F_empID) values (?)").arg(t), {id}));
         // permit rows written without the employee's key are found by code
-        QVERIFY(TdmData::ExecSql("insert into t_ZJZrec (F_code) values ('A1')"));
-        QVERIFY(TdmData::ExecSql("insert into t_JSZrec (F_code) values ('A1')"));
-        QVERIFY(TdmData::ExecSql(
+        QVERIFY(TestSql::exec("insert into t_ZJZrec (F_code) values ('A1')"));
+        QVERIFY(TestSql::exec("insert into t_JSZrec (F_code) values ('A1')"));
+        QVERIFY(TestSql::exec(
             "insert into wg_salaryREC (F_Month, F_Code, F_Name) values ('202601', 'A1', '张三')"));
 
         TfrmHRMman w;
@@ -321,7 +321,7 @@ private slots:
     // A failure inside the deletion rolls every statement back and says so.
     void deleteFailureRollsBack() {
         const qint64 a = addEmp("A1");
-        QVERIFY(TdmData::ExecSql("insert into t_gongzuoJL (F_empID) values (?)", {a}));
+        QVERIFY(TestSql::exec("insert into t_gongzuoJL (F_empID) values (?)", {a}));
         // a trigger makes the last statement fail
         QVERIFY(failWhen("no_del", "before delete", "t_employee", "", "refused"));
         QVERIFY(!hrm::deleteEmployee(a));
@@ -333,9 +333,9 @@ private slots:
 
     // Three selected rows get the department picked in the tree; rows and order stay.
     void deptChangeOfSelectedRowsThroughTheTree() {
-        QVERIFY(TdmData::ExecSql("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values "
-                                 "('001', '生产部', '\\\\生产部', 'dept'), "
-                                 "('001001', '一车间', '\\\\生产部\\一车间', 'dept')"));
+        QVERIFY(TestSql::exec("insert into t_treecode (F_code, F_name, F_likecode, F_flag) values "
+                              "('001', '生产部', '\\\\生产部', 'dept'), "
+                              "('001001', '一车间', '\\\\生产部\\一车间', 'dept')"));
         for (const char *c : {"E1", "E2", "E3", "E4"})
             addEmp(c, {{"F_dept", "旧部门"}});
         TfrmHRMman w;
@@ -414,7 +414,7 @@ private slots:
     void tabsFollowTheCurrentEmployee() {
         const qint64 a = addEmp("A1");
         const qint64 b = addEmp("B1");
-        QVERIFY(TdmData::ExecSql(
+        QVERIFY(TestSql::exec(
             "insert into T_QCrec (F_empID, F_QCitem) values (?, '嘉奖'), (?, '警告'), (?, '记过')",
             {a, a, b}));
         TfrmHRMman w;
@@ -441,7 +441,7 @@ private slots:
             ++calls;
             if (tab != 6 || !add || emp != b || row != -1)
                 return false;
-            return TdmData::ExecSql("insert into T_QCrec (F_empID, F_QCitem) values (?, '表扬')", {emp});
+            return TestSql::exec("insert into T_QCrec (F_empID, F_QCitem) values (?, '表扬')", {emp});
         });
         w.tbdNew->trigger();
         QCOMPARE(calls, 1);
@@ -479,7 +479,7 @@ private slots:
         QFETCH(QString, missing);
         QFETCH(QString, message);
         const qint64 a = addEmp("A1", {{"F_dept", "一车间"}});
-        QVERIFY(TdmData::ExecSql("insert into T_QCrec (F_empID, F_QCitem) values (?, '嘉奖')", {a}));
+        QVERIFY(TestSql::exec("insert into T_QCrec (F_empID, F_QCitem) values (?, '嘉奖')", {a}));
         session().CurOperCode = QStringLiteral("001");
         session().setAllPermissions(true);
         session().CanNew = missing != "new";
@@ -594,7 +594,7 @@ private slots:
                                        {"F_EmpImage", jpegBytes()},
                                        {"F_mem1", "第一行\n第二行"}});
         addEmp("B1", {{"F_name", "李四"}, {"F_gongZI", 2000}});
-        QVERIFY(TdmData::ExecSql("insert into t_gongzuoJL (F_empID, F_name) values (?, '旧公司')", {a}));
+        QVERIFY(TestSql::exec("insert into t_gongzuoJL (F_empID, F_name) values (?, '旧公司')", {a}));
         TfrmHRMman w;
         w.show();
         const ReportData data = w.reportData();
@@ -619,7 +619,7 @@ private slots:
             QVERIFY(html.contains("5,000.50"));
         }
         // printing an empty list shows nothing
-        QVERIFY(TdmData::ExecSql("delete from t_employee"));
+        QVERIFY(TestSql::exec("delete from t_employee"));
         w.Edit1->setText("x");
         w.Edit1->clear();
         bool shown = false;
@@ -683,24 +683,6 @@ private slots:
         QTest::keyClick(w.grid(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(shownCode, QString("E2"));
         QCOMPARE(w.grid()->currentValue("F_code").toString(), QString("E2"));
-    }
-
-    // The summary for the tab editors: labelled lines, empty dates left out.
-    void summaryOfTheCurrentEmployee() {
-        addEmp("E1", {{"F_name", "张一"},
-                      {"F_dept", "生产部"},
-                      {"F_birthDay", "1900-08-14"},
-                      {"F_beginDate", "2020-03-01"},
-                      {"F_PYxingshi", "合同工"}});
-        TfrmHRMman w;
-        w.show();
-        const QStringList lines = w.currentSummary().split('\n');
-        QCOMPARE(lines.size(), 17);
-        QCOMPARE(lines.at(0), QString());
-        QCOMPARE(lines.at(1), QString("  员工编号:E1"));
-        QCOMPARE(lines.at(4), QString("  员工部门:生产部"));
-        QCOMPARE(lines.at(14), QString("  录用日期:2020-03-01"));
-        QCOMPARE(lines.at(16), QString("  聘用形式:合同工"));
     }
 
     // An empty list: edit says so; the tab's add asks for an employee first.

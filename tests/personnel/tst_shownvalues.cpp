@@ -1,11 +1,12 @@
 #include "core/database.h"
-#include "core/dataservices.h"
+#include "core/dbaccess.h"
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
 #include "core/report.h"
 #include "personnel/employeearchive.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QCheckBox>
 #include <QSqlQuery>
@@ -72,7 +73,7 @@ private slots:
         QFETCH(QString, shown);
         QSqlQuery q(Database::db());
         q.prepare(QStringLiteral("insert into t_employee (F_code, F_name, %1) values (?, ?, ?)").arg(field));
-        TdmData::BindAll(q, {QStringLiteral("E01"), QStringLiteral("张三"), stored});
+        Db::bindAll(q, {QStringLiteral("E01"), QStringLiteral("张三"), stored});
         QVERIFY(q.exec());
 
         TfrmHRMman w;
@@ -130,7 +131,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("insert into t_employee (F_code, F_name) values ('E01', '张三')")));
         const qint64 id = q.lastInsertId().toLongLong();
         q.prepare(QStringLiteral("insert into %1 (F_empID, %2) values (?, ?)").arg(table, field));
-        TdmData::BindAll(q, {id, stored});
+        Db::bindAll(q, {id, stored});
         QVERIFY(q.exec());
 
         TfrmHRMman w;

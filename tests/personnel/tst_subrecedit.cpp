@@ -1,4 +1,3 @@
-#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/messages.h"
@@ -15,6 +14,7 @@
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAction>
 #include <QApplication>
@@ -653,6 +653,32 @@ private slots:
         QVERIFY(stopFailing("no_move", "t_employee"));
     }
 
+    // The summary of the archive's current employee beside a tab editor: labelled lines, empty
+    // dates left out.
+    void tabEditorShowsTheEmployeeSummary() {
+        addEmp("E1", {{"F_name", "张一"},
+                      {"F_dept", "生产部"},
+                      {"F_birthDay", "1900-08-14"},
+                      {"F_beginDate", "2020-03-01"},
+                      {"F_PYxingshi", "合同工"}});
+        TfrmHRMman::setTabEditor(&RunTabEditor);
+        TfrmHRMman w;
+        w.show();
+        w.rpcList->setCurrentIndex(4); // 合同档案
+        QStringList lines;
+        whenModal<TfrmSubRecEdit>([&lines](TfrmSubRecEdit *d) {
+            lines = d->memList->toPlainText().split('\n');
+            d->reject();
+        });
+        w.tbdNew->trigger();
+        QCOMPARE(lines.size(), 17);
+        QCOMPARE(lines.at(0), QString());
+        QCOMPARE(lines.at(1), QString("  员工编号:E1"));
+        QCOMPARE(lines.at(4), QString("  员工部门:生产部"));
+        QCOMPARE(lines.at(14), QString("  录用日期:2020-03-01"));
+        QCOMPARE(lines.at(16), QString("  聘用形式:合同工"));
+    }
+
     // 新增 in an archive tab adds the record for the archive's current employee, shown with his
     // summary; the contract's months follow its dates, and the stored months load back as stored.
     void tabEditorAddsForCurrentEmployee() {
@@ -690,7 +716,7 @@ private slots:
         QCOMPARE(stored("T_HTrec", id, "F_YFamount"), QStringLiteral("35"));
         QCOMPARE(stored("T_HTrec", id, "F_endDate"), QStringLiteral("2010-12-31"));
 
-        QVERIFY(TdmData::ExecSql("update T_HTrec set F_YFamount = '40'"));
+        QVERIFY(TestSql::exec("update T_HTrec set F_YFamount = '40'"));
         whenModal<TfrmSubRecEdit>(
             [](TfrmSubRecEdit *d) {
                 QCOMPARE(d->windowTitle(), QStringLiteral("员工合同档案 - 修改"));

@@ -1,4 +1,3 @@
-#include "core/dataservices.h"
 #include "core/datetickedit.h"
 #include "core/dbgrid.h"
 #include "core/report.h"
@@ -9,6 +8,7 @@
 #include "subrecfixture.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include "core/messages.h"
 #include "core/periodpicker.h"
@@ -413,7 +413,7 @@ private slots:
     // Choosing a search kind that is chosen from a list puts the drop-down of its names over
     // the text box and re-runs the query with an empty condition; a typed kind brings the box back.
     void searchKindSwitchesBox() {
-        QVERIFY(TdmData::ExecSql("delete from t_code where F_type = 'khtype'"));
+        QVERIFY(TestSql::exec("delete from t_code where F_type = 'khtype'"));
         for (const char *k : {"年度", "季度"})
             QVERIFY(addRow("t_code", {{"F_type", "khtype"}, {"F_Name", QString::fromUtf8(k)}}) > 0);
         addEmp("E1");

@@ -13,6 +13,7 @@
 #include "statistics/totalstats.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -559,7 +560,7 @@ private slots:
         QVERIFY(!w.grid()->isOpen());
         QCOMPARE(db->responder.messages.size(), 1);
         QVERIFY(db->responder.saw("汇总统计失败，没有得到统计结果。"));
-        QCOMPARE(TdmData::LookupStr("select count(*) from tempShengchanRec where F_flag = 1"), QString("4"));
+        QCOMPARE(TestSql::lookupStr("select count(*) from tempShengchanRec where F_flag = 1"), QString("4"));
     }
 
     // The time-rate windows: the detail with its template, the totals by work type.

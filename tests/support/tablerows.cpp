@@ -1,8 +1,8 @@
 #include "tablerows.h"
 
 #include "core/database.h"
-#include "core/dataservices.h"
 #include "core/sqlpart.h"
+#include "testsql.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,7 +23,7 @@ QStringList tableRows(const QString &table) {
 
 QStringList firstColumn(const SqlPart &q) {
     QSqlQuery query(Database::db());
-    if (!TdmData::OpenSql(q.sql, query, q.binds))
+    if (!TestSql::open(q.sql, query, q.binds))
         return {QStringLiteral("<failed>")};
     QStringList out;
     while (query.next())
