@@ -1,0 +1,151 @@
+#include "core/database.h"
+#include "support/testdb.h"
+#include "support/testregistry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+// The folder of the expected schemas, one file per engine.
+QString expectedPath() {
+    return QStringLiteral(LANHE_TESTS_DIR "/core/schema/%1.txt")
+        .arg(TestDb::onServer() ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
+}
+
+QStringList rows(const QString &sql, int fields) {
+    QStringList out;
+    QSqlQuery q(Database::db());
+    if (!q.exec(sql))
+        qWarning().noquote() << "schema read failed:" << sql << q.lastError().text();
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < fields; ++i)
+            values << (q.value(i).isNull() ? QStringLiteral("∅") : q.value(i).toString().simplified());
+        out << values.join(QLatin1String(" | "));
+    }
+    return out;
+}
+
+// The schema of the open database as lines of text: every table with its columns in their order
+// (name, type, not null, default, key), then every index, view and trigger with its definition.
+QStringList schemaLines() {
+    QStringList lines;
+    if (!TestDb::onServer()) {
+        const QStringList tables =
+            rows(QStringLiteral("select name from sqlite_master where type = 'table' and "
+                                "name not like 'sqlite_%' order by name"),
+                 1);
+        for (const QString &t : tables) {
+            lines << QStringLiteral("table %1").arg(t);
+            // the engine keeps a column's collation only in the table's statement
+            const QString create =
+                rows(QStringLiteral("select sql from sqlite_master where type = 'table' and name = '%1'")
+                         .arg(t),
+                     1)
+                    .value(0);
+            QSqlQuery q(Database::db());
+            q.exec(
+                QStringLiteral("select name, type, \"notnull\", dflt_value, pk from pragma_table_info('%1') "
+                               "order by cid")
+                    .arg(t));
+            while (q.next()) {
+                const QString name = q.value(0).toString();
+                const QRegularExpression collate(
+                    QStringLiteral("(?:^|[(,])\\s*\"?%1\"?\\s[^,]*?\\bCOLLATE\\s+(\\w+)")
+                        .arg(QRegularExpression::escape(name)),
+                    QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch m = collate.match(create);
+                lines << QStringLiteral("  %1 | %2 | %3 | %4 | %5 | %6")
+                             .arg(name, q.value(1).toString(), q.value(2).toString(),
+                                  q.value(3).isNull() ? QStringLiteral("∅") : q.value(3).toString(),
+                                  q.value(4).toString(),
+                                  m.hasMatch() ? m.captured(1).toUpper() : QStringLiteral("∅"));
+            }
+        }
+        for (const QString &o :
+             rows(QStringLiteral("select type, name, tbl_name, sql from sqlite_master where "
+                                 "type in ('index', 'view', 'trigger') and sql is not null "
+                                 "order by type, name"),
+                  4))
+            lines << o;
+        return lines;
+    }
+    const QStringList tables =
+        rows(QStringLiteral("select table_name from information_schema.tables where table_schema = "
+                            "current_schema() and table_type = 'BASE TABLE' order by table_name"),
+             1);
+    for (const QString &t : tables) {
+        lines << QStringLiteral("table %1").arg(t);
+        for (const QString &c :
+             rows(QStringLiteral("select column_name, case when data_type = 'USER-DEFINED' then "
+                                 "udt_name else data_type end, numeric_precision, numeric_scale, "
+                                 "is_nullable, column_default, is_identity, identity_generation, "
+                                 "collation_name from "
+                                 "information_schema.columns where table_schema = "
+                                 "current_schema() and table_name = '%1' order by ordinal_position")
+                      .arg(t),
+                  9))
+            lines << QStringLiteral("  ") + c;
+    }
+    for (const QString &o :
+         rows(QStringLiteral(
+                  "select 'index', indexname, tablename, indexdef from pg_indexes where schemaname = "
+                  "current_schema() union all select 'view', viewname, viewname, definition from "
+                  "pg_views where schemaname = current_schema() union all select 'trigger', "
+                  "trigger_name, event_object_table, action_timing || ' ' || event_manipulation || ' ' "
+                  "|| action_statement from information_schema.triggers where trigger_schema = "
+                  "current_schema() union all select 'storage', c.relname, c.relname, "
+                  "array_to_string(c.reloptions, ',') "
+                  "from pg_class c join pg_namespace n on n.oid = c.relnamespace where n.nspname = "
+                  "current_schema() and c.reloptions is not null order by 1, 2, 3, 4"),
+              4))
+        lines << o;
+    return lines;
+}
+
+} // namespace
+
+// The schema a new database is given, compared with the one written down for each engine, so
+// that a change to how the schema is made cannot change a single column of a database without
+// the expected schema being changed with it. LANHE_WRITE_SCHEMA=1 writes the expected file
+// anew from the database the program makes (for a change of the schema that is intended).
+class TestSchema : public QObject {
+    Q_OBJECT
+private slots:
+    void newDatabaseHasTheExpectedSchema() {
+        TestDb db;
+        QVERIFY(db.ok());
+        const QStringList actual = schemaLines();
+        QVERIFY(actual.size() > 100);
+        QFile file(expectedPath());
+        if (qEnvironmentVariableIsSet("LANHE_WRITE_SCHEMA")) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write((actual.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+            QSKIP("expected schema written");
+        }
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QStringList expected =
+            QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // the first line that differs, with the table it belongs to
+        QString table;
+        for (int i = 0; i < qMax(expected.size(), actual.size()); ++i) {
+            const QString e = expected.value(i), a = actual.value(i);
+            if (e.startsWith(QLatin1String("table ")))
+                table = e;
+            QVERIFY2(e == a, qPrintable(QStringLiteral("line %1 (%2):\n  expected: %3\n  actual:   %4")
+                                            .arg(i + 1)
+                                            .arg(table, e, a)));
+        }
+    }
+};
+
+REGISTER_TEST(TestSchema)
+#include "tst_schema.moc"
