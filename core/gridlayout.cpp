@@ -2,10 +2,8 @@
 #include "dbaccess.h"
 #include "dberror.h"
 
-#include "database.h"
 #include "dbgrid.h"
 #include "gridtools.h"
-#include "transaction.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -15,26 +13,34 @@ namespace {
 
 const QString kOpFailed = QStringLiteral("操作失败，请检查数据连接... ");
 
-// The stored rows of one grid key, in F_Order, without rows whose field name is empty.
-bool readLayoutRows(const QString &gridName, QList<QSqlRecord> *rows) {
-    QSqlQuery q(Database::db());
-    if (!q.prepare(
-            QStringLiteral("select * from cfg_Grid where (lower(F_name) = lower(?) and F_FieldName <> '') "
-                           "order by F_Order"))) {
-        ShowDbError(kOpFailed, Db::lastError());
-        return false;
-    }
-    q.addBindValue(Db::bindValue(gridName));
-    if (!q.exec()) {
-        ShowDbError(kOpFailed, Db::lastError());
+// The stored rows of one grid key, in F_Order, without rows whose field name is empty; false
+// with *error when they cannot be read.
+bool readLayoutRows(const QString &gridName, QList<QSqlRecord> *rows, DbError *error) {
+    QSqlQuery q;
+    const Db::Result r = Db::run(
+        q,
+        QStringLiteral("select * from cfg_Grid where (lower(F_name) = lower(?) and F_FieldName <> '') "
+                       "order by F_Order"),
+        {gridName});
+    if (!r.ok) {
+        *error = r.error;
         return false;
     }
     while (q.next()) {
-        const QSqlRecord r = q.record();
-        if (!r.value(QStringLiteral("F_FieldName")).toString().trimmed().isEmpty())
-            rows->append(r);
+        const QSqlRecord rec = q.record();
+        if (!rec.value(QStringLiteral("F_FieldName")).toString().trimmed().isEmpty())
+            rows->append(rec);
     }
     return true;
+}
+
+// The stored rows of one grid key as readLayoutRows reads them; a failure is shown.
+bool layoutRows(const QString &gridName, QList<QSqlRecord> *rows) {
+    DbError unread;
+    if (readLayoutRows(gridName, rows, &unread))
+        return true;
+    ShowDbError(kOpFailed, unread);
+    return false;
 }
 
 // Gives a column the stored look of a row (everything but field and caption).
@@ -60,7 +66,7 @@ bool LoadGridLayout(DBGridEh *grid, const QString &gridName) {
     if (!grid)
         return false;
     QList<QSqlRecord> rows;
-    if (!readLayoutRows(gridName, &rows))
+    if (!layoutRows(gridName, &rows))
         return false;
     if (rows.isEmpty())
         return true; // nothing stored: the grid's own columns stay
@@ -80,7 +86,7 @@ bool ApplyGridLayout(DBGridEh *grid, const QString &gridName) {
     if (!grid)
         return false;
     QList<QSqlRecord> rows;
-    if (!readLayoutRows(gridName, &rows))
+    if (!layoutRows(gridName, &rows))
         return false;
     QHash<QString, QSqlRecord> byField; // the first row in F_Order of each field
     for (const QSqlRecord &r : std::as_const(rows)) {
@@ -108,23 +114,21 @@ bool SaveGridLayout(DBGridEh *grid, const QString &gridName) {
         "update cfg_Grid set F_Caption = ?, F_Width = ?, F_ReadOnly = ?, F_Visible = ?, F_Order = ?, "
         "F_Alignment = ?, F_DisplayFormat = ?, F_FooterValue = ?, F_FooterType = ? "
         "where (lower(F_name) = lower(?) and lower(F_FieldName) = lower(?))");
-    Transaction t(Database::db());
     const QList<GridColumn> columns = grid->columns();
+    QList<SqlPart> steps;
     for (int i = 0; i < columns.size(); ++i) {
         const GridColumn &c = columns.at(i);
         const int footer = c.footerType == FooterKind::StaticText ? 1
                            : c.footerType == FooterKind::Sum      ? 2
                                                                   : 0;
-        const Db::Result r = Db::exec(sql, {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i,
-                                            grid->columnAlignment(i), c.displayFormat, c.footerValue, footer,
-                                            gridName, c.field.trimmed()});
-        if (!r.ok) {
-            ShowDbError(QStringLiteral("操作失败，请检查数据连接... "), r.error);
-            return false; // the guard rolls every column back
-        }
+        steps << SqlPart().add(sql, {c.caption, c.width, c.readOnly ? 1 : 0, c.visible ? 1 : 0, i,
+                                     grid->columnAlignment(i), c.displayFormat, c.footerValue, footer,
+                                     gridName, c.field.trimmed()});
     }
-    if (!t.commit()) {
-        ShowDbError(QStringLiteral("保存失败，请检测数据库连接！"), Db::lastError());
+    // every column or none
+    const DbError failed = Db::execInTransaction(steps);
+    if (failed.isError()) {
+        ShowDbError(kOpFailed, failed);
         return false;
     }
     return true;

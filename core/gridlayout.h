@@ -4,7 +4,7 @@
 class DBGridEh;
 
 // Column layouts of the grids, kept in table cfg_Grid under a key per grid (compared without
-// regard to case). Each service reports a database failure itself and returns false.
+// regard to case). Each service shows a database failure with its cause and returns false.
 
 // Replaces the grid's columns by the rows stored under gridName (in F_Order), with their field,
 // caption, width, visibility, read-only flag, display format, footer and alignment. Rows with an

@@ -270,6 +270,9 @@ private slots:
         builtIn(grid);
         QVERIFY(!LoadGridLayout(&grid, "testgrid"));
         QVERIFY(db.responder.saw("操作失败，请检查数据连接... "));
+        // the cause is this read's, not an earlier failure's
+        QVERIFY2(db.responder.messages.value(0).text.contains("cfg_grid", Qt::CaseInsensitive),
+                 qPrintable(db.responder.messages.value(0).text));
         QCOMPARE(fields(grid), QStringList({"F_code", "F_name", "F_gongZI"}));
         db.responder.clear();
         QVERIFY(!SaveGridLayout(&grid, "testgrid"));
