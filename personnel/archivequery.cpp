@@ -171,22 +171,21 @@ QStringList subRecordTables() {
             QStringLiteral("T_TXrec"),     QStringLiteral("t_ZJZrec"), QStringLiteral("t_JSZrec")};
 }
 
-bool deleteEmployee(qint64 id) {
-    auto fail = [] {
-        ShowDbError(QStringLiteral("操作失败，请检查连接..."), Db::lastError());
+bool deleteEmployee(qint64 id, DbError *error) {
+    auto fail = [error](const DbError &cause) {
+        *error = cause;
         return false;
     };
-    QSqlQuery find(Database::db());
-    find.prepare(QStringLiteral("select F_code from t_employee where F_ID = ?"));
-    find.addBindValue(Db::bindValue(id));
-    if (!find.exec())
-        return fail();
-    if (!find.next())
+    const Db::Lookup find = Db::lookup(QStringLiteral("select F_code from t_employee where F_ID = ?"), {id});
+    if (find.failed())
+        return fail(find.error);
+    if (!find.found())
         return false; // already gone
-    const QString code = find.value(0).toString();
-    find.finish();
+    const QString code = find.value.toString();
 
     Transaction t(Database::db());
+    if (!t.active())
+        return fail(t.error());
     for (const QString &table : subRecordTables()) {
         QString sql = QStringLiteral("delete from %1 where F_empID = ?").arg(table);
         QVariantList binds{id};
@@ -197,13 +196,13 @@ bool deleteEmployee(qint64 id) {
                 binds << code;
             }
         }
-        if (!Db::exec(sql, binds))
-            return fail();
+        if (const Db::Result r = Db::exec(sql, binds); !r.ok)
+            return fail(r.error);
     }
-    if (!Db::exec(QStringLiteral("delete from t_employee where F_ID = ?"), {id}))
-        return fail();
+    if (const Db::Result r = Db::exec(QStringLiteral("delete from t_employee where F_ID = ?"), {id}); !r.ok)
+        return fail(r.error);
     if (!t.commit())
-        return fail();
+        return fail(t.error());
     return true;
 }
 

@@ -66,8 +66,9 @@ DbError deleteDetail(int tab, qint64 id);
 QStringList subRecordTables();
 // Deletes an employee and every sub-record row of the nine tables in one transaction
 // (t_ZJZrec and t_JSZrec rows written without the employee's key are found by code). Payroll
-// rows stay. False after "操作失败，请检查连接..." (error) with everything rolled back.
-bool deleteEmployee(qint64 id);
+// rows stay. False with everything rolled back when it fails (*error says why) or the
+// employee is gone already (*error stays empty).
+bool deleteEmployee(qint64 id, DbError *error);
 // Writes an employee's department, provided the stored row still holds the values asRead holds
 // (a list's row as read: fields that are no column of t_employee are passed over); no message,
 // false with the reason in Db::lastError() when the row could not be written or another

@@ -549,7 +549,12 @@ QString TfrmHRMman::deleteQuestion() const {
 }
 
 bool TfrmHRMman::deleteRecord() {
-    return hrm::deleteEmployee(currentId());
+    DbError failed;
+    if (hrm::deleteEmployee(currentId(), &failed))
+        return true;
+    if (failed.isError())
+        ShowDbError(QStringLiteral("操作失败，请检查连接..."), failed);
+    return false;
 }
 
 void TfrmHRMman::changeDeptOfSelected() {

@@ -324,9 +324,19 @@ private slots:
         QVERIFY(TestSql::exec("insert into t_gongzuoJL (F_empID) values (?)", {a}));
         // a trigger makes the last statement fail
         QVERIFY(failWhen("no_del", "before delete", "t_employee", "", "refused"));
-        QVERIFY(!hrm::deleteEmployee(a));
-        QCOMPARE(db->responder.texts(), QStringList{"操作失败，请检查连接..."});
-        QCOMPARE(db->responder.messages.first().kind, 3);
+        DbError failed;
+        QVERIFY(!hrm::deleteEmployee(a, &failed));
+        QVERIFY(failed.isError());
+        QVERIFY(db->responder.messages.isEmpty()); // the store says nothing itself
+        // the window's delete says it, with the cause
+        TfrmHRMman w;
+        w.show();
+        w.Edit1->setFocus();
+        db->responder.answers.enqueue(1);
+        QTest::keyClick(w.Edit1, Qt::Key_Delete);
+        QCOMPARE(db->responder.texts().value(1), QString("操作失败，请检查连接..."));
+        QCOMPARE(db->responder.messages.value(1).kind, 3);
+        QVERIFY(db->responder.messages.value(1).text.contains("refused"));
         QCOMPARE(count("select count(*) from t_gongzuoJL where F_empID = ?", {a}), 1);
         QCOMPARE(count("select count(*) from t_employee"), 1);
     }
