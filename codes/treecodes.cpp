@@ -6,7 +6,6 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
-#include <QSqlQuery>
 #include <QVector>
 #include <utility>
 
@@ -21,11 +20,11 @@ using Rows = QVector<std::pair<qint64, QString>>;
 
 // The key and text of every row that sql selects (F_ID first, the text second).
 bool readRows(const QString &sql, const QVariantList &binds, Rows *rows) {
-    QSqlQuery q;
-    if (!Db::run(q, sql, binds))
+    QList<QVariantList> read;
+    if (!Db::readAll(sql, binds, &read))
         return false;
-    while (q.next())
-        rows->append({q.value(0).toLongLong(), q.value(1).toString()});
+    for (const QVariantList &row : std::as_const(read))
+        rows->append({row.value(0).toLongLong(), row.value(1).toString()});
     return true;
 }
 

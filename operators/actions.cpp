@@ -2,10 +2,6 @@
 #include "core/dbaccess.h"
 #include "core/dberror.h"
 
-#include "core/database.h"
-
-#include <QSqlQuery>
-
 const QVector<ActionInfo> &actionCatalog() {
     static const QVector<ActionInfo> list = [] {
         struct Row {
@@ -90,17 +86,17 @@ QSet<QString> permittedActions(const QString &operCode, const QString &partCode,
             out.insert(a.code);
         return out;
     }
-    QSqlQuery q;
-    const Db::Result r =
-        Db::run(q, QStringLiteral("select F_LmtCode from PartLimit where F_PartCode = ?"), {partCode});
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(QStringLiteral("select F_LmtCode from PartLimit where F_PartCode = ?"),
+                                     {partCode}, &rows);
     if (!r.ok) {
         if (error)
             *error = r.error;
         return out;
     }
-    while (q.next())
-        if (findAction(q.value(0).toString()))
-            out.insert(q.value(0).toString());
+    for (const QVariantList &row : std::as_const(rows))
+        if (findAction(row.value(0).toString()))
+            out.insert(row.value(0).toString());
     return out;
 }
 

@@ -8,7 +8,6 @@
 #include "core/transaction.h"
 #include "personneltables.h"
 
-#include <QSqlQuery>
 
 namespace hrm {
 
