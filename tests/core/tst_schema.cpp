@@ -34,20 +34,22 @@ QStringList rows(const QString &sql, int fields) {
 }
 
 // The schema of the open database as lines of text: every table with its columns in their order
-// (name, type, not null, default, key), then every index, view and trigger with its definition.
-QStringList schemaLines() {
+// (name, type, not null, default, key), then every index, view and trigger with its definition;
+// the connection's scratch tables when scratch is true.
+QStringList schemaLines(bool scratch) {
     QStringList lines;
     if (!TestDb::onServer()) {
-        const QStringList tables =
-            rows(QStringLiteral("select name from sqlite_master where type = 'table' and "
-                                "name not like 'sqlite_%' order by name"),
-                 1);
+        const QString master =
+            scratch ? QStringLiteral("sqlite_temp_master") : QStringLiteral("sqlite_master");
+        const QStringList tables = rows(QStringLiteral("select name from %1 where type = 'table' and "
+                                                       "name not like 'sqlite_%' order by name")
+                                            .arg(master),
+                                        1);
         for (const QString &t : tables) {
             lines << QStringLiteral("table %1").arg(t);
             // the engine keeps a column's collation only in the table's statement
             const QString create =
-                rows(QStringLiteral("select sql from sqlite_master where type = 'table' and name = '%1'")
-                         .arg(t),
+                rows(QStringLiteral("select sql from %1 where type = 'table' and name = '%2'").arg(master, t),
                      1)
                     .value(0);
             QSqlQuery q(Database::db());
@@ -70,16 +72,22 @@ QStringList schemaLines() {
             }
         }
         for (const QString &o :
-             rows(QStringLiteral("select type, name, tbl_name, sql from sqlite_master where "
+             rows(QStringLiteral("select type, name, tbl_name, sql from %1 where "
                                  "type in ('index', 'view', 'trigger') and sql is not null "
-                                 "order by type, name"),
+                                 "order by type, name")
+                      .arg(master),
                   4))
             lines << o;
         return lines;
     }
+    // the connection's scratch tables are in a schema of its own
+    const QString schema = scratch ? QStringLiteral("(select nspname from pg_namespace where oid = "
+                                                    "pg_my_temp_schema())")
+                                   : QStringLiteral("current_schema()");
     const QStringList tables =
         rows(QStringLiteral("select table_name from information_schema.tables where table_schema = "
-                            "current_schema() and table_type = 'BASE TABLE' order by table_name"),
+                            "%1 and table_type in ('BASE TABLE', 'LOCAL TEMPORARY') order by table_name")
+                 .arg(schema),
              1);
     for (const QString &t : tables) {
         lines << QStringLiteral("table %1").arg(t);
@@ -89,24 +97,29 @@ QStringList schemaLines() {
                                  "is_nullable, column_default, is_identity, identity_generation, "
                                  "collation_name from "
                                  "information_schema.columns where table_schema = "
-                                 "current_schema() and table_name = '%1' order by ordinal_position")
-                      .arg(t),
+                                 "%1 and table_name = '%2' order by ordinal_position")
+                      .arg(schema, t),
                   9))
             lines << QStringLiteral("  ") + c;
     }
     for (const QString &o :
          rows(QStringLiteral(
                   "select 'index', indexname, tablename, indexdef from pg_indexes where schemaname = "
-                  "current_schema() union all select 'view', viewname, viewname, definition from "
-                  "pg_views where schemaname = current_schema() union all select 'trigger', "
+                  "%1 union all select 'view', viewname, viewname, definition from "
+                  "pg_views where schemaname = %1 union all select 'trigger', "
                   "trigger_name, event_object_table, action_timing || ' ' || event_manipulation || ' ' "
                   "|| action_statement from information_schema.triggers where trigger_schema = "
-                  "current_schema() union all select 'storage', c.relname, c.relname, "
+                  "%1 union all select 'storage', c.relname, c.relname, "
                   "array_to_string(c.reloptions, ',') "
                   "from pg_class c join pg_namespace n on n.oid = c.relnamespace where n.nspname = "
-                  "current_schema() and c.reloptions is not null order by 1, 2, 3, 4"),
+                  "%1 and c.reloptions is not null order by 1, 2, 3, 4")
+                  .arg(schema),
               4))
         lines << o;
+    // the scratch schema's number differs from one connection to the next
+    if (scratch)
+        lines.replaceInStrings(QRegularExpression(QStringLiteral("\\bpg_temp_\\d+\\b")),
+                               QStringLiteral("pg_temp"));
     return lines;
 }
 
@@ -122,7 +135,8 @@ private slots:
     void newDatabaseHasTheExpectedSchema() {
         TestDb db;
         QVERIFY(db.ok());
-        const QStringList actual = schemaLines();
+        const QStringList actual =
+            schemaLines(false) + QStringList{QStringLiteral("scratch tables")} + schemaLines(true);
         QVERIFY(actual.size() > 100);
         QFile file(expectedPath());
         if (qEnvironmentVariableIsSet("LANHE_WRITE_SCHEMA")) {
