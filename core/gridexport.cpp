@@ -1,4 +1,6 @@
 #include "gridexport.h"
+
+#include "numberformat.h"
 #include "waitcursor.h"
 
 #include "dbgrid.h"
@@ -61,15 +63,9 @@ bool isNumberValue(const QVariant &v) {
 ExportCell makeCell(const QString &text, const QVariant &value, bool numberColumn) {
     ExportCell cell;
     cell.text = text;
-    if (numberColumn && !text.isEmpty() && !value.isNull()) {
-        bool ok = false;
-        const double d = value.toDouble(&ok);
-        if (ok) {
-            cell.number = d;
-            cell.hasNumber = true;
-        }
-    }
-    cell.numeric = cell.hasNumber;
+    if (numberColumn && !text.isEmpty())
+        cell.number = StoredDecimal(value);
+    cell.numeric = cell.number.has_value();
     return cell;
 }
 
@@ -536,9 +532,9 @@ bool writeXlsx(const GridSnapshot &snap, const QString &fileName, const QString 
         for (int i = 0; i < snap.columns.size() && i < cells.size() && err == LXW_NO_ERROR; ++i) {
             const ExportCell &cell = cells.at(i);
             const int col = snap.columns.at(i).sheetColumn;
-            if (cell.hasNumber)
-                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.number,
-                                             columnFormat.at(i));
+            if (cell.number)
+                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col),
+                                             cell.number->toString().toDouble(), columnFormat.at(i));
             else
                 writeText(row, col, cell.text, textFormat);
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "money.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,11 +31,11 @@ struct ExportColumn {
     QString numberFormat; // the grid's display format of a number column (",0.00")
 };
 
-// One cell: the text as shown and, in a number column, the number behind it.
+// One cell: the text as shown and, in a number column, the exact number behind it (workbooks
+// get it as their own number, the nearest binary value, only when the file is written).
 struct ExportCell {
     QString text;
-    double number = 0;
-    bool hasNumber = false;
+    std::optional<Decimal> number;
     // The value behind the text is a number (also in a column without a number format): the
     // text is written as it is, never guarded as formula-like text.
     bool numeric = false;

@@ -152,6 +152,33 @@ QString FormatMoney(const QString &pattern, Money amount) {
     return amount.isValid() ? FormatDecimal(pattern, amount.toDecimal()) : QString();
 }
 
+std::optional<Decimal> StoredDecimal(const QVariant &value) {
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return Decimal::fromText(value.toString().trimmed());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Decimal::fromInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return Decimal::fromText(QString::number(d, 'f', QLocale::FloatingPointShortest));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
 QString FormatStored(const QString &pattern, const QVariant &value) {
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
         if (const auto exact = Decimal::fromText(value.toString().trimmed()))

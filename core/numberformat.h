@@ -26,6 +26,11 @@ QString RateFormat(int places);
 QString FormatDecimal(const QString &pattern, const Decimal &value);
 // An amount by a pattern (FormatDecimal); empty for an invalid amount.
 QString FormatMoney(const QString &pattern, Money amount);
+// The exact number a value holds as the database or a grid gives it: numeric text (an exact
+// numeric column) exactly as written, a whole number as it is, a binary number by its shortest
+// decimal text (REAL columns hold amounts rounded to four places, which that text gives back);
+// nullopt for no value and anything that is not a number.
+std::optional<Decimal> StoredDecimal(const QVariant &value);
 // A value as the database or a grid holds it by a pattern: numeric text (an exact numeric column)
 // exactly as written, anything else as a number (FormatFloat).
 QString FormatStored(const QString &pattern, const QVariant &value);

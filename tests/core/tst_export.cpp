@@ -645,8 +645,8 @@ private slots:
         snap.columns = {title, sum};
         ExportCell sumCell;
         sumCell.text = "-3.00";
-        sumCell.number = -3;
-        sumCell.hasNumber = sumCell.numeric = true;
+        sumCell.number = Decimal::fromInt(-3);
+        sumCell.numeric = true;
         ExportCell label;
         label.text = "=合计";
         snap.hasFooter = true;

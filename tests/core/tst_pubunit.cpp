@@ -100,6 +100,30 @@ private slots:
         QCOMPARE(FormatMoney(",0.00", Money::invalid()), QString());
     }
 
+    // The exact number behind a value as the database or a grid gives it (what exports write).
+    void storedDecimal_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("exact"); // empty: no number
+        QTest::newRow("numeric text")
+            << QVariant(QString(" 123456789012345.6789 ")) << "123456789012345.6789";
+        QTest::newRow("REAL amount") << QVariant(1234.5678) << "1234.5678";
+        QTest::newRow("REAL sum of tenths") << QVariant(0.1 + 0.2) << "0.30000000000000004";
+        QTest::newRow("whole number") << QVariant(qint64(-42)) << "-42";
+        QTest::newRow("no value") << QVariant() << "";
+        QTest::newRow("typed null") << QVariant(QMetaType(QMetaType::Double)) << "";
+        QTest::newRow("text") << QVariant(QString("十二")) << "";
+        QTest::newRow("infinite") << QVariant(std::numeric_limits<double>::infinity()) << "";
+        QTest::newRow("date") << QVariant(QDate(2024, 1, 1)) << "";
+    }
+    void storedDecimal() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, exact);
+        const std::optional<Decimal> d = StoredDecimal(value);
+        QCOMPARE(d.has_value(), !exact.isEmpty());
+        if (d)
+            QVERIFY2(*d == *Decimal::fromText(exact), qPrintable(d->toString()));
+    }
+
     // Quantities, prices and totals by their decimal places: a price or rate shows the decimals it
     // holds up to four (0.085 as 0.085), a total the places set.
     void numberFormats_data() {
