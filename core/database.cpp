@@ -2,6 +2,7 @@
 
 #include "configini.h"
 #include "dberror.h"
+#include "schema.h"
 #include "serverconnect.h"
 #include "sqldialect.h"
 #include "transaction.h"
@@ -42,15 +43,10 @@ QString readResource(const QString &name) {
     return QString::fromUtf8(f.readAll());
 }
 
-bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
-    const QString script = SqlDialect::of(db).schemaScript(readResource(resource));
-    if (script.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("程序文件不完整：缺少 %1").arg(resource);
-        return false;
-    }
+// Runs statements in order; false with the failing statement's cause at the first that fails.
+bool runStatements(QSqlDatabase &db, const QStringList &statements, QString *error) {
     QSqlQuery q(db);
-    for (const QString &stmt : splitStatements(script)) {
+    for (const QString &stmt : statements) {
         if (!q.exec(stmt)) {
             if (error)
                 *error = q.lastError().text() + QLatin1Char('\n') + stmt.left(200);
@@ -60,30 +56,51 @@ bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
     return true;
 }
 
-// A column a step of the schema adds to a table, unless the table has it already.
+bool runScript(QSqlDatabase &db, const QString &resource, QString *error) {
+    const QString script = readResource(resource);
+    if (script.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("程序文件不完整：缺少 %1").arg(resource);
+        return false;
+    }
+    return runStatements(db, splitStatements(script), error);
+}
+
+// Makes every described table of list with its indexes.
+bool createTables(QSqlDatabase &db, const QVector<TableDesc> &list, QString *error) {
+    const SqlDialect &dialect = SqlDialect::of(db);
+    for (const TableDesc &t : list)
+        if (!runStatements(db, dialect.createStatements(t), error))
+            return false;
+    return true;
+}
+
+// A described column a step of the schema adds to a table, unless the table has it already.
 struct NewColumn {
     const char *table;
     const char *column;
-    const char *definition; // as both engines read it
 };
 
 // One forward step of the schema: the scripts that bring version-1 to version, and the columns
-// it adds (a step may run again over a database set back to an older version).
+// it adds (a step may run again over a database set back to an older version). The first step
+// makes every table as described (core/schema.cpp), so a new database has every column and index
+// of the newest version from the start; the later steps bring an older database there.
 struct Migration {
     int version;
     QStringList scripts;
     QList<NewColumn> columns = {};
+    bool makesTables = false;
 };
 
 const QList<Migration> &migrations() {
     static const QList<Migration> list = {
-        {1, {QStringLiteral(":/sql/schema.sql"), QStringLiteral(":/sql/seed.sql")}},
+        {1, {QStringLiteral(":/sql/seed.sql")}, {}, true},
         {2, {QStringLiteral(":/sql/migrate2.sql")}},
         {3, {QStringLiteral(":/sql/migrate3.sql")}},
         {4, {}}, // engine statements alone (SqlDialect::engineMigration)
         // an item of a month that a deduction or allowance of its period was booked to stays fed
         // by the records for that month (the template's rows keep 0)
-        {5, {QStringLiteral(":/sql/migrate5.sql")}, {{"Sys_wgcols", "F_fed", "INTEGER NOT NULL DEFAULT 0"}}},
+        {5, {QStringLiteral(":/sql/migrate5.sql")}, {{"Sys_wgcols", "F_fed"}}},
     };
     return list;
 }
@@ -93,6 +110,8 @@ bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_l
     for (const Migration &m : migrations()) {
         if (m.version <= from || m.version > to)
             continue;
+        if (m.makesTables && !createTables(db, Schema::tables(), error))
+            return false;
         for (const QString &script : m.scripts)
             if (!runScript(db, script, error))
                 return false;
@@ -107,9 +126,11 @@ bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_l
             while (q.next())
                 present = present ||
                           q.value(0).toString().compare(QLatin1String(c.column), Qt::CaseInsensitive) == 0;
-            const QString add =
-                QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                    .arg(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.definition));
+            const TableDesc &table = Schema::table(QLatin1String(c.table));
+            const QString add = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                    .arg(table.table(), QLatin1String(c.column),
+                                         SqlDialect::of(db).columnDefinition(
+                                             table, table.column(table.indexOf(QLatin1String(c.column)))));
             if (!present && !q.exec(add)) {
                 if (error)
                     *error = q.lastError().text() + QLatin1Char('\n') + add;
@@ -653,7 +674,7 @@ bool createScratchTables(QSqlDatabase &db, QString *error) {
             return false;
         }
     }
-    return runScript(db, QStringLiteral(":/sql/temp.sql"), error);
+    return createTables(db, Schema::scratchTables(), error);
 }
 
 void close() {

@@ -1,6 +1,7 @@
 #include "dbaccess.h"
 
 #include "database.h"
+#include "schema.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -230,19 +231,20 @@ struct SchemaNames {
 const SchemaNames &schemaNames() {
     static const SchemaNames names = [] {
         SchemaNames n;
-        static const QRegularExpression table(
-            QStringLiteral(
-                "CREATE\\s+(?:TEMP\\s+)?TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)\\s*\\((.*?)\\);"),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        for (const char *res : {":/sql/schema.sql", ":/sql/temp.sql"}) {
-            QFile f{QString::fromLatin1(res)};
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(f.readAll());
-            collectNames(text, &n.all);
-            for (auto it = table.globalMatch(text); it.hasNext();) {
-                const auto m = it.next();
-                collectNames(m.captured(2), &n.columns[m.captured(1).toLower()]);
+        const auto add = [](QHash<QString, QString> *to, const QString &name) {
+            if (!to->contains(name.toLower()))
+                to->insert(name.toLower(), name);
+        };
+        for (const QVector<TableDesc> *list : {&Schema::tables(), &Schema::scratchTables()}) {
+            for (const TableDesc &t : *list) {
+                QHash<QString, QString> &columns = n.columns[t.table().toLower()];
+                add(&n.all, t.table());
+                for (const QString &c : QStringList{t.key()} + t.names()) {
+                    add(&n.all, c);
+                    add(&columns, c);
+                }
+                for (const IndexDesc &i : t.indexes())
+                    add(&n.all, t.indexName(i));
             }
         }
         return n;

@@ -2,6 +2,9 @@
 #include <QString>
 #include <QStringList>
 
+class TableDesc;
+struct ColumnDesc;
+
 class QSqlDatabase;
 
 // The few places where SQLite and PostgreSQL differ; every other statement is written in the
@@ -47,10 +50,15 @@ public:
     // The statement that makes this connection give up after ms milliseconds of waiting for
     // another workstation's lock.
     QString lockWait(int ms) const;
-    // A schema script written for SQLite (the one source of the schema) as this engine runs it:
-    // counter keys become identity columns, case-insensitive text citext, numbers with decimals
-    // exact numeric(19,4), pictures bytea.
-    QString schemaScript(const QString &sqliteScript) const;
+    // The statements that make a described table and its indexes on this engine (a scratch table
+    // only where the connection has none yet).
+    QStringList createStatements(const TableDesc &table) const;
+    // How this engine declares a column of a described table: text that compares without regard
+    // to case (citext on the server), whole numbers and yes/no as integers, amounts as exact
+    // decimals with four places on the server (REAL on SQLite, whose values are rounded to four
+    // places when written), dates as text with the empty date for default, pictures as bytes.
+    // A column takes no value only where it is a picture or the text of a scratch table.
+    QString columnDefinition(const TableDesc &table, const ColumnDesc &column) const;
     // Statements that read and set the schema version of the database.
     QString readVersion() const;
     QString writeVersion(int version) const;

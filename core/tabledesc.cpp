@@ -49,8 +49,13 @@ QString shownValue(ColumnType type, const QVariant &stored) {
     }
 }
 
-TableDesc::TableDesc(const QString &table, const QString &key, std::initializer_list<ColumnDesc> columns)
-    : m_table(table), m_key(key), m_columns(columns) {}
+TableDesc::TableDesc(const QString &table, const QString &key, const QVector<ColumnDesc> &columns,
+                     const QVector<IndexDesc> &indexes, Scope scope)
+    : m_table(table), m_key(key), m_columns(columns), m_indexes(indexes), m_scope(scope) {}
+
+QString TableDesc::indexName(const IndexDesc &index) const {
+    return QStringLiteral("idx_%1_%2").arg(m_table, index.suffix);
+}
 
 int TableDesc::indexOf(const QString &column) const {
     for (int i = 0; i < m_columns.size(); ++i)
@@ -341,6 +346,14 @@ UpdateOutcome updateRowIfUnchanged(const TableRow &changes, const TableRow &asRe
         return refuse(UpdateOutcome::Failed, e.isError() ? e : DbError::make(DbError::Other, why), error);
     }
     return UpdateOutcome::Updated;
+}
+
+qint64 saveRow(const TableRow &row, const TableRow &asRead) {
+    if (!row.key().isValid()) {
+        const QVariant key = insertRow(row);
+        return key.isValid() ? key.toLongLong() : -1;
+    }
+    return updateRowIfUnchanged(row, asRead) == UpdateOutcome::Updated ? row.key().toLongLong() : -1;
 }
 
 TableRow rowFromValues(const TableDesc &desc, const QVariantMap &values) {

@@ -8,16 +8,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
-#include <initializer_list>
 
 class QSqlRecord;
 struct DbError;
 class TableRow;
 
 // One description per table: its columns (name, kind of value, caption where a screen shows
-// one) in the table's order. A table's insert, update and load statements are made from its
-// description, so its column list is written in one place only. A subsystem keeps the
-// descriptions of its tables together (personnel/personneltables.h for the personnel tables).
+// one) in the table's order, and its indexes. A new database's tables and indexes are made from
+// the descriptions (SqlDialect::createStatements), and so are a table's insert, update and load
+// statements, so a table's column list is written in one place only: core/schema.cpp.
 
 // The kinds of value a column holds, with the value a row holds and the value stored:
 enum class ColumnType {
@@ -42,14 +41,35 @@ struct ColumnDesc {
     QString caption; // the title a list shows; empty where no screen shows the column
 };
 
+// An index of a table: named idx_<table>_<suffix>, over columns in order; a unique index may be
+// limited to the rows a condition (SQL both engines run as written) holds for.
+struct IndexDesc {
+    enum Kind { Plain, Unique };
+    QString suffix;
+    QStringList columns;
+    Kind kind = Plain;
+    QString where = {};
+};
+
 class TableDesc {
 public:
-    // table and its key column (a counter numbered by the database), then the other columns.
-    TableDesc(const QString &table, const QString &key, std::initializer_list<ColumnDesc> columns);
+    // Stored: a table of the database. Scratch: a table each connection makes for itself when it
+    // opens (temporary, its rows its own); its text columns also accept no value, as several are
+    // filled from outer joins.
+    enum Scope { Stored, Scratch };
+
+    // table and its key column (a counter numbered by the database), then the other columns and
+    // the indexes.
+    TableDesc(const QString &table, const QString &key, const QVector<ColumnDesc> &columns,
+              const QVector<IndexDesc> &indexes = {}, Scope scope = Stored);
 
     QString table() const { return m_table; }
     QString key() const { return m_key; }
+    Scope scope() const { return m_scope; }
     const QVector<ColumnDesc> &columns() const { return m_columns; }
+    const QVector<IndexDesc> &indexes() const { return m_indexes; }
+    // An index's full name: idx_<table>_<suffix>.
+    QString indexName(const IndexDesc &index) const;
     int count() const { return int(m_columns.size()); }
     const ColumnDesc &column(int index) const { return m_columns.at(index); }
     // The position of a column (names compared without regard to case); -1 when not described.
@@ -82,6 +102,8 @@ private:
     QString m_table;
     QString m_key;
     QVector<ColumnDesc> m_columns;
+    QVector<IndexDesc> m_indexes;
+    Scope m_scope = Stored;
 };
 
 // Values for some or all columns of a described table, and the row's key. Statements write
@@ -147,6 +169,11 @@ enum class UpdateOutcome {
 // inside the caller's transaction when one is open. Anything but Updated leaves *error (when
 // given) and Db::lastError() with the reason: kind DbError::Stale for Changed, DbError::Vanished for Deleted.
 UpdateOutcome updateRowIfUnchanged(const TableRow &changes, const TableRow &asRead, DbError *error = nullptr);
+// Saves a record as an editor does: a row without a key is inserted, a row with a key is written
+// over the stored one provided it still holds what asRead holds (updateRowIfUnchanged). The
+// record's key, or -1 with the reason in Db::lastError() (DbError::Stale or DbError::Vanished when
+// another workstation changed or deleted the record since it was read).
+qint64 saveRow(const TableRow &row, const TableRow &asRead);
 // A row of desc from values by field name, as a list or a grid read them: the key from the
 // field named like desc's key, every described column found (names compared without regard to
 // case); other fields are left out.

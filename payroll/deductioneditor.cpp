@@ -103,7 +103,7 @@ TFrmEnterEdit::TFrmEnterEdit(const EnterKind &kind, QWidget *parent)
     connect(btnEmp, &QToolButton::clicked, this, [this] { pickEmployee(); });
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())
-            loadRow(enterRecordTable(), id, &m_asRead);
+            enterrecords::loadRecord(id, &m_asRead);
     });
     resize(420, 330);
 }
@@ -175,7 +175,7 @@ bool TFrmEnterEdit::enterKey(QWidget *focus) {
 
 void TFrmEnterEdit::loadRecord(qint64 id) {
     TableRow r(enterRecordTable());
-    if (!loadRow(enterRecordTable(), id, &r)) {
+    if (!enterrecords::loadRecord(id, &r)) {
         ShowDbError(QStringLiteral("读取记录失败，请检查数据连接！"), Db::lastError());
         return;
     }

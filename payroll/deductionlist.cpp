@@ -153,7 +153,7 @@ EnterFilter TFrmEnterMan::filter() const {
 
 bool TFrmEnterMan::revealRecord(qint64 id) {
     TableRow row(enterRecordTable());
-    if (loadRow(enterRecordTable(), id, &row))
+    if (enterrecords::loadRecord(id, &row))
         period->include(row.date(QStringLiteral("F_MakeDate")));
     reload();
     return selectId(id);

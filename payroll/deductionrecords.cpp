@@ -253,6 +253,10 @@ TableRow rowOf(const EnterKind &kind, const EnterInput &input, const QString &op
     return row;
 }
 
+bool loadRecord(qint64 id, TableRow *record) {
+    return loadRow(enterRecordTable(), id, record);
+}
+
 QVariant insertRecord(const EnterKind &kind, const EnterInput &input, const QString &operName,
                       const QDate &today) {
     TableRow row = rowOf(kind, input, operName, today);

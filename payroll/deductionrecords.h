@@ -104,6 +104,8 @@ std::optional<EnterProblem> checkBooking(const EnterKind &kind, const EnterInput
 // the item code looked up now, F_EditDate today, F_OperName the operator.
 TableRow rowOf(const EnterKind &kind, const EnterInput &input, const QString &operName, const QDate &today);
 
+// Reads a record; false when it is missing or cannot be read (Db::lastError()).
+bool loadRecord(qint64 id, TableRow *record);
 // Inserts a new record of the kind (inside the caller's transaction when one is open); its key,
 // or an invalid value on failure (Db::lastError() says why).
 QVariant insertRecord(const EnterKind &kind, const EnterInput &input, const QString &operName,

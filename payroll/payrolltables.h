@@ -1,9 +1,9 @@
 #pragma once
 #include "core/tabledesc.h"
 
-// The descriptions of the payroll tables: each table's columns are listed here and nowhere else;
-// stores, editors and lists take them from these descriptions. Prices, quantities and amounts
-// are kept with four decimal places (ColumnType::Money).
+// The descriptions of the payroll tables: the tables the payroll clerk keeps, as described with
+// every other table in core/schema.cpp; stores, editors and lists take them from here. Prices,
+// quantities and amounts are kept with four decimal places (ColumnType::Money).
 
 // wg_WorkingProduct, the processes of the products with their piece prices (key F_ID). F_Code is
 // the product name followed by the process code. Captions are the titles of the process list.

@@ -376,12 +376,9 @@ void TFrmSCJJcountEdit::showCompleted(const piece::Form &f) {
 
 qint64 TFrmSCJJcountEdit::save(Transaction &) {
     TableRow r = piece::recordOf(m_saving, m_check, QDate::currentDate());
-    if (isAddMode()) {
-        const qint64 id = piece::insertRecord(r);
-        return id > 0 ? id : kSaveFailed;
-    }
-    r.setKey(currentId());
-    return piece::updateRecord(r, m_asRead) ? currentId() : kSaveFailed;
+    if (!isAddMode())
+        r.setKey(currentId());
+    return piece::saveRecord(r, m_asRead);
 }
 
 QStringList TFrmSCJJcountEdit::state() const {

@@ -262,13 +262,8 @@ bool loadRecord(qint64 id, TableRow *record) {
     return loadRow(pieceRecordTable(), id, record);
 }
 
-qint64 insertRecord(const TableRow &record) {
-    const QVariant key = insertRow(record);
-    return key.isValid() ? key.toLongLong() : -1;
-}
-
-bool updateRecord(const TableRow &record, const TableRow &asRead) {
-    return updateRowIfUnchanged(record, asRead) == UpdateOutcome::Updated;
+qint64 saveRecord(const TableRow &record, const TableRow &asRead) {
+    return saveRow(record, asRead);
 }
 
 RepriceResult repriceListed(const SqlPart &list) {

@@ -78,11 +78,10 @@ Form formOf(const TableRow &record, int priceDecimals, int quantityDecimals);
 
 // Reads a record; false when it is missing or cannot be read (Db::lastError()).
 bool loadRecord(qint64 id, TableRow *record);
-// Inserts a record; its key, or -1 (Db::lastError() says why).
-qint64 insertRecord(const TableRow &record);
-// Writes a record over the stored one, provided it still holds what asRead holds; false with the
-// reason in Db::lastError() (DbError::Stale or DbError::Vanished for another workstation's save).
-bool updateRecord(const TableRow &record, const TableRow &asRead);
+// Saves a record (saveRow): inserted when it has no key, else written over the stored one provided
+// it still holds what asRead holds. Its key, or -1 with the reason in Db::lastError()
+// (DbError::Stale or DbError::Vanished for another workstation's save).
+qint64 saveRecord(const TableRow &record, const TableRow &asRead);
 
 // What the repricing of a list did.
 struct RepriceResult {

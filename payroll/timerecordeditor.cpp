@@ -124,7 +124,7 @@ TFrmSCJScountEdit::TFrmSCJScountEdit(QWidget *parent)
         cbbGZtype, [] { return SqlPart().add(QStringLiteral("select F_name from T_GZtype order by F_ID")); });
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())
-            loadRow(timeRecordTable(), id, &m_asRead);
+            timerate::loadRecord(id, &m_asRead);
     });
     resize(600, 400);
 }
@@ -213,7 +213,7 @@ bool TFrmSCJScountEdit::enterKey(QWidget *focus) {
 
 void TFrmSCJScountEdit::loadRecord(qint64 id) {
     TableRow r(timeRecordTable());
-    if (!loadRow(timeRecordTable(), id, &r)) {
+    if (!timerate::loadRecord(id, &r)) {
         ShowDbError(QStringLiteral("读取计时记录失败，请检查数据连接！"), Db::lastError());
         return;
     }
@@ -290,12 +290,9 @@ bool TFrmSCJScountEdit::validate() {
 
 qint64 TFrmSCJScountEdit::save(Transaction &) {
     TableRow r = timerate::recordOf(m_saving, m_check, QDate::currentDate());
-    if (isAddMode()) {
-        const QVariant key = insertRow(r);
-        return key.isValid() ? key.toLongLong() : kSaveFailed;
-    }
-    r.setKey(currentId());
-    return updateRowIfUnchanged(r, m_asRead) == UpdateOutcome::Updated ? currentId() : kSaveFailed;
+    if (!isAddMode())
+        r.setKey(currentId());
+    return timerate::saveRecord(r, m_asRead);
 }
 
 QStringList TFrmSCJScountEdit::state() const {

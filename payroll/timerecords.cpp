@@ -192,4 +192,12 @@ Form formOf(const TableRow &r, int priceDecimals, int timeDecimals, int amountDe
     return f;
 }
 
+bool loadRecord(qint64 id, TableRow *record) {
+    return loadRow(timeRecordTable(), id, record);
+}
+
+qint64 saveRecord(const TableRow &record, const TableRow &asRead) {
+    return saveRow(record, asRead);
+}
+
 } // namespace timerate

@@ -56,5 +56,10 @@ Check checkForSave(Form *form, const QString &keptWorkType = QString());
 TableRow recordOf(const Form &form, const Check &check, const QDate &editDate);
 // The form showing a stored record; numbers as the editor shows them (prodlist::editText).
 Form formOf(const TableRow &record, int priceDecimals, int timeDecimals, int amountDecimals);
+// Reads a time-rate record; false when it is missing or cannot be read (Db::lastError()).
+bool loadRecord(qint64 id, TableRow *record);
+// Saves a time-rate record (saveRow): inserted when it has no key, else written over the stored one
+// provided it still holds what asRead holds. Its key, or -1 with the reason in Db::lastError().
+qint64 saveRecord(const TableRow &record, const TableRow &asRead);
 
 } // namespace timerate

@@ -51,7 +51,7 @@ TfrmGZtypeEdit::TfrmGZtypeEdit(QWidget *parent)
     });
     connect(this, &TEditDialog::recordSaved, this, [this](qint64 id) {
         if (!isAddMode())
-            loadRow(workTypeTable(), id, &m_asRead);
+            worktype::loadRecord(id, &m_asRead);
     });
 }
 
@@ -62,7 +62,7 @@ worktype::Form TfrmGZtypeEdit::form() const {
 void TfrmGZtypeEdit::loadRecord(qint64 id) {
     setWindowTitle(QStringLiteral("员工工种 - 编辑"));
     TableRow r(workTypeTable());
-    if (!loadRow(workTypeTable(), id, &r)) {
+    if (!worktype::loadRecord(id, &r)) {
         ShowDbError(QStringLiteral("读取工种资料失败，请检查数据连接！"), Db::lastError());
         return;
     }
@@ -101,12 +101,9 @@ bool TfrmGZtypeEdit::validate() {
 
 qint64 TfrmGZtypeEdit::save(Transaction &) {
     TableRow r = worktype::recordOf(m_saving, m_check);
-    if (isAddMode()) {
-        const QVariant key = insertRow(r);
-        return key.isValid() ? key.toLongLong() : kSaveFailed;
-    }
-    r.setKey(currentId());
-    return updateRowIfUnchanged(r, m_asRead) == UpdateOutcome::Updated ? currentId() : kSaveFailed;
+    if (!isAddMode())
+        r.setKey(currentId());
+    return worktype::saveRecord(r, m_asRead);
 }
 
 QStringList TfrmGZtypeEdit::state() const {

@@ -92,4 +92,12 @@ QStringList names(bool *ok) {
     return out;
 }
 
+bool loadRecord(qint64 id, TableRow *record) {
+    return loadRow(workTypeTable(), id, record);
+}
+
+qint64 saveRecord(const TableRow &record, const TableRow &asRead) {
+    return saveRow(record, asRead);
+}
+
 } // namespace worktype

@@ -41,6 +41,11 @@ Check checkForSave(const Form &form, qint64 editingId);
 TableRow recordOf(const Form &form, const Check &check);
 // The editor's form of a stored work type; the price with at least minDecimals decimals.
 Form formOf(const TableRow &record, int minDecimals);
+// Reads a work type; false when it is missing or cannot be read (Db::lastError()).
+bool loadRecord(qint64 id, TableRow *record);
+// Saves a work type (saveRow): inserted when it has no key, else written over the stored one
+// provided it still holds what asRead holds. Its key, or -1 with the reason in Db::lastError().
+qint64 saveRecord(const TableRow &record, const TableRow &asRead);
 
 // A work type as a time-rate record copies it.
 struct WorkType {

@@ -340,7 +340,7 @@ QString TfrmSubRecEdit::codeText() const {
 void TfrmSubRecEdit::loadRecord(qint64 id) {
     const TableDesc &desc = m_record->desc();
     TableRow row(desc);
-    if (!loadRow(desc, id, &row)) {
+    if (!subrec::loadRecord(*m_record, id, &row)) {
         ShowDbError(QStringLiteral("读取%1失败，请检查数据连接！").arg(m_record->recordName),
                     Db::lastError());
         return;
@@ -455,7 +455,6 @@ qint64 TfrmSubRecEdit::save(Transaction &) {
     if (!m_record->deptColumn.isEmpty())
         row.set(m_record->deptColumn,
                 list ? edtDept->text().trimmed() : employeeText(QStringLiteral("F_dept")));
-    qint64 id = kSaveFailed;
     if (isAddMode()) {
         // the copies the tab editor shows no box for: the employee as he is now
         for (const subrec::EmployeeCopy &c : m_record->copies)
@@ -463,21 +462,10 @@ qint64 TfrmSubRecEdit::save(Transaction &) {
                 row.set(c.column, employeeText(c.employeeColumn));
         if (!m_record->entryDateColumn.isEmpty())
             row.set(m_record->entryDateColumn, QDate::currentDate());
-        const QVariant key = insertRow(row);
-        if (!key.isValid())
-            return kSaveFailed;
-        id = key.toLongLong();
     } else {
         row.setKey(currentId());
-        if (updateRowIfUnchanged(row, m_asRead) != UpdateOutcome::Updated)
-            return kSaveFailed;
-        id = currentId();
     }
-    if (m_record->transfer &&
-        !subrec::applyTransfer(m_employeeId, row.text(QStringLiteral("F_NewDept")),
-                               row.text(QStringLiteral("F_NewDuty")), row.text(QStringLiteral("F_DAcode"))))
-        return kSaveFailed;
-    return id;
+    return subrec::saveRecord(*m_record, row, m_asRead, m_employeeId);
 }
 
 bool TfrmSubRecEdit::enterKey(QWidget *focus) {

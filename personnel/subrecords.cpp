@@ -799,6 +799,21 @@ bool findEmployee(const QString &code, TableRow *employee) {
     return loadEmployee(rows.first().value(0).toLongLong(), employee);
 }
 
+bool loadRecord(const Record &record, qint64 id, TableRow *row) {
+    return loadRow(record.desc(), id, row);
+}
+
+qint64 saveRecord(const Record &record, const TableRow &row, const TableRow &asRead, qint64 employeeId) {
+    const qint64 id = saveRow(row, asRead);
+    if (id < 0)
+        return -1;
+    if (record.transfer &&
+        !applyTransfer(employeeId, row.text(QStringLiteral("F_NewDept")),
+                       row.text(QStringLiteral("F_NewDuty")), row.text(QStringLiteral("F_DAcode"))))
+        return -1;
+    return id;
+}
+
 bool loadEmployee(qint64 id, TableRow *employee) {
     return loadRow(employeeTable(), id, employee);
 }

@@ -182,6 +182,15 @@ SqlPart distinctValues(const ListMember &member, int attribute);
 // The delete question for a row (its fields by name).
 QString deleteQuestion(const ListMember &member, const QVariantMap &row);
 
+// --- the records ---------------------------------------------------------------------------------
+
+// Reads a record of the kind; false when it is missing or cannot be read (Db::lastError()).
+bool loadRecord(const Record &record, qint64 id, TableRow *row);
+// Saves a record of the kind (saveRow: inserted when row has no key, else written over the stored
+// one provided it still holds what asRead holds) and, for a transfer, its effect on the employee
+// (applyTransfer), inside the caller's transaction. The record's key, or -1 (Db::lastError()).
+qint64 saveRecord(const Record &record, const TableRow &row, const TableRow &asRead, qint64 employeeId);
+
 // --- the employee ------------------------------------------------------------------------------
 
 // The employee with this code (compared as the database compares text); false when there is

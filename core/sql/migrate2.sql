@@ -1,5 +1,6 @@
 -- Version 2: the products and processes window, the piece-rate records and the process picker.
--- A database of version 1 is brought here; a new database runs this after schema.sql and seed.sql.
+-- A database of version 1 is brought here; a new database runs this after its tables are made
+-- from their descriptions (core/schema.cpp) and seed.sql has filled them.
 
 -- the record lists read a date range in the order date, employee code, entry
 DROP INDEX IF EXISTS idx_wg_ShengChanRec_date;

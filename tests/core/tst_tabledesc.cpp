@@ -29,13 +29,12 @@ const TableDesc &demoTable() {
     return desc;
 }
 
+// The demo table made from its description, as a new database's tables are.
 bool createDemoTable() {
-    return TestSql::exec(Database::dialect().schemaScript(
-        QStringLiteral("create table t_demo (F_ID %1, F_name TEXT NOT NULL DEFAULT '', "
-                       "F_count INTEGER NOT NULL DEFAULT 0, F_amount REAL NOT NULL DEFAULT 0, "
-                       "F_day TEXT NOT NULL DEFAULT '1900-08-14', F_flag INTEGER NOT NULL DEFAULT 0, "
-                       "F_memo TEXT NOT NULL DEFAULT '', F_pic BLOB)")
-            .arg(Database::dialect().autoKey())));
+    for (const QString &statement : Database::dialect().createStatements(demoTable()))
+        if (!TestSql::exec(statement))
+            return false;
+    return true;
 }
 
 QString stored(qint64 id, const QString &column) {

@@ -3,6 +3,7 @@
 #include "core/datetickedit.h"
 #include "core/session.h"
 #include "payroll/piecerecordeditor.h"
+#include "payroll/payrolltables.h"
 #include "payroll/piecerecords.h"
 #include "payroll/processpicker.h"
 #include "personnel/employeepicker.h"
@@ -190,7 +191,7 @@ private slots:
         QCOMPARE(c.amount.toString(4), QString("-0.7000"));
 
         const TableRow r = piece::recordOf(f, c, QDate(2024, 4, 1));
-        const qint64 id = piece::insertRecord(r);
+        const qint64 id = piece::saveRecord(r, TableRow(pieceRecordTable()));
         QVERIFY(id > 0);
         QCOMPARE(textOf("wg_ShengChanRec", "F_ShengChanCode", id), QString("SC-1"));
         QCOMPARE(textOf("wg_ShengChanRec", "F_Mem", id), QString(" 备注 "));
