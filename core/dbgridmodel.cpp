@@ -782,9 +782,9 @@ QVariant DBGridModel::footerValue(int column) const {
     case FooterKind::Sum: {
         const int f = fieldIndex(c.field);
         if (!m_open || f < 0)
-            return 0.0;
+            return QVariant(0);
         const Money sum = sumOfField(f);
-        return sum.isValid() ? QVariant(sum.toString(4).toDouble()) : QVariant(); // shown, not reckoned with
+        return sum.isValid() ? QVariant(sum.toString(4)) : QVariant();
     }
     default:
         return QVariant();

@@ -145,8 +145,8 @@ public:
     // The text a cell shows: the field's kind decides for dates and yes/no (shownValue; a date
     // keeps the column's date format), otherwise the display format is applied.
     QString displayText(int row, int column) const;
-    // The value a column's footer holds: the static text, the sum rounded to four places, or
-    // null for no footer.
+    // The value a column's footer holds: the static text, the sum as exact decimal text with four
+    // places ("1234.5000"), or null for no footer.
     QVariant footerValue(int column) const;
     // The footer as shown, formatted with the column's display format.
     QString footerText(int column) const;

@@ -257,7 +257,7 @@ GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
             ExportCell cell =
                 makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(), number.at(i) && sum);
             if (!cell.numeric && sum && startsLikeFormula(cell.text))
-                cell.numeric = isNumberValue(grid->footerValue(c));
+                cell.numeric = StoredDecimal(grid->footerValue(c)).has_value();
             snap.footer << cell;
         }
     }
