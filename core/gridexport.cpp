@@ -63,9 +63,13 @@ bool isNumberValue(const QVariant &v) {
 ExportCell makeCell(const QString &text, const QVariant &value, bool numberColumn) {
     ExportCell cell;
     cell.text = text;
-    if (numberColumn && !text.isEmpty())
-        cell.number = StoredDecimal(value);
-    cell.numeric = cell.number.has_value();
+    if (numberColumn && !text.isEmpty()) {
+        if (const std::optional<Decimal> exact = StoredDecimal(value)) {
+            cell.sheetNumber = exact->toDouble();
+            cell.hasSheetNumber = true;
+        }
+    }
+    cell.numeric = cell.hasSheetNumber;
     return cell;
 }
 
@@ -532,9 +536,9 @@ bool writeXlsx(const GridSnapshot &snap, const QString &fileName, const QString 
         for (int i = 0; i < snap.columns.size() && i < cells.size() && err == LXW_NO_ERROR; ++i) {
             const ExportCell &cell = cells.at(i);
             const int col = snap.columns.at(i).sheetColumn;
-            if (cell.number)
-                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col),
-                                             cell.number->toString().toDouble(), columnFormat.at(i));
+            if (cell.hasSheetNumber)
+                err = worksheet_write_number(ws, lxw_row_t(row), lxw_col_t(col), cell.sheetNumber,
+                                             columnFormat.at(i));
             else
                 writeText(row, col, cell.text, textFormat);
         }

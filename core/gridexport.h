@@ -1,5 +1,5 @@
 #pragma once
-#include "money.h"
+#include "numberformat.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,11 +31,13 @@ struct ExportColumn {
     QString numberFormat; // the grid's display format of a number column (",0.00")
 };
 
-// One cell: the text as shown and, in a number column, the exact number behind it (workbooks
-// get it as their own number, the nearest binary value, only when the file is written).
+// One cell: the text as shown and, in a number column, the workbook's number for it. A workbook
+// keeps numbers as binary floating point; the cell gets the one nearest to the exact number
+// behind the text (StoredDecimal, Decimal::toDouble), whatever the engine gave back.
 struct ExportCell {
     QString text;
-    std::optional<Decimal> number;
+    double sheetNumber = 0;
+    bool hasSheetNumber = false;
     // The value behind the text is a number (also in a column without a number format): the
     // text is written as it is, never guarded as formula-like text.
     bool numeric = false;

@@ -405,6 +405,18 @@ QString Decimal::toString() const {
     return m_neg ? QLatin1Char('-') + digits : digits;
 }
 
+double Decimal::toDouble() const {
+    // both operands exact, so the one division rounds correctly to the nearest binary number
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (m_mag < (u128(1) << 53) && m_scale >= 0 && m_scale <= 22) {
+        const double d = double(quint64(m_mag)) / kPowers[m_scale];
+        return m_neg ? -d : d;
+    }
+    return toString().toDouble();
+}
+
 // ---- Money -----------------------------------------------------------------------------------
 
 Money Money::fromYuan(qint64 yuan) {
@@ -526,6 +538,15 @@ bool unitsOfPlainText(QStringView text, qint64 *units) {
 }
 
 } // namespace
+
+std::optional<Decimal> Decimal::fromDouble(double value) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    qint64 units = 0;
+    if (unitsOfFloat(value, &units))
+        return fromScaled(units, 4);
+    return fromText(QString::number(value, 'f', QLocale::FloatingPointShortest));
+}
 
 std::optional<Money> Money::fromVariant(const QVariant &value) {
     if (!value.isValid() || value.isNull())

@@ -30,6 +30,10 @@ public:
     // Plain decimal text: an optional sign, digits with an optional point ("12", "0.03", ".5",
     // "-7."); nothing else, not even spaces. Digits beyond the 36th are kept as described above.
     static std::optional<Decimal> fromText(QStringView text);
+    // The decimal a binary number stands for, as a REAL column gives back what was written: a
+    // whole number of ten-thousandths (within the float's error) as exactly that, anything else
+    // by its shortest decimal text; nullopt when it is not finite.
+    static std::optional<Decimal> fromDouble(double value);
     // numerator / denominator; nullopt when the denominator is 0.
     static std::optional<Decimal> ratio(qint64 numerator, qint64 denominator);
 
@@ -77,6 +81,9 @@ public:
     Decimal rounded(int places, Rounding mode) const;
     // The exact value as plain text ("-0.0125", "33.333333333333333333333333333333333333").
     QString toString() const;
+    // The binary number nearest to the value, for the places that can hold nothing else (a
+    // workbook's number cell).
+    double toDouble() const;
 
 private:
     using u128 = unsigned __int128;

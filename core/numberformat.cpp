@@ -168,12 +168,8 @@ std::optional<Decimal> StoredDecimal(const QVariant &value) {
     case QMetaType::UShort:
         return Decimal::fromInt(value.toLongLong());
     case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        if (!std::isfinite(d))
-            return std::nullopt;
-        return Decimal::fromText(QString::number(d, 'f', QLocale::FloatingPointShortest));
-    }
+    case QMetaType::Float:
+        return Decimal::fromDouble(value.toDouble());
     default:
         return std::nullopt;
     }

@@ -27,8 +27,8 @@ QString FormatDecimal(const QString &pattern, const Decimal &value);
 // An amount by a pattern (FormatDecimal); empty for an invalid amount.
 QString FormatMoney(const QString &pattern, Money amount);
 // The exact number a value holds as the database or a grid gives it: numeric text (an exact
-// numeric column) exactly as written, a whole number as it is, a binary number by its shortest
-// decimal text (REAL columns hold amounts rounded to four places, which that text gives back);
+// numeric column) exactly as written, a whole number as it is, a binary number as the decimal it
+// stands for (Decimal::fromDouble: REAL columns give back amounts written with four places);
 // nullopt for no value and anything that is not a number.
 std::optional<Decimal> StoredDecimal(const QVariant &value);
 // A value as the database or a grid holds it by a pattern: numeric text (an exact numeric column)

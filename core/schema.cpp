@@ -441,6 +441,9 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("F_Month"), T::Integer, {}},
                       {QStringLiteral("F_TableName"), T::Text, {}},
                       {QStringLiteral("F_cnTitle"), T::Text, {}},
+                      // the time the table was made, "yyyy-MM-dd hh:mm:ss": declared as a date
+                      // column is (text with the empty date for default); a row of this
+                      // description would keep its date only, so it is written by its store
                       {QStringLiteral("F_CreateTime"), T::Date, {}},
                       {QStringLiteral("F_Creater"), T::Text, {}},
                       {QStringLiteral("F_begDate"), T::Date, {}},

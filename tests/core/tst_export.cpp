@@ -645,7 +645,8 @@ private slots:
         snap.columns = {title, sum};
         ExportCell sumCell;
         sumCell.text = "-3.00";
-        sumCell.number = Decimal::fromInt(-3);
+        sumCell.sheetNumber = -3;
+        sumCell.hasSheetNumber = true;
         sumCell.numeric = true;
         ExportCell label;
         label.text = "=合计";

@@ -458,6 +458,26 @@ private slots:
         QCOMPARE(m ? m->toString() : QStringLiteral("none"), amount);
     }
 
+    // The binary number nearest to a decimal (what a workbook's number cell gets), and the decimal
+    // a binary number read from a REAL column stands for.
+    void doubles_data() {
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<double>("binary");
+        QTest::newRow("tenth") << "0.1" << 0.1;
+        QTest::newRow("four places") << "1234.5678" << 1234.5678;
+        QTest::newRow("negative unit") << "-0.0001" << -0.0001;
+        QTest::newRow("beyond 2^53") << "123456789012345678901234.5" << 1.2345678901234568e23;
+        QTest::newRow("more places than powers") << "0.00000000000000000000000125" << 1.25e-24;
+    }
+    void doubles() {
+        QFETCH(QString, decimal);
+        QFETCH(double, binary);
+        const Decimal d = *Decimal::fromText(decimal);
+        QCOMPARE(d.toDouble(), binary);
+        if (decimal.size() < 16)
+            QVERIFY2(*Decimal::fromDouble(binary) == d, qPrintable(Decimal::fromDouble(binary)->toString()));
+    }
+
     void toText_data() {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<int>("decimals");

@@ -107,7 +107,10 @@ private slots:
         QTest::newRow("numeric text")
             << QVariant(QString(" 123456789012345.6789 ")) << "123456789012345.6789";
         QTest::newRow("REAL amount") << QVariant(1234.5678) << "1234.5678";
-        QTest::newRow("REAL sum of tenths") << QVariant(0.1 + 0.2) << "0.30000000000000004";
+        // a float within its error of four places stands for those
+        QTest::newRow("REAL sum of tenths") << QVariant(0.1 + 0.2) << "0.3";
+        QTest::newRow("REAL quantity of six places") << QVariant(1.234567) << "1.234567";
+        QTest::newRow("REAL beyond a billion") << QVariant(12345678901.25) << "12345678901.25";
         QTest::newRow("whole number") << QVariant(qint64(-42)) << "-42";
         QTest::newRow("no value") << QVariant() << "";
         QTest::newRow("typed null") << QVariant(QMetaType(QMetaType::Double)) << "";
