@@ -42,6 +42,7 @@ const QList<QPair<QString, QString>> kValueOptions{
     {QStringLiteral("--from"), QStringLiteral("--new-month")},
     {QStringLiteral("--to"), QStringLiteral("--new-month")},
     {QStringLiteral("--source"), QStringLiteral("--new-month")},
+    {QStringLiteral("--tax-month"), QStringLiteral("--new-month")},
     {QStringLiteral("--times"), QStringLiteral("--recalc")}};
 
 // Messages of the shared code go to the error stream; questions are answered "no", so that
@@ -382,6 +383,9 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
     else
         return fail(
             err, QStringLiteral("--source 只能是 piece、register 或 copy:yyyyMM，而不是“%1”。").arg(source));
+    nm.taxMonth = o.values.value(QStringLiteral("--tax-month"), wagemonth::addMonths(nm.key, 1));
+    if (const QString problem = wagemonth::taxMonthProblem(nm.key, nm.taxMonth); !problem.isEmpty())
+        return fail(err, problem);
     nm.replace = o.replace;
     QString refused = openFor(o, programDir, QStringLiteral("305"), {Permission::New});
     if (refused.isEmpty() && o.replace && !session().may(Permission::Delete)) {
@@ -440,11 +444,11 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
                                  .arg(wagemonth::monthTitle(nm.key).chopped(3)));
         return fail(err, c.error.isError() ? dbErrorText(c.message, c.error) : c.message);
     }
-    out << QStringLiteral("已建立%1：%2 行，生产期间 %3 至 %4。")
+    out << QStringLiteral("已建立%1：%2 行，生产期间 %3 至 %4，税款所属月份 %5年%6月。")
                .arg(wagemonth::monthTitle(nm.key))
                .arg(c.rows)
                .arg(nm.from.toString(QStringLiteral("yyyy-MM-dd")),
-                    nm.to.toString(QStringLiteral("yyyy-MM-dd")))
+                    nm.to.toString(QStringLiteral("yyyy-MM-dd")), nm.taxMonth.left(4), nm.taxMonth.mid(4, 2))
         << Qt::endl;
     return 0;
 }
@@ -527,9 +531,10 @@ QString commandLineUsage() {
         "  --copy-to-server   把本机数据库（或 --db 的）复制到 config.ini [database] 一节指定的空服务器数据库"
         "（需要数据备份权限）\n"
         "  --new-month yyyyMM [--from yyyy-MM-dd --to yyyy-MM-dd] [--source piece|register|copy:yyyyMM] "
-        "[--replace [--yes]]\n"
-        "                     建立该月的工资表（期间默认为整月，来源默认为计件记录；已有工资表时拒绝，除非 "
-        "--replace；\n"
+        "[--tax-month yyyyMM] [--replace [--yes]]\n"
+        "                     "
+        "建立该月的工资表（期间默认为整月，来源默认为计件记录，税款所属月份默认为下一个月；"
+        "已有工资表时拒绝，除非 --replace；\n"
         "                     重建需要删除权限，重建后的行数少于原来时需 --yes 确认或在终端上回答）\n"
         "  --restore 备份文件 [--yes]\n"
         "                     "

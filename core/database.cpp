@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 5;
+constexpr int kSchemaVersion = 6;
 
 QString g_path;
 int g_reconnects = 0;
@@ -81,8 +81,8 @@ struct NewColumn {
     const char *column;
 };
 
-// One forward step of the schema: the scripts that bring version-1 to version, and the columns
-// it adds (a step may run again over a database set back to an older version). The first step
+// One forward step of the schema: the columns it adds, then the scripts that bring version-1 to
+// version (a step may run again over a database set back to an older version). The first step
 // makes every table as described (core/schema.cpp), so a new database has every column and index
 // of the newest version from the start; the later steps bring an older database there.
 struct Migration {
@@ -101,6 +101,8 @@ const QList<Migration> &migrations() {
         // an item of a month that a deduction or allowance of its period was booked to stays fed
         // by the records for that month (the template's rows keep 0)
         {5, {QStringLiteral(":/sql/migrate5.sql")}, {{"Sys_wgcols", "F_fed"}}},
+        // the tax month of each wage table (the month after the wage month for tables made before)
+        {6, {QStringLiteral(":/sql/migrate6.sql")}, {{"wg_Month", "F_TaxMonth"}}},
     };
     return list;
 }
@@ -112,9 +114,6 @@ bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_l
             continue;
         if (m.makesTables && !createTables(db, Schema::tables(), error))
             return false;
-        for (const QString &script : m.scripts)
-            if (!runScript(db, script, error))
-                return false;
         QSqlQuery q(db);
         for (const NewColumn &c : m.columns) {
             bool present = false;
@@ -137,6 +136,10 @@ bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_l
                 return false;
             }
         }
+        // the step's scripts after its columns: a script may fill a column the step adds
+        for (const QString &script : m.scripts)
+            if (!runScript(db, script, error))
+                return false;
         for (const QString &stmt : SqlDialect::of(db).engineMigration(m.version)) {
             if (!q.exec(stmt)) {
                 if (error)

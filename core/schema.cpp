@@ -441,13 +441,16 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("F_Month"), T::Integer, {}},
                       {QStringLiteral("F_TableName"), T::Text, {}},
                       {QStringLiteral("F_cnTitle"), T::Text, {}},
-                      // the time the table was made, "yyyy-MM-dd hh:mm:ss": declared as a date
-                      // column is (text with the empty date for default); a row of this
-                      // description would keep its date only, so it is written by its store
+                      // the time the table was made, text "yyyy-MM-dd hh:mm:ss" in a column
+                      // declared like a date (the empty date for default); a row of this
+                      // description would keep its date only, so the store writes it itself
                       {QStringLiteral("F_CreateTime"), T::Date, {}},
                       {QStringLiteral("F_Creater"), T::Text, {}},
                       {QStringLiteral("F_begDate"), T::Date, {}},
                       {QStringLiteral("F_endDate"), T::Date, {}},
+                      // 税款所属月份, yyyyMM: the month the wages are paid in, which income tax
+                      // withholding follows (by default the month after the wage month)
+                      {QStringLiteral("F_TaxMonth"), T::Text, {}},
                   },
                   {
                       {QStringLiteral("table"), {QStringLiteral("F_TableName")}, IndexDesc::Unique},

@@ -67,6 +67,18 @@ TDlgNewWage::TDlgNewWage(QWidget *parent) : QDialog(parent) {
     for (TDateTickEdit *d : {dtpFrom, dtpTo})
         d->dateEdit()->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) +
                                        36);
+    // the month the wages are paid in, which income tax withholding follows
+    dtpTaxMonth = new QDateEdit;
+    dtpTaxMonth->setObjectName(QStringLiteral("dtpTaxMonth"));
+    dtpTaxMonth->setDisplayFormat(QStringLiteral("yyyy年MM月"));
+    dtpTaxMonth->setCalendarPopup(false);
+    dtpTaxMonth->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    auto *taxMonth = new QHBoxLayout;
+    auto *taxLabel = new QLabel(QStringLiteral("税款所属月份（发放工资的月份）："));
+    taxLabel->setBuddy(dtpTaxMonth);
+    taxMonth->addWidget(taxLabel);
+    taxMonth->addWidget(dtpTaxMonth);
+    taxMonth->addStretch();
     auto *period = new QHBoxLayout;
     period->addWidget(new QLabel(QStringLiteral("计件工资统计时段：自")));
     period->addWidget(dtpFrom);
@@ -171,6 +183,7 @@ TDlgNewWage::TDlgNewWage(QWidget *parent) : QDialog(parent) {
     auto *left = new QVBoxLayout;
     left->addWidget(dtpMonth);
     left->addLayout(period);
+    left->addLayout(taxMonth);
     left->addWidget(waysBox, 1);
     auto *body = new QHBoxLayout;
     body->addLayout(left, 1);
@@ -218,6 +231,9 @@ void TDlgNewWage::monthChanged() {
     const QDate first(d.year(), d.month(), 1);
     dtpFrom->setDate(first);
     dtpTo->setDate(first.addMonths(1).addDays(-1));
+    // paid in the month after by default; the wage month itself up to twelve months after
+    dtpTaxMonth->setDateRange(first, first.addMonths(wagemonth::kTaxMonthsAfter));
+    dtpTaxMonth->setDate(first.addMonths(1));
 }
 
 void TDlgNewWage::setWay(int way) {
@@ -273,6 +289,7 @@ TDlgNewWage::Outcome TDlgNewWage::create(Source source, const QString &copyOf, c
     nm.key = newKey();
     nm.from = dtpFrom->date();
     nm.to = dtpTo->date();
+    nm.taxMonth = wagemonth::monthKey(dtpTaxMonth->date().year(), dtpTaxMonth->date().month());
     nm.source = source;
     nm.copyOf = copyOf;
     nm.kept = kept;

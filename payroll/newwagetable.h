@@ -53,6 +53,7 @@ public:
     bool tickAll(bool on);
 
     QDateEdit *dtpMonth = nullptr;
+    QDateEdit *dtpTaxMonth = nullptr; // 税款所属月份: follows the month (the month after) until changed
     TDateTickEdit *dtpFrom = nullptr;
     TDateTickEdit *dtpTo = nullptr;
     QRadioButton *rbWay1 = nullptr;

@@ -85,10 +85,37 @@ QString monthTitle(const QString &key) {
     return key.left(4) + QStringLiteral("年") + key.mid(4, 2) + QStringLiteral("月工资表");
 }
 
+QString addMonths(const QString &key, int n) {
+    const QDate d = QDate(key.left(4).toInt(), key.mid(4, 2).toInt(), 1).addMonths(n);
+    return monthKey(d.year(), d.month());
+}
+
+QString taxMonthProblem(const QString &key, const QString &taxMonth) {
+    if (!isMonthKey(taxMonth))
+        return QStringLiteral("税款所属月份“%1”不是有效的年月（yyyyMM）。").arg(taxMonth);
+    if (taxMonth < key || taxMonth > addMonths(key, kTaxMonthsAfter))
+        return QStringLiteral("%1的税款所属月份只能是%2年%3月至%4年%5月中的一个月（发放工资的月份），"
+                              "而不是%6年%7月。")
+            .arg(monthTitle(key), key.left(4), key.mid(4, 2), addMonths(key, kTaxMonthsAfter).left(4),
+                 addMonths(key, kTaxMonthsAfter).mid(4, 2), taxMonth.left(4), taxMonth.mid(4, 2));
+    return QString();
+}
+
+QString taxMonthOf(const QString &key, DbError *error) {
+    const Db::Lookup l =
+        Db::lookup(QStringLiteral("select F_TaxMonth from wg_Month where F_TableName = ?"), {key});
+    if (error)
+        *error = l.error;
+    return l.found() ? l.value.toString().trimmed() : QString();
+}
+
 Created createMonth(const NewMonth &nm) {
     if (!isMonthKey(nm.key))
         return refuse(Created::BadKey,
                       QStringLiteral("工资表的月份“%1”不是有效的年月（yyyyMM）。").arg(nm.key));
+    const QString taxMonth = nm.taxMonth.isEmpty() ? addMonths(nm.key, 1) : nm.taxMonth;
+    if (const QString problem = taxMonthProblem(nm.key, taxMonth); !problem.isEmpty())
+        return refuse(Created::BadKey, problem);
     if (!nm.from.isValid() || !nm.to.isValid())
         return refuse(Created::BadPeriod, QStringLiteral("请输入计件工资统计时段的起止日期。"));
     if (nm.to < nm.from)
@@ -144,11 +171,11 @@ Created createMonth(const NewMonth &nm) {
 
     const QDateTime created = nm.createdAt.isValid() ? nm.createdAt : QDateTime::currentDateTime();
     Db::Result r = Db::exec(QStringLiteral("insert into wg_Month(F_Year, F_Month, F_TableName, F_cnTitle, "
-                                           "F_CreateTime, F_Creater, F_begDate, F_endDate) "
-                                           "values(?, ?, ?, ?, ?, ?, ?, ?)"),
+                                           "F_CreateTime, F_Creater, F_begDate, F_endDate, F_TaxMonth) "
+                                           "values(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                             {nm.key.left(4).toInt(), nm.key.mid(4, 2).toInt(), nm.key, monthTitle(nm.key),
                              created.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), nm.creator,
-                             nm.from.toString(kDate), nm.to.toString(kDate)});
+                             nm.from.toString(kDate), nm.to.toString(kDate), taxMonth});
     if (!r && r.error.kind == DbError::Conflict)
         // another workstation made the month meanwhile (the server lets both look first)
         return refuse(Created::Exists,

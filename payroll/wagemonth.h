@@ -27,6 +27,19 @@ bool hasMonths(DbError *error = nullptr);
 QString monthKey(int year, int month);
 // "2004年03月工资表": the title of a month's table.
 QString monthTitle(const QString &key);
+// The key of the month n months after the month key key (n may be negative): addMonths("202412",
+// 1) is "202501".
+QString addMonths(const QString &key, int n);
+
+// The tax month (税款所属月份) of a wage table is the month its wages are paid in; income tax is
+// withheld by it. A new table's is the month after its wage month unless the clerk chooses
+// another: the wage month itself or a month up to twelve after it.
+constexpr int kTaxMonthsAfter = 12;
+// Why taxMonth cannot be the tax month of the wage table key, in plain Chinese; empty when it can.
+QString taxMonthProblem(const QString &key, const QString &taxMonth);
+// The tax month of the wage table key; empty when there is no such table or it cannot be read
+// (*error then says why).
+QString taxMonthOf(const QString &key, DbError *error = nullptr);
 
 // Writes computed items (slots) of wage rows found by their key, many rows per statement.
 class RowWriter {
@@ -77,6 +90,7 @@ struct NewMonth {
     Source source = Source::PieceRecords;
     QString copyOf;       // CopyOfMonth: the older month's key; empty for a table without rows
     QStringList kept;     // CopyOfMonth: codes of the items whose values are copied
+    QString taxMonth;     // 税款所属月份 yyyyMM; empty for the month after key
     bool replace = false; // an existing table of the month is deleted and made anew
     QString creator;      // the operator's name
     QDateTime createdAt;  // the creation time; now when not given
@@ -86,7 +100,7 @@ struct NewMonth {
 struct Created {
     enum Status {
         Done,
-        BadKey,    // not a month key (nothing written)
+        BadKey,    // not a month key, or a tax month the table cannot have (nothing written)
         BadPeriod, // a bound missing or the end before the beginning (nothing written)
         BadSource, // a copy of the month itself, of a month without a table or without rows (nothing written)
         Exists,    // the month has a table and replace was not asked (nothing written)

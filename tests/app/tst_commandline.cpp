@@ -248,6 +248,14 @@ private slots:
             {{"--new-month", "202605", "--from", "5/1/2026"}, "日期请写成 yyyy-MM-dd，例如 2026-05-01。"},
             {{"--new-month", "202605", "--source", "bank"},
              "--source 只能是 piece、register 或 copy:yyyyMM，而不是“bank”。"},
+            {{"--new-month", "202605", "--tax-month", "2026-06"},
+             "税款所属月份“2026-06”不是有效的年月（yyyyMM）。"},
+            {{"--new-month", "202605", "--tax-month", "202604"},
+             "2026年05月工资表的税款所属月份只能是2026年05月至2027年05月中的一个月（发放工资的月份），"
+             "而不是2026年04月。"},
+            {{"--new-month", "202605", "--tax-month", "202706"},
+             "2026年05月工资表的税款所属月份只能是2026年05月至2027年05月中的一个月（发放工资的月份），"
+             "而不是2027年06月。"},
             {{"--recalc", "202605"}, "2026年05月的工资表不存在。"},
             {{"--recalc", "202605", "--times", "0"}, "--times 应是 1 到 10 的整数。"},
         };
@@ -259,8 +267,8 @@ private slots:
 
         Run r = run({"--new-month", "202605", "--source", "register", "--db", folder}, dir.path());
         QCOMPARE(r.code, 0);
-        QCOMPARE(r.out.trimmed(),
-                 QString("已建立2026年05月工资表：2 行，生产期间 2026-05-01 至 2026-05-31。"));
+        QCOMPARE(r.out.trimmed(), QString("已建立2026年05月工资表：2 行，生产期间 2026-05-01 至 2026-05-31，"
+                                          "税款所属月份 2026年06月。"));
         r = run({"--new-month", "202605", "--db", folder}, dir.path());
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err.trimmed(), QString("2026年05月的工资表已经存在；要重新建立请加 --replace。"));
@@ -325,11 +333,18 @@ private slots:
                 QString("重建后的2026年05月工资表只有 1 行，原来有 2 行。没有改动；确认要重建请加 --yes。"));
             QCOMPARE(rows(), 2);
         }
-        r = run({"--new-month", "202605", "--replace", "--yes", "--source", "register", "--db", folder},
+        // wages paid in the wage month itself
+        r = run({"--new-month", "202605", "--replace", "--yes", "--source", "register", "--tax-month",
+                 "202605", "--db", folder},
                 dir.path());
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.startsWith("已建立2026年05月工资表：1 行"), qPrintable(r.out + r.err));
+        QVERIFY2(r.out.trimmed().endsWith("税款所属月份 2026年05月。"), qPrintable(r.out));
         QCOMPARE(rows(), 1);
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QCOMPARE(TestSql::lookupStr("select F_TaxMonth from wg_Month where F_TableName = '202605'"),
+                 QString("202605"));
+        Database::close();
     }
 };
 

@@ -781,6 +781,24 @@ private slots:
         QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid"), rows);
     }
 
+    // Wage tables made before they had a tax month are taken as paid in the month after; one that
+    // has its tax month keeps it.
+    void olderWageTablesGetTheirTaxMonth() {
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(TestSql::exec("insert into wg_Month(F_Year, F_Month, F_TableName) values "
+                              "(2024, 3, '202403'), (2024, 12, '202412')"));
+        QVERIFY(TestSql::exec("insert into wg_Month(F_Year, F_Month, F_TableName, F_TaxMonth) values "
+                              "(2024, 5, '202405', '202405')"));
+        QVERIFY(TestSql::exec(Database::dialect().writeVersion(5)));
+        Database::close();
+        QVERIFY(db.reopen());
+        const QString sql = QStringLiteral("select F_TaxMonth from wg_Month where F_TableName = ?");
+        QCOMPARE(TestSql::lookupStr(sql, {"202403"}), QString("202404"));
+        QCOMPARE(TestSql::lookupStr(sql, {"202412"}), QString("202501"));
+        QCOMPARE(TestSql::lookupStr(sql, {"202405"}), QString("202405"));
+    }
+
     void newerSchemaIsRefused() {
         TestDb db;
         QVERIFY(TestSql::exec(Database::dialect().writeVersion(Database::schemaVersion() + 1)));

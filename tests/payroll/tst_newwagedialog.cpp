@@ -183,12 +183,46 @@ private slots:
         QCOMPARE(dlg->dtpMonth->text(), shown);
         QCOMPARE(dlg->dtpFrom->date(), from);
         QCOMPARE(dlg->dtpTo->date(), to);
+        QCOMPARE(dlg->dtpTaxMonth->date(), from.addMonths(1)); // paid the month after
         dlg->dtpFrom->setDate(from.addDays(3)); // edited freely, then replaced by the next month
         dlg->dtpMonth->setFocus();
         dlg->dtpMonth->setCurrentSection(QDateTimeEdit::MonthSection);
         QTest::keyClick(dlg->dtpMonth, Qt::Key_Up);
         QCOMPARE(dlg->dtpFrom->date(), from.addMonths(1));
         QCOMPARE(dlg->dtpTo->date(), nextTo);
+        QCOMPARE(dlg->dtpTaxMonth->date(), from.addMonths(2));
+    }
+
+    // The tax month is stored with the table: the month after by default, or the one chosen
+    // between the wage month and twelve months after it (the box goes no further).
+    void taxMonthIsStored_data() {
+        QTest::addColumn<QDate>("chosen"); // null: left as it is
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("default") << QDate() << "2024年04月"
+                                 << "202404";
+        QTest::newRow("paid in the wage month") << QDate(2024, 3, 1) << "2024年03月"
+                                                << "202403";
+        QTest::newRow("before the wage month") << QDate(2023, 12, 1) << "2024年03月"
+                                               << "202403";
+        QTest::newRow("a year later") << QDate(2025, 3, 1) << "2025年03月"
+                                      << "202503";
+        QTest::newRow("beyond a year") << QDate(2025, 6, 1) << "2025年03月"
+                                       << "202503";
+    }
+    void taxMonthIsStored() {
+        QFETCH(QDate, chosen);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        auto dlg = dialog();
+        if (chosen.isValid())
+            dlg->dtpTaxMonth->setDate(chosen);
+        QCOMPARE(dlg->dtpTaxMonth->text(), shown);
+        if (!chosen.isValid())
+            shoot(dlg.get(), QStringLiteral("newwage-taxmonth"));
+        dlg->btnOK1->click();
+        QCOMPARE(db->responder.texts(), QStringList{});
+        QCOMPARE(wagemonth::taxMonthOf(kKey), stored);
     }
 
     // Way 1 makes one row per employee code, with the register's name, current department and

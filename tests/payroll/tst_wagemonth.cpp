@@ -142,6 +142,9 @@ private slots:
         QVERIFY(!c.message.isEmpty());
         QCOMPARE(count("select count(*) from wg_Month"), 0);
         QCOMPARE(wagemonth::monthKey(2024, 3), QString("202403"));
+        QCOMPARE(wagemonth::addMonths("202412", 1), QString("202501"));
+        QCOMPARE(wagemonth::addMonths("202401", -1), QString("202312"));
+        QCOMPARE(wagemonth::addMonths("202403", 12), QString("202503"));
     }
 
     void periodRefusals_data() {
@@ -166,6 +169,54 @@ private slots:
         QCOMPARE(count("select count(*) from wg_Month"), status == Created::Done ? 1 : 0);
         QCOMPARE(count("select count(*) from Sys_wgcols where F_tblName = ?", {kKey}),
                  status == Created::Done ? 70 : 0);
+    }
+
+    // The tax month: the month after the wage month unless chosen, the wage month itself up to
+    // twelve months after it; another is refused and nothing is written.
+    void taxMonths_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("default") << "202403"
+                                 << ""
+                                 << "202404";
+        QTest::newRow("default over the year's end") << "202412"
+                                                     << ""
+                                                     << "202501";
+        QTest::newRow("paid in the wage month") << "202403"
+                                                << "202403"
+                                                << "202403";
+        QTest::newRow("twelve months later") << "202403"
+                                             << "202503"
+                                             << "202503";
+        QTest::newRow("before the wage month") << "202403"
+                                               << "202402"
+                                               << "";
+        QTest::newRow("thirteen months later") << "202403"
+                                               << "202504"
+                                               << "";
+        QTest::newRow("not a month") << "202403"
+                                     << "2024-04"
+                                     << "";
+        QTest::newRow("month 13") << "202403"
+                                  << "202413"
+                                  << "";
+    }
+    void taxMonths() {
+        QFETCH(QString, key);
+        QFETCH(QString, chosen);
+        QFETCH(QString, stored);
+        wagemonth::NewMonth nm = month(Source::Register, key);
+        nm.taxMonth = chosen;
+        const Created c = wagemonth::createMonth(nm);
+        if (stored.isEmpty()) {
+            QCOMPARE(c.status, Created::BadKey);
+            QVERIFY2(c.message.contains(QStringLiteral("税款所属月份")), qPrintable(c.message));
+            QCOMPARE(count("select count(*) from wg_Month"), 0);
+            return;
+        }
+        QVERIFY2(c.ok(), qPrintable(c.message));
+        QCOMPARE(wagemonth::taxMonthOf(key), stored);
     }
 
     void createsFromEachSource_data() {
