@@ -16,6 +16,7 @@
 #include "core/gridlayout.h"
 #include "core/gridprint.h"
 #include "core/messages.h"
+#include "core/notice.h"
 #include "core/permission.h"
 #include "core/prompter.h"
 #include "core/session.h"
@@ -24,6 +25,7 @@
 #include "personnel/employeepicker.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,9 +101,19 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-edit")), QStringLiteral("批量修改数据"));
     btnBatch->setObjectName(QStringLiteral("btnBatch"));
     btnBatch->setAutoDefault(false);
+    dtpTaxMonth = new QDateEdit;
+    dtpTaxMonth->setObjectName(QStringLiteral("dtpTaxMonth"));
+    dtpTaxMonth->setDisplayFormat(QStringLiteral("yyyy年MM月"));
+    dtpTaxMonth->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    dtpTaxMonth->setMinimumWidth(dtpTaxMonth->fontMetrics().horizontalAdvance(QStringLiteral("0000年00月")) +
+                                 36);
+    dtpTaxMonth->setToolTip(QStringLiteral("发放本表工资的月份，个人所得税按它预扣"));
     auto *row = new QHBoxLayout;
     row->addWidget(note);
     row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("税款所属月份：")));
+    row->addWidget(dtpTaxMonth);
+    row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("部    门：")));
     row->addWidget(cbbDept);
     row->addSpacing(12);
@@ -112,6 +124,8 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
     panel->addWidget(lblTitle);
     panel->addLayout(row);
     connect(cbbDept, &QComboBox::currentIndexChanged, this, [this] { loadMonthRows(); });
+    dtpTaxMonth->setEnabled(false); // until a table is open
+    connect(dtpTaxMonth, &QDateEdit::dateChanged, this, &TFrmMonthWageGl::taxMonthChanged);
     connect(btnRecalc, &QPushButton::clicked, this, &TFrmMonthWageGl::recalculate);
     connect(btnBatch, &QPushButton::clicked, this, &TFrmMonthWageGl::batchChange);
 
@@ -161,6 +175,18 @@ void TFrmMonthWageGl::SelectMonth(const QString &key) {
         grid()->post();
     m_key = key;
     lblTitle->setText(monthwage::summaryTitle(key));
+    {
+        const QSignalBlocker block(dtpTaxMonth);
+        DbError error;
+        const QString tax = wagemonth::taxMonthOf(key, &error);
+        if (error.isError())
+            ShowDbError(QStringLiteral("读取税款所属月份失败，请检查数据连接！"), error);
+        const QDate first(key.left(4).toInt(), key.mid(4, 2).toInt(), 1);
+        dtpTaxMonth->setDateRange(first, first.addMonths(wagemonth::kTaxMonthsAfter));
+        dtpTaxMonth->setDate(wagemonth::isMonthKey(tax) ? QDate(tax.left(4).toInt(), tax.mid(4, 2).toInt(), 1)
+                                                        : first.addMonths(1));
+        dtpTaxMonth->setEnabled(session().may(Permission::Edit));
+    }
     {
         const QSignalBlocker block(cbbDept);
         const SqlPart d = monthwage::monthDeptsQuery(key);
@@ -318,8 +344,25 @@ void TFrmMonthWageGl::deleteTable() {
     const QSignalBlocker block(cbbDept);
     cbbDept->clear();
     lblTitle->clear();
+    dtpTaxMonth->setEnabled(false);
     updateCommands();
     countLabel()->setText(countCaption() + QStringLiteral("0"));
+}
+
+void TFrmMonthWageGl::taxMonthChanged() {
+    if (m_key.isEmpty())
+        return;
+    const QDate d = dtpTaxMonth->date();
+    const Notice n = wagemonth::setTaxMonth(m_key, wagemonth::monthKey(d.year(), d.month()));
+    if (n.isEmpty())
+        return;
+    showNotice(n);
+    // the box shows what the table holds
+    const QString stored = wagemonth::taxMonthOf(m_key);
+    if (wagemonth::isMonthKey(stored)) {
+        const QSignalBlocker block(dtpTaxMonth);
+        dtpTaxMonth->setDate(QDate(stored.left(4).toInt(), stored.mid(4, 2).toInt(), 1));
+    }
 }
 
 void TFrmMonthWageGl::addEmployees() {

@@ -6,6 +6,7 @@
 
 class QAction;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -52,8 +53,12 @@ public:
     // eight to a line (frxItems: N1..N8 names, V1..V8 amounts as the grid shows them).
     ReportData payslipData() const;
 
+    // 税款所属月份 of the open table: changing it saves it at once (needs the edit right)
+    void taxMonthChanged();
+
     QComboBox *cbbDept = nullptr;
     QLabel *lblTitle = nullptr;
+    QDateEdit *dtpTaxMonth = nullptr;   // 税款所属月份 of the open table
     QPushButton *btnRecalc = nullptr;   // 刷新重新计算
     QPushButton *btnBatch = nullptr;    // 批量修改数据
     QAction *actOpen = nullptr;         // 打开

@@ -109,6 +109,18 @@ QString taxMonthOf(const QString &key, DbError *error) {
     return l.found() ? l.value.toString().trimmed() : QString();
 }
 
+Notice setTaxMonth(const QString &key, const QString &taxMonth) {
+    if (const QString problem = taxMonthProblem(key, taxMonth); !problem.isEmpty())
+        return Notice::says(problem, MsgWarning);
+    const Db::Result r =
+        Db::exec(QStringLiteral("update wg_Month set F_TaxMonth = ? where F_TableName = ?"), {taxMonth, key});
+    if (!r)
+        return Notice::dbFailure(QStringLiteral("保存税款所属月份失败，请检查数据连接！"), r.error);
+    if (r.rowsAffected == 0)
+        return Notice::says(QStringLiteral("%1已被其他用户删除。").arg(monthTitle(key)), MsgWarning);
+    return Notice();
+}
+
 Created createMonth(const NewMonth &nm) {
     if (!isMonthKey(nm.key))
         return refuse(Created::BadKey,

@@ -3,6 +3,7 @@
 
 #include "core/bulkwriter.h"
 #include "core/dberror.h"
+#include "core/notice.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,6 +41,9 @@ QString taxMonthProblem(const QString &key, const QString &taxMonth);
 // The tax month of the wage table key; empty when there is no such table or it cannot be read
 // (*error then says why).
 QString taxMonthOf(const QString &key, DbError *error = nullptr);
+// Gives the wage table key the tax month taxMonth. An empty notice when it was written; otherwise
+// what refused it (a month it cannot have, a table that no longer exists) or the database's cause.
+Notice setTaxMonth(const QString &key, const QString &taxMonth);
 
 // Writes computed items (slots) of wage rows found by their key, many rows per statement.
 class RowWriter {

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -521,11 +522,34 @@ private slots:
         QVERIFY(!w.actDeleteTable->isEnabled());
         QVERIFY(!w.actAddEmployees->isEnabled());
         QVERIFY(!w.action(TListWindow::New)->isEnabled());
+        QVERIFY(!w.dtpTaxMonth->isEnabled());
         w.recalculate();
         w.deleteTable();
         QCOMPARE(db->responder.texts(), QStringList({"您没有修改记录的权限！", "您没有删除记录的权限！"}));
         QCOMPARE(stored("E1", "F_gz200"), QString("0.0000"));
         QCOMPARE(count("select count(*) from wg_Month"), 1);
+    }
+
+    // The tax month shows beside the department and is saved as soon as it is changed; a table
+    // another workstation deleted meanwhile is said to be gone.
+    void taxMonthIsShownAndSaved() {
+        TFrmMonthWageGl w;
+        QVERIFY(!w.dtpTaxMonth->isEnabled());
+        w.SelectMonth(kKey);
+        w.show();
+        QVERIFY(w.dtpTaxMonth->isEnabled());
+        QCOMPARE(w.dtpTaxMonth->text(), QString("2024年04月"));
+        QCOMPARE(w.dtpTaxMonth->minimumDate(), QDate(2024, 3, 1));
+        QCOMPARE(w.dtpTaxMonth->maximumDate(), QDate(2025, 3, 1));
+        const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!dir.isEmpty())
+            w.grab().save(dir + "/monthwage-taxmonth.png");
+        w.dtpTaxMonth->setDate(QDate(2024, 3, 1));
+        QCOMPARE(wagemonth::taxMonthOf(kKey), QString("202403"));
+        QCOMPARE(db->responder.texts(), QStringList{});
+        QVERIFY(TestSql::exec("delete from wg_Month"));
+        w.dtpTaxMonth->setDate(QDate(2024, 5, 1));
+        QCOMPARE(db->responder.texts(), QStringList{"2024年03月工资表已被其他用户删除。"});
     }
 
     // 删人员 removes one row after the question; 删除 removes the table, its items and rows
