@@ -781,22 +781,33 @@ private slots:
         QCOMPARE(TestSql::lookupInt("select count(*) from cfg_Grid"), rows);
     }
 
-    // Wage tables made before they had a tax month are taken as paid in the month after; one that
-    // has its tax month keeps it.
+    // A database of version 5 gets the tax month column as described, and its wage tables are
+    // taken as paid in the month after; a database set back to version 5 that has the column
+    // keeps the tax months it holds.
     void olderWageTablesGetTheirTaxMonth() {
         TestDb db;
         QVERIFY(db.ok());
+        QVERIFY(TestSql::exec("alter table wg_Month drop column F_TaxMonth"));
         QVERIFY(TestSql::exec("insert into wg_Month(F_Year, F_Month, F_TableName) values "
                               "(2024, 3, '202403'), (2024, 12, '202412')"));
-        QVERIFY(TestSql::exec("insert into wg_Month(F_Year, F_Month, F_TableName, F_TaxMonth) values "
-                              "(2024, 5, '202405', '202405')"));
         QVERIFY(TestSql::exec(Database::dialect().writeVersion(5)));
         Database::close();
         QVERIFY(db.reopen());
         const QString sql = QStringLiteral("select F_TaxMonth from wg_Month where F_TableName = ?");
         QCOMPARE(TestSql::lookupStr(sql, {"202403"}), QString("202404"));
         QCOMPARE(TestSql::lookupStr(sql, {"202412"}), QString("202501"));
-        QCOMPARE(TestSql::lookupStr(sql, {"202405"}), QString("202405"));
+        // the column as a new database has it: text without regard to case, never without a value
+        QVERIFY(!Db::exec("insert into wg_Month(F_TableName, F_TaxMonth) values ('202406', null)").ok);
+        QVERIFY(
+            TestSql::exec("insert into wg_Month(F_Year, F_Month, F_TableName) values (2024, 7, '202407')"));
+        QCOMPARE(TestSql::lookupStr("select count(*) from wg_Month where F_TaxMonth = ''"), QString("1"));
+
+        QVERIFY(TestSql::exec("update wg_Month set F_TaxMonth = '202405' where F_TableName = '202403'"));
+        QVERIFY(TestSql::exec(Database::dialect().writeVersion(5)));
+        Database::close();
+        QVERIFY(db.reopen());
+        QCOMPARE(TestSql::lookupStr(sql, {"202403"}), QString("202405"));
+        QCOMPARE(TestSql::lookupStr(sql, {"202407"}), QString("202408"));
     }
 
     void newerSchemaIsRefused() {
