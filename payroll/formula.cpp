@@ -197,7 +197,8 @@ public:
             m_byCode.insert(items.at(i).code.toLower(), i);
     }
 
-    std::shared_ptr<Formula::Program> run(FormulaFault *fault, QVector<Formula::Read> *reads) {
+    std::shared_ptr<Formula::Program> run(FormulaFault *fault, QVector<Formula::Read> *reads,
+                                          QVector<int> *prepared) {
         if (m_text.trimmed().isEmpty()) {
             m_fault = {FormulaFault::Empty, 0, QStringLiteral("是空的")};
         } else if (lex()) {
@@ -212,6 +213,7 @@ public:
                     generate(root);
                     program->depth = need(root);
                     *reads = m_reads;
+                    *prepared = m_prepared;
                     return program;
                 }
             }
@@ -520,6 +522,10 @@ private:
         }
         if (isWord(t, "iif"))
             return parseIif(depth);
+        if (m_tokens[m_next + 1].kind == Tok::LParen && isWord(t, "ytd"))
+            return parseYtd();
+        if (m_tokens[m_next + 1].kind == Tok::LParen && isWord(t, "taxmonths"))
+            return parseTaxMonths();
         if (m_tokens[m_next + 1].kind == Tok::LParen)
             for (const Function &f : kFunctions)
                 if (isWord(t, f.name))
@@ -532,7 +538,8 @@ private:
         if (found == m_byCode.constEnd() && peek().kind == Tok::LParen)
             return failed(
                 FormulaFault::UnknownName, t.pos,
-                QStringLiteral("%1的“%2”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs）")
+                QStringLiteral(
+                    "%1的“%2”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs、ytd、taxmonths）")
                     .arg(place(t.pos, n), name));
         if (found == m_byCode.constEnd()) {
             for (const WageItem &item : m_items)
@@ -620,6 +627,56 @@ private:
         node.c = parts[2];
         node.pos = iif.pos;
         return add(node);
+    }
+
+    // A prepared value read by the formula: a node reading its slot.
+    int preparedRead(int slot, int pos) {
+        if (!m_prepared.contains(slot))
+            m_prepared.push_back(slot);
+        Node node;
+        node.op = Op::Item;
+        node.slot = slot;
+        node.pos = pos;
+        return add(node);
+    }
+
+    // ytd(item): the sum of a numeric item in the employee's rows of the earlier months of the tax
+    // year; its one argument is the item's code.
+    int parseYtd() {
+        const int n = int(m_text.size());
+        const Token call = peek();
+        m_next += 2; // the name and its bracket
+        const Token arg = peek();
+        const auto wrong = [&] {
+            return failed(FormulaFault::Syntax, call.pos,
+                          QStringLiteral("%1的 ytd 要有一个参数：工资项目的字段名称，写作 ytd(f_gz116)")
+                              .arg(place(call.pos, n)));
+        };
+        if (arg.kind != Tok::Name || m_tokens[m_next + 1].kind != Tok::RParen)
+            return wrong();
+        const auto found = m_byCode.constFind(tokenText(arg).toString().toLower());
+        if (found == m_byCode.constEnd())
+            return wrong();
+        const WageItem &item = m_items.at(*found);
+        const int slot = wageSlot(item.code);
+        if (item.isText() || slot < 0)
+            return failed(
+                FormulaFault::TextItem, arg.pos,
+                QStringLiteral("%1的%2是说明性文字项目，不能累计").arg(place(arg.pos, n), item.label()));
+        m_next += 2; // the item and the closing bracket
+        return preparedRead(kYtdSlot0 + slot, call.pos);
+    }
+
+    // taxmonths(): the months of the tax year from the employee's first through this one.
+    int parseTaxMonths() {
+        const Token call = peek();
+        m_next += 2;
+        if (peek().kind != Tok::RParen)
+            return failed(FormulaFault::Syntax, call.pos,
+                          QStringLiteral("%1的 taxmonths 没有参数，写作 taxmonths()")
+                              .arg(place(call.pos, int(m_text.size()))));
+        ++m_next;
+        return preparedRead(kTaxMonthsSlot, call.pos);
     }
 
     // A call of f: its arguments, a fault when there are too few or too many; round and trunc
@@ -1004,6 +1061,7 @@ private:
     size_t m_next = 0;
     std::vector<Node> m_nodes;
     QVector<Formula::Read> m_reads;
+    QVector<int> m_prepared; // the prepared values read (ytd, taxmonths), each once
     FormulaFault m_fault;
     Formula::Program *m_program = nullptr;
 };
@@ -1030,7 +1088,7 @@ Formula Formula::compile(const QString &text, const QList<WageItem> &items) {
     Formula f;
     f.m_fault = FormulaFault();
     Compiler compiler(text, items);
-    f.m_program = compiler.run(&f.m_fault, &f.m_reads);
+    f.m_program = compiler.run(&f.m_fault, &f.m_reads, &f.m_prepared);
     return f;
 }
 

@@ -34,7 +34,10 @@ QString formulaErrorText(FormulaError error);
 //
 // A formula is an expression over the numeric items of the same row: numbers (".03", "3500"),
 // item codes in any case, + - * /, unary minus, the comparisons = <> < > <= >=, and, or, not,
-// brackets and iif(condition, value-if-true, value-if-false), nested. Arithmetic is exact
+// brackets and iif(condition, value-if-true, value-if-false), nested, the functions round, trunc,
+// min, max and abs, and two that read values prepared for the row's employee (WageRow): ytd(item),
+// the item's sum in his rows of the earlier months of the tax year, and taxmonths(), the months of
+// the tax year from his first wage table of the year through this one. Arithmetic is exact
 // (Decimal); the value is rounded once, half to even, when it becomes money. Comparisons give
 // -1 for true and 0 for false, and any number other than 0 counts as true. iif evaluates only
 // the branch it takes, and "and"/"or" stop when the left side decides, so a guarded division
@@ -56,6 +59,8 @@ public:
     const FormulaFault &fault() const { return m_fault; }
     // The numeric items read, each once, in the order of their first mention.
     const QVector<Read> &reads() const { return m_reads; }
+    // The prepared values read (kYtdSlot0 + item, kTaxMonthsSlot), each once.
+    const QVector<int> &prepared() const { return m_prepared; }
 
     // The exact value on row. An invalid formula gives OutOfRange.
     FormulaError evaluate(const WageRow &row, Decimal *value) const;
@@ -68,4 +73,5 @@ private:
     std::shared_ptr<const Program> m_program;
     FormulaFault m_fault;
     QVector<Read> m_reads;
+    QVector<int> m_prepared;
 };

@@ -29,6 +29,9 @@ const FunctionHelp kFunctionHelp[] = {
     {"min(", "min(a, b, …)", "取最小的一个，如 min(f_gz201, 500)"},
     {"max(", "max(a, b, …)", "取最大的一个，如 max(f_gz116 - 5000, 0)"},
     {"abs(", "abs(x)", "取绝对值"},
+    {"ytd(", "ytd(项目)",
+     "本纳税年度以前各月的累计：该员工税款所属月份在本表之前、同一年的各张工资表中该项目的合计，如 ytd(f_gz116)"},
+    {"taxmonths()", "taxmonths()", "本纳税年度到本月为止的月数：从该员工当年第一张工资表的税款所属月份算起，含本月"},
 };
 
 } // namespace

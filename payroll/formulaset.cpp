@@ -28,6 +28,16 @@ FormulaSet::FormulaSet(const QList<WageItem> &items) {
     }
 }
 
+QVector<int> FormulaSet::preparedSlots() const {
+    QVector<int> out;
+    for (const Entry &e : m_entries)
+        for (int slot : e.formula.prepared())
+            if (!out.contains(slot))
+                out << slot;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool FormulaSet::calculate(WageRow &row, QVector<int> *failures) const {
     bool all = true;
     if (failures && failures->size() < m_entries.size())

@@ -22,6 +22,8 @@ public:
 
     // The formulas that run, in calculation order.
     const QVector<Entry> &entries() const { return m_entries; }
+    // The prepared values the formulas read (Formula::prepared), each once, in slot order.
+    QVector<int> preparedSlots() const;
     // The items in use whose formulas cannot run at all (a fault, or a text item with a formula).
     const QVector<Refused> &refused() const { return m_refused; }
 

@@ -124,7 +124,12 @@ MonthCalculation monthCalculation(const QString &key, DbError *error) {
     calc.formulas = FormulaSet(items);
     for (const wagemonth::FedItem &f : wagemonth::fedItems(key, &e))
         calc.fed.insert(f.slot, f.window);
-    if (e.isError())
+    if (e.isError()) {
+        fail(error, e);
+        return calc;
+    }
+    calc.preparedSlots = calc.formulas.preparedSlots();
+    if (!wagemonth::readPrepared(key, calc.preparedSlots, &calc.prepared, &e))
         fail(error, e);
     return calc;
 }
@@ -183,14 +188,16 @@ bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, Db
     return true;
 }
 
-QMap<QString, Money> instantValues(const FormulaSet &formulas, const QString &field,
+QMap<QString, Money> instantValues(const MonthCalculation &calc, const QString &code, const QString &field,
                                    const std::function<Money(const QString &)> &value) {
     QMap<QString, Money> out;
+    const FormulaSet &formulas = calc.formulas;
     if (wageSlot(field) < 0 || formulas.entries().isEmpty())
         return out;
     WageRow row;
     for (int slot = 0; slot < kWageSlots; ++slot)
         row[size_t(slot)] = value(wageSlotCode(slot));
+    wagemonth::applyPrepared(calc.prepared, calc.preparedSlots, code, &row);
     const WageRow before = row;
     formulas.calculate(row);
     for (const FormulaSet::Entry &e : formulas.entries())
@@ -319,14 +326,25 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         return out;
     }
 
+    // what the change and the formulas read through ytd() and taxmonths()
+    QVector<int> preparedSlots = calc.formulas.preparedSlots();
+    for (int slot : formula.prepared())
+        if (!preparedSlots.contains(slot))
+            preparedSlots << slot;
+    wagemonth::PreparedValues prepared;
+    if (!wagemonth::readPrepared(key, preparedSlots, &prepared, &error)) {
+        out.error = error;
+        out.message = QStringLiteral("操作失败，请检查数据连接...");
+        return out;
+    }
     QStringList columns;
     for (int slot = 0; slot < kWageSlots; ++slot)
         columns << wageSlotCode(slot);
     QList<QVariantList> rows;
-    Db::Result r =
-        Db::readAll(QStringLiteral("select F_ID, %1 from wg_salaryREC where F_Month = ? order by F_ID")
-                        .arg(columns.join(QLatin1Char(','))),
-                    {key}, &rows);
+    Db::Result r = Db::readAll(
+        QStringLiteral("select F_ID, F_Code, %1 from wg_salaryREC where F_Month = ? order by F_ID")
+            .arg(columns.join(QLatin1Char(','))),
+        {key}, &rows);
     if (!r) {
         out.error = r.error;
         out.message = QStringLiteral("操作失败，请检查数据连接...");
@@ -342,7 +360,8 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
     for (const QVariantList &stored : std::as_const(rows)) {
         WageRow row;
         for (int slot = 0; slot < kWageSlots; ++slot)
-            row[size_t(slot)] = Money::fromVariant(stored.value(slot + 1)).value_or(Money());
+            row[size_t(slot)] = Money::fromVariant(stored.value(slot + 2)).value_or(Money());
+        wagemonth::applyPrepared(prepared, preparedSlots, stored.value(1).toString(), &row);
         Money value;
         if (formula.evaluate(row, &value) != FormulaError::None) {
             ++out.failedRows;

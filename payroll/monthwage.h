@@ -1,5 +1,6 @@
 #pragma once
 #include "formulaset.h"
+#include "wagemonth.h"
 
 #include "core/dberror.h"
 #include "core/dbgridmodel.h"
@@ -51,6 +52,9 @@ QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *err
 struct MonthCalculation {
     FormulaSet formulas;     // the template's formulas in use, as the recalculation runs them
     QHash<int, QString> fed; // the fed items' slots with the records window that feeds each
+    // the values the formulas read through ytd() and taxmonths(), for the month's employees
+    QVector<int> preparedSlots;
+    wagemonth::PreparedValues prepared;
     // Why the item of slot cannot be typed into: it is fed by records or worked out by a
     // formula; empty when it can.
     QString lockedReason(int slot) const;
@@ -72,9 +76,10 @@ bool saveWageLayout(const QString &itemSet, const QList<GridColumn> &columns, Db
                     bool captions = false);
 
 // The cells the grid works out at once when the numeric item field changed: every formula item
-// of the row, in calculation order, as a recalculation would give them from the row's current
-// values. Keys are lower-case codes of the items whose value changes; empty for other fields.
-QMap<QString, Money> instantValues(const FormulaSet &formulas, const QString &field,
+// of the row of employee code, in calculation order, as a recalculation would give them from the
+// row's current values and the month's prepared values. Keys are lower-case codes of the items
+// whose value changes; empty for other fields.
+QMap<QString, Money> instantValues(const MonthCalculation &calc, const QString &code, const QString &field,
                                    const std::function<Money(const QString &)> &value);
 
 // An edited wage row refused before it reached the database.

@@ -258,9 +258,10 @@ void TFrmMonthWageGl::buildWageGrid() {
 void TFrmMonthWageGl::recomputeCells(int row, const QString &field) {
     DBGridModel *model = grid()->gridModel();
     const QMap<QString, Money> values =
-        monthwage::instantValues(m_calc.formulas, field, [model, row](const QString &f) {
-            return Money::fromVariant(model->value(row, f)).value_or(Money());
-        });
+        monthwage::instantValues(m_calc, model->value(row, QStringLiteral("F_Code")).toString(), field,
+                                 [model, row](const QString &f) {
+                                     return Money::fromVariant(model->value(row, f)).value_or(Money());
+                                 });
     if (values.isEmpty())
         return;
     m_recomputing = true;

@@ -13,7 +13,13 @@
 // The numeric item columns are numbered 0..59 in that order: a wage row's amounts are an array
 // indexed by that number.
 inline constexpr int kWageSlots = 60;
-using WageRow = std::array<Money, kWageSlots>;
+// Beside its items a wage row holds values prepared for its employee, which formulas read
+// through functions: the year-to-date sum of each numeric item (ytd(f_gzNNN), at kYtdSlot0 plus
+// the item's number) and the months of the tax year so far (taxmonths()). They are never stored.
+inline constexpr int kYtdSlot0 = kWageSlots;
+inline constexpr int kTaxMonthsSlot = kYtdSlot0 + kWageSlots;
+inline constexpr int kRowSlots = kTaxMonthsSlot + 1;
+using WageRow = std::array<Money, kRowSlots>;
 
 // The number of a numeric item column by its code in any case ("f_gz116", "F_GZ116"); -1 for
 // anything else (text items included).

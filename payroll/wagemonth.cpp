@@ -109,6 +109,59 @@ QString taxMonthOf(const QString &key, DbError *error) {
     return l.found() ? l.value.toString().trimmed() : QString();
 }
 
+bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues *out, DbError *error) {
+    out->clear();
+    if (wanted.isEmpty())
+        return true;
+    DbError e;
+    QString taxMonth = taxMonthOf(key, &e);
+    if (e.isError()) {
+        if (error)
+            *error = e;
+        return false;
+    }
+    if (!isMonthKey(taxMonth))
+        taxMonth = addMonths(key, 1);
+    QStringList terms{QStringLiteral("s.F_Code"), QStringLiteral("min(m.F_TaxMonth)")};
+    QVector<int> ytd;
+    for (int slot : wanted)
+        if (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots) {
+            ytd << slot;
+            terms << QStringLiteral("round(sum(s.%1), 4)").arg(wageSlotCode(slot - kYtdSlot0));
+        }
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on "
+                                                    "m.F_TableName = s.F_Month where m.F_TaxMonth >= ? and "
+                                                    "m.F_TaxMonth < ? group by s.F_Code")
+                                         .arg(terms.join(QLatin1Char(','))),
+                                     {taxMonth.left(4) + QStringLiteral("01"), taxMonth}, &rows);
+    if (!r) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    const int thisMonth = taxMonth.left(4).toInt() * 12 + taxMonth.mid(4, 2).toInt();
+    for (const QVariantList &row : std::as_const(rows)) {
+        WageRow values{};
+        const QString first = row.value(1).toString();
+        const int firstMonth = first.left(4).toInt() * 12 + first.mid(4, 2).toInt();
+        values[size_t(kTaxMonthsSlot)] = Money::fromYuan(thisMonth - firstMonth + 1);
+        for (int i = 0; i < ytd.size(); ++i)
+            values[size_t(ytd.at(i))] = Money::fromVariant(row.value(i + 2)).value_or(Money());
+        out->insert(row.value(0).toString().toCaseFolded(), values);
+    }
+    return true;
+}
+
+void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, const QString &code,
+                   WageRow *row) {
+    const auto found = values.constFind(code.toCaseFolded());
+    for (int slot : wanted)
+        (*row)[size_t(slot)] = found != values.constEnd() ? found->at(size_t(slot))
+                               : slot == kTaxMonthsSlot   ? Money::fromYuan(1)
+                                                          : Money();
+}
+
 Notice setTaxMonth(const QString &key, const QString &taxMonth) {
     if (const QString problem = taxMonthProblem(key, taxMonth); !problem.isEmpty())
         return Notice::says(problem, MsgWarning);
@@ -619,6 +672,12 @@ Recalculated recalculate(const QString &key) {
     std::sort(writtenSlots.begin(), writtenSlots.end());
     std::sort(readSlots.begin(), readSlots.end());
 
+    // the values the formulas read through ytd() and taxmonths(), in one grouped read
+    const QVector<int> preparedSlots = formulas.preparedSlots();
+    PreparedValues prepared;
+    if (!readPrepared(key, preparedSlots, &prepared, &error))
+        return recalcFailed(error, key);
+
     // the month's rows with every sum of their employee, in one read
     const Sources src = sources(begin, end, bookedSlots);
     QStringList terms{QStringLiteral("r.F_ID"), QStringLiteral("r.F_Code"), QStringLiteral("r.F_Name")};
@@ -659,6 +718,7 @@ Recalculated recalculate(const QString &key) {
             row[size_t(readSlots.at(i))] = Money::fromVariant(q.value(i + kItemsAt)).value_or(Money());
         const WageRow before = row;
         const QString code = q.value(1).toString().toCaseFolded();
+        applyPrepared(prepared, preparedSlots, code, &row);
         const bool first = !seen.contains(code);
         if (first) {
             seen.insert(code);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -41,6 +42,20 @@ QString taxMonthProblem(const QString &key, const QString &taxMonth);
 // The tax month of the wage table key; empty when there is no such table or it cannot be read
 // (*error then says why).
 QString taxMonthOf(const QString &key, DbError *error = nullptr);
+// The values prepared for the employees of a month that formulas read through ytd() and
+// taxmonths() (see WageRow), by employee code (case-folded).
+using PreparedValues = QHash<QString, WageRow>;
+// Reads the prepared values wanted (kYtdSlot0 + item, kTaxMonthsSlot) for the employees of the wage
+// table key in one grouped read: an item's year-to-date value is its sum in the employee's rows
+// of the wage tables whose tax month lies before this table's in the same year; his tax months
+// run from the tax month of the first of those tables (this table's when there is none) through
+// this table's. False with *error when the read fails.
+bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues *out, DbError *error);
+// Puts the prepared values wanted of the employee code into row (0 and one tax month for an
+// employee without rows earlier in the year).
+void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, const QString &code,
+                   WageRow *row);
+
 // Gives the wage table key the tax month taxMonth. An empty notice when it was written; otherwise
 // what refused it (a month it cannot have, a table that no longer exists) or the database's cause.
 Notice setTaxMonth(const QString &key, const QString &taxMonth);

@@ -454,6 +454,26 @@ private slots:
         QCOMPARE(e == FormulaError::None ? m.toString() : formulaErrorText(e), value);
     }
 
+    // ytd(item) and taxmonths() read the values prepared for the row's employee; the formula tells
+    // which it reads, each once, apart from the items.
+    void preparedValues() {
+        const Formula f = Formula::compile(
+            "YTD(f_gz100) + ytd(f_gz100) + f_gz101 * taxmonths() - ytd(F_GZ103)", wageItemColumns());
+        QVERIFY2(f.isValid(), qPrintable(f.fault().text));
+        QCOMPARE(f.prepared(), (QVector<int>{kYtdSlot0 + wageSlot(u"f_gz100"), kTaxMonthsSlot,
+                                             kYtdSlot0 + wageSlot(u"f_gz103")}));
+        QCOMPARE(f.reads().size(), 1); // f_gz101
+        WageRow row{};
+        row[wageSlot(u"f_gz100")] = money("999"); // this month's value is not the year's
+        row[wageSlot(u"f_gz101")] = money("5000");
+        row[kYtdSlot0 + wageSlot(u"f_gz100")] = money("1200.5");
+        row[kYtdSlot0 + wageSlot(u"f_gz103")] = money("0.25");
+        row[kTaxMonthsSlot] = money("3");
+        Money m;
+        QCOMPARE(f.evaluate(row, &m), FormulaError::None);
+        QCOMPARE(m.toString(), QString("17400.7500"));
+    }
+
     // The formula is compiled once and keeps giving each row its own value.
     void manyRows() {
         const Formula f =
@@ -490,10 +510,10 @@ private slots:
             << "f_gz118"
             << "基本工资 * 0.1" << int(FormulaFault::UnknownName) << 0
             << tax + "第1个字符处的“基本工资”是项目名称，公式中请写它的字段名称“f_gz200”。";
-        QTest::newRow("unknown function")
-            << "f_gz118"
-            << "sqrt(f_gz117)" << int(FormulaFault::UnknownName) << 0
-            << tax + "第1个字符处的“sqrt”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs）。";
+        QTest::newRow("unknown function") << "f_gz118"
+                                          << "sqrt(f_gz117)" << int(FormulaFault::UnknownName) << 0
+                                          << tax + "第1个字符处的“sqrt”不是可用的函数（可用的函数有 "
+                                                   "iif、round、trunc、min、max、abs、ytd、taxmonths）。";
         QTest::newRow("round with one argument")
             << "f_gz118"
             << "round(f_gz117)" << int(FormulaFault::Syntax) << 0
@@ -533,6 +553,26 @@ private slots:
             << "f_gz118"
             << "min(f_gz117 2)" << int(FormulaFault::Syntax) << 12
             << tax + "第13个字符处的“2”前缺少逗号“,”或右括号“)”。";
+        const QString ytdArgument =
+            tax + "第1个字符处的 ytd 要有一个参数：工资项目的字段名称，写作 ytd(f_gz116)。";
+        QTest::newRow("ytd of an expression")
+            << "f_gz118"
+            << "ytd(f_gz117 + 1)" << int(FormulaFault::Syntax) << 0 << ytdArgument;
+        QTest::newRow("ytd without argument") << "f_gz118"
+                                              << "ytd()" << int(FormulaFault::Syntax) << 0 << ytdArgument;
+        QTest::newRow("ytd of no item") << "f_gz118"
+                                        << "ytd(f_gz999)" << int(FormulaFault::Syntax) << 0 << ytdArgument;
+        QTest::newRow("ytd of two items")
+            << "f_gz118"
+            << "ytd(f_gz116, f_gz117)" << int(FormulaFault::Syntax) << 0 << ytdArgument;
+        QTest::newRow("ytd of a text item")
+            << "f_gz118"
+            << "ytd(f_gzt01)" << int(FormulaFault::TextItem) << 4
+            << tax + "第5个字符处的“扣款事由”（f_gzt01）是说明性文字项目，不能累计。";
+        QTest::newRow("taxmonths with an argument")
+            << "f_gz118"
+            << "5000 * taxmonths(1)" << int(FormulaFault::Syntax) << 7
+            << tax + "第8个字符处的 taxmonths 没有参数，写作 taxmonths()。";
         QTest::newRow("text item in arithmetic")
             << "f_gz118"
             << "f_gz117 + f_gzt01 * 2" << int(FormulaFault::TextItem) << 10

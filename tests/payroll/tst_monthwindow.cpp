@@ -253,13 +253,40 @@ private slots:
         QCOMPARE(g->footerText(g->columnOf("f_gz116")), footer);
     }
 
+    // A formula that reads the year so far is worked out at once from the employee's earlier
+    // tables of the tax year, as the recalculation does.
+    void instantYearToDate() {
+        QVERIFY(Db::exec("update Sys_wgcols set F_flag = 1, F_expression = 'ytd(f_gz200) + f_gz200', "
+                         "F_caluOrder = 1 where F_tblName in (?, 'sys') and F_code = 'f_gz110'",
+                         {kKey})
+                    .ok);
+        wagemonth::NewMonth nm;
+        nm.key = QStringLiteral("202402");
+        nm.from = QDate(2024, 2, 1);
+        nm.to = QDate(2024, 2, 29);
+        nm.source = wagemonth::Source::Register;
+        QVERIFY(wagemonth::createMonth(nm).ok()); // paid in March, this table in April
+        QVERIFY(
+            Db::exec("update wg_salaryREC set F_gz200 = 1000.5 where F_Month = '202402' and F_Code = 'E1'")
+                .ok);
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        DBGridEh *g = w.grid();
+        const int row = rowOf(g, "E1");
+        QVERIFY(g->setValue(row, "f_gz200", "3000"));
+        QCOMPARE(cell(g, row, "f_gz110"), QString("4000.5000"));
+        QVERIFY(g->setValue(rowOf(g, "E2"), "f_gz200", "100"));
+        QCOMPARE(cell(g, rowOf(g, "E2"), "f_gz110"), QString("100.0000")); // nothing earlier
+    }
+
     // The products are rounded once to four places, half to even; only the items whose value
     // changes are handed back, and a text item or a row without change gives none.
     void productRounding() {
         QVERIFY(
             Db::exec("update Sys_wgcols set F_flag = 1 where F_tblName = 'sys' and F_code = 'f_gz206'").ok);
         DbError error;
-        const FormulaSet formulas(readWageItems("sys", &error));
+        monthwage::MonthCalculation formulas;
+        formulas.formulas = FormulaSet(readWageItems("sys", &error));
         QVERIFY(!error.isError());
         const auto row = [](const QString &f) {
             if (f == "f_gz100")
@@ -268,14 +295,15 @@ private slots:
                 return *Money::parse("0.5");
             return Money();
         };
-        const QMap<QString, Money> v = monthwage::instantValues(formulas, "F_GZ101", row);
+        const QMap<QString, Money> v = monthwage::instantValues(formulas, "E1", "F_GZ101", row);
         QCOMPARE(v.keys(), (QStringList{"f_gz115", "f_gz116", "f_gz206"}));
         QCOMPARE(v.value("f_gz206").toString(4), QString("0.0062")); // 0.00625
         QCOMPARE(v.value("f_gz116").toString(4), QString("0.0062"));
         QCOMPARE(v.value("f_gz115").toString(4), QString("0.0100"));
-        QVERIFY(
-            monthwage::instantValues(formulas, "f_gz201", [](const QString &) { return Money(); }).isEmpty());
-        QVERIFY(monthwage::instantValues(formulas, "f_gzt01", row).isEmpty());
+        QVERIFY(monthwage::instantValues(formulas, "E1", "f_gz201", [](const QString &) {
+                    return Money();
+                }).isEmpty());
+        QVERIFY(monthwage::instantValues(formulas, "E1", "f_gzt01", row).isEmpty());
     }
 
     // An edit of a row that a recalculation changed meanwhile is refused with the other-user

@@ -346,8 +346,9 @@ private slots:
                 retypeFormula(d, "");
                 QCOMPARE(d->lblCheck->text(), QString("没有公式：此项目不按公式计算。"));
                 // the functions, one line of help each; a double-click inserts the name and bracket
-                QCOMPARE(d->lstFunctions->count(), 6);
+                QCOMPARE(d->lstFunctions->count(), 8);
                 QVERIFY(d->lstFunctions->item(1)->text().startsWith("round(x, n)  四舍五入到 n 位小数"));
+                QVERIFY(d->lstFunctions->item(6)->text().startsWith("ytd(项目)  本纳税年度以前各月的累计"));
                 doubleClick(d->lstFunctions, d->lstFunctions->model()->index(1, 0));
                 QCOMPARE(d->edtFormula->toPlainText(), QString("round("));
                 typeText(d->edtFormula, "f_gz116, 5)");
@@ -358,6 +359,11 @@ private slots:
                 const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS");
                 if (!shots.isEmpty())
                     d->grab().save(shots + "/TDlgWageFormula.png");
+                retypeFormula(d, "");
+                doubleClick(d->lstFunctions, d->lstFunctions->model()->index(7, 0));
+                typeText(d->edtFormula, " * 5000 - ytd(f_gz116)");
+                QCOMPARE(d->edtFormula->toPlainText(), QString("taxmonths() * 5000 - ytd(f_gz116)"));
+                QCOMPARE(d->lblCheck->text(), QString("公式正确。"));
                 retypeFormula(d, "");
                 const int at = int(listed.indexOf("f_gz116  应发工资"));
                 doubleClick(d->lstItems, d->lstItems->model()->index(at, 0));

@@ -4,6 +4,7 @@
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
+#include "payroll/monthwage.h"
 #include "payroll/payrolltables.h"
 #include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
@@ -217,6 +218,53 @@ private slots:
         }
         QVERIFY2(c.ok(), qPrintable(c.message));
         QCOMPARE(wagemonth::taxMonthOf(key), stored);
+    }
+
+    // ytd() and taxmonths() read the employee's rows of the wage tables paid earlier in the same
+    // tax year, by their tax month, not their wage month: December's wages paid in January count
+    // for the new year; the year before and a later table do not; a hire's months start with his
+    // first table. The batch change reads them as the recalculation does.
+    void yearToDate() {
+        person("E1", "张三", "一车间", "0", "6222-01");
+        person("E2", "李四", "二车间", "0", "6222-02");
+        formula("f_gz110", "ytd(f_gz200)", 1);
+        formula("f_gz111", "taxmonths()", 2);
+        struct Month {
+            QString key, tax, e1, e2; // E2 empty: no row of his
+        };
+        const QList<Month> months = {
+            {"202311", "202312", "5000", "5000"},                                      // the year before
+            {"202312", "202401", "1000", ""},                                          // paid in January
+            {"202401", "202402", "2000", ""},     {"202402", "202403", "3000", "700"}, // 李四's first table
+            {"202403", "202404", "4000", "800"},                                       // recalculated
+            {"202404", "202405", "9999", "9999"},                                      // later
+        };
+        for (const Month &m : months) {
+            wagemonth::NewMonth nm = month(Source::Register, m.key);
+            nm.taxMonth = m.tax;
+            QVERIFY2(wagemonth::createMonth(nm).ok(), qPrintable(m.key));
+            QVERIFY(Db::exec("update wg_salaryREC set F_gz200 = ? where F_Month = ? and F_Code = 'E1'",
+                             {m.e1, m.key})
+                        .ok);
+            QVERIFY(m.e2.isEmpty()
+                        ? Db::exec("delete from wg_salaryREC where F_Month = ? and F_Code = 'E2'", {m.key}).ok
+                        : Db::exec("update wg_salaryREC set F_gz200 = ? where F_Month = ? and F_Code = 'E2'",
+                                   {m.e2, m.key})
+                              .ok);
+        }
+        const wagemonth::Recalculated r = wagemonth::recalculate("202403");
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(item("E1", "F_gz110", "202403"), QString("6000.0000"));
+        QCOMPARE(item("E1", "F_gz111", "202403"), QString("4.0000"));
+        QCOMPARE(item("E2", "F_gz110", "202403"), QString("700.0000"));
+        QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
+
+        const monthwage::BatchOutcome b =
+            monthwage::batchChange("202403", "f_gz112", "ytd(f_gz200) + f_gz200");
+        QVERIFY2(b.ok, qPrintable(b.message));
+        QCOMPARE(item("E1", "F_gz112", "202403"), QString("10000.0000"));
+        QCOMPARE(item("E2", "F_gz112", "202403"), QString("1500.0000"));
+        QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
     }
 
     void createsFromEachSource_data() {
