@@ -552,6 +552,13 @@ QString Recalculated::warning() const {
                      "一行，其他行为0，请删除多余的行：")
               << duplicateEmployees.join(QStringLiteral("、"));
     }
+    if (!laterTables.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << QString();
+        lines << QStringLiteral("同一纳税年度中还有以后发放的工资表，它们按公式累计的数额（ytd、taxmonths）"
+                                "取自本月，请依次重新计算：")
+              << laterTables.join(QStringLiteral("、"));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -677,6 +684,23 @@ Recalculated recalculate(const QString &key) {
     PreparedValues prepared;
     if (!readPrepared(key, preparedSlots, &prepared, &error))
         return recalcFailed(error, key);
+    QStringList laterTables;
+    if (!preparedSlots.isEmpty()) {
+        QString tax = taxMonthOf(key, &error);
+        if (error.isError())
+            return recalcFailed(error, key);
+        if (!isMonthKey(tax))
+            tax = addMonths(key, 1);
+        QList<QVariantList> later;
+        const Db::Result r =
+            Db::readAll(QStringLiteral("select F_TableName from wg_Month where F_TaxMonth > ? "
+                                       "and F_TaxMonth <= ? order by F_TaxMonth, F_TableName"),
+                        {tax, tax.left(4) + QStringLiteral("12")}, &later);
+        if (!r)
+            return recalcFailed(r.error, key);
+        for (const QVariantList &row : std::as_const(later))
+            laterTables << monthTitle(row.value(0).toString());
+    }
 
     // the month's rows with every sum of their employee, in one read
     const Sources src = sources(begin, end, bookedSlots);
@@ -788,6 +812,7 @@ Recalculated recalculate(const QString &key) {
 
     if (!t.commit())
         return recalcFailed(t.error(), key);
+    result.laterTables = laterTables;
     result.ok = true;
     return result;
 }

@@ -201,8 +201,11 @@ struct Recalculated {
     QList<RefusedItem> refused;     // formula items that cannot run, or failed on some rows
     QList<IgnoredBooking> ignored;  // records that could not be booked
     QStringList duplicateEmployees; // "name（code）" of employees with more than one row
-    // One warning naming every refused item, every item with records left out and every employee
-    // with more than one row; empty when there is none.
+    // titles of the wage tables paid later in the same tax year, whose ytd() and taxmonths() read
+    // this month's figures; listed only when the formulas read such values
+    QStringList laterTables;
+    // One warning naming every refused item, every item with records left out, every employee
+    // with more than one row and the later tables of the tax year; empty when there is none.
     QString warning() const;
 };
 

@@ -254,6 +254,12 @@ private slots:
         }
         const wagemonth::Recalculated r = wagemonth::recalculate("202403");
         QVERIFY2(r.ok, qPrintable(r.message));
+        // the table paid later in the year reads this month's figures
+        QCOMPARE(r.laterTables, QStringList{"2024年04月工资表"});
+        QCOMPARE(r.warning(),
+                 QString("同一纳税年度中还有以后发放的工资表，它们按公式累计的数额（ytd、taxmonths）"
+                         "取自本月，请依次重新计算：\n2024年04月工资表"));
+        QCOMPARE(wagemonth::recalculate("202404").laterTables, QStringList{});
         QCOMPARE(item("E1", "F_gz110", "202403"), QString("6000.0000"));
         QCOMPARE(item("E1", "F_gz111", "202403"), QString("4.0000"));
         QCOMPARE(item("E2", "F_gz110", "202403"), QString("700.0000"));
