@@ -3,13 +3,18 @@
 // piece-rate records against the bare grouped read of its source; recalculating it (base wages,
 // piece-rate and time-rate sums, the delivered formulas, deductions and allowances) against the
 // bare aggregate statements of the same sums. Target: each within one second and within three
-// times its baseline, measured in the same run.
+// times its baseline, measured in the same run. Then the year to date: the month is taken as paid
+// in December of its tax year, after eleven tables of the same year copied from it, and
+// recalculated with two formulas that read the year so far (ytd, taxmonths) against the same
+// month without them, best of three each, taken in turn. Target: within 1.5 times.
 //
 //     bench_wagecalc [--db <path>] [--employees N]  (default: a generated company, 5000 employees)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/benchsetup.h"
 #include "bench/generator.h"
 #include "core/database.h"
+#include "core/dbaccess.h"
+#include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
 
 #include <QCoreApplication>
@@ -32,6 +37,89 @@ bool report(const QString &what, double ms, double bare, const QString &detail) 
                  .arg(bare, 0, 'f', 1)
                  .arg(ratio, 0, 'f', 2)
                  .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER TARGET"), detail));
+    return ok;
+}
+
+// Sets the template's formula of item code (in use) or takes it out of use (expression empty).
+bool setFormula(const QString &code, const QString &expression) {
+    return Db::exec(QStringLiteral("update Sys_wgcols set F_flag = ?, F_expression = ?, F_caluOrder = 90 "
+                                   "where F_tblName = 'sys' and F_code = ?"),
+                    {expression.isEmpty() ? 0 : 1, expression, code})
+        .ok;
+}
+
+// The best of three recalculations of key without and with the formulas that read the year so
+// far, taken in turn; false when one failed. The formulas are taken out of use again.
+bool bestRecalculations(const QString &key, double *withoutMs, double *withMs) {
+    *withoutMs = *withMs = 1e12;
+    for (int run = 0; run < 3; ++run) {
+        for (const bool ytd : {false, true}) {
+            if (!setFormula(QStringLiteral("f_gz112"),
+                            ytd ? QStringLiteral("ytd(f_gz116) + f_gz116") : QString()) ||
+                !setFormula(QStringLiteral("f_gz113"),
+                            ytd ? QStringLiteral("5000 * taxmonths()") : QString()))
+                return false;
+            QElapsedTimer t;
+            t.start();
+            const wagemonth::Recalculated r = wagemonth::recalculate(key);
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (!r.ok) {
+                benchSay(QStringLiteral("recalculation failed: %1 %2").arg(r.message, r.error.databaseText));
+                return false;
+            }
+            double &best = ytd ? *withMs : *withoutMs;
+            best = qMin(best, ms);
+        }
+    }
+    return setFormula(QStringLiteral("f_gz112"), QString()) &&
+           setFormula(QStringLiteral("f_gz113"), QString());
+}
+
+// The month paid in December of its tax year after eleven earlier tables of the year, recalculated
+// with and without formulas that read the year so far.
+bool yearToDate() {
+    DbError error;
+    QStringList kept;
+    for (const WageItem &item : readWageItems(QStringLiteral("sys"), &error))
+        if (item.inUse)
+            kept << item.code;
+    // wage months 2025-02 … 2025-12 paid in 2026-01 … 2026-11, the month itself in 2026-12
+    for (int m = 1; m <= 11; ++m) {
+        wagemonth::NewMonth nm;
+        nm.key = wagemonth::monthKey(2025, m + 1);
+        nm.taxMonth = wagemonth::monthKey(2026, m);
+        nm.from = QDate(2025, m + 1, 1);
+        nm.to = nm.from.addMonths(1).addDays(-1);
+        nm.source = wagemonth::Source::CopyOfMonth;
+        nm.copyOf = kKey;
+        nm.kept = kept;
+        nm.replace = true;
+        nm.creator = QStringLiteral("bench");
+        const wagemonth::Created c = wagemonth::createMonth(nm);
+        if (!c.ok()) {
+            benchSay(
+                QStringLiteral("creating %1 failed: %2 %3").arg(nm.key, c.message, c.error.databaseText));
+            return false;
+        }
+    }
+    const Notice paid = wagemonth::setTaxMonth(kKey, QStringLiteral("202612"));
+    if (!paid.isEmpty()) {
+        benchSay(
+            QStringLiteral("setting the tax month failed: %1 %2").arg(paid.text, paid.cause.databaseText));
+        return false;
+    }
+    double withoutMs = 0, withMs = 0;
+    if (!bestRecalculations(kKey, &withoutMs, &withMs))
+        return false;
+    const double ratio = withoutMs > 0 ? withMs / withoutMs : 0;
+    const bool ok = ratio <= 1.5;
+    benchSay(
+        QStringLiteral("year to date: the month paid in December with ytd() and taxmonths() %1 ms, without "
+                       "them %2 ms, ratio %3 %4 (eleven earlier tables; best of three each)")
+            .arg(withMs, 0, 'f', 1)
+            .arg(withoutMs, 0, 'f', 1)
+            .arg(ratio, 0, 'f', 2)
+            .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
     return ok;
 }
 
@@ -111,5 +199,6 @@ int main(int argc, char **argv) {
                         .arg(sumRows)) &&
              ok;
     }
+    ok = yearToDate() && ok;
     return ok ? 0 : 1;
 }
