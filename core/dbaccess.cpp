@@ -5,7 +5,6 @@
 #include "sqldialect.h"
 #include "transaction.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -3,7 +3,6 @@
 #include "emptydate.h"
 #include "tabledesc.h"
 
-#include <QRegularExpression>
 #include <QSqlDatabase>
 
 QString SqlDialect::length(const QString &expr) const {

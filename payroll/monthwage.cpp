@@ -124,14 +124,14 @@ MonthCalculation monthCalculation(const QString &key, DbError *error) {
     calc.formulas = FormulaSet(items);
     for (const wagemonth::FedItem &f : wagemonth::fedItems(key, &e))
         calc.fed.insert(f.slot, f.window);
-    if (e.isError()) {
-        fail(error, e);
-        return calc;
-    }
-    calc.preparedSlots = calc.formulas.preparedSlots();
-    if (!wagemonth::readPrepared(key, calc.preparedSlots, &calc.prepared, &e))
+    if (e.isError())
         fail(error, e);
     return calc;
+}
+
+bool readMonthPrepared(const QString &key, MonthCalculation *calc, DbError *error) {
+    calc->preparedSlots = calc->formulas.preparedSlots();
+    return wagemonth::readPrepared(key, calc->preparedSlots, &calc->prepared, error);
 }
 
 QList<GridColumn> wageGridColumns(const QString &key, const QString &moneyFormat, DbError *error) {

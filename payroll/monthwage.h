@@ -52,7 +52,8 @@ QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *err
 struct MonthCalculation {
     FormulaSet formulas;     // the template's formulas in use, as the recalculation runs them
     QHash<int, QString> fed; // the fed items' slots with the records window that feeds each
-    // the values the formulas read through ytd() and taxmonths(), for the month's employees
+    // the values the formulas read through ytd() and taxmonths(), for the month's employees; read
+    // only where the formulas are worked out row by row (readMonthPrepared)
     QVector<int> preparedSlots;
     wagemonth::PreparedValues prepared;
     // Why the item of slot cannot be typed into: it is fed by records or worked out by a
@@ -61,6 +62,9 @@ struct MonthCalculation {
 };
 // The formulas and the fed items of month key; *error set when they could not be read.
 MonthCalculation monthCalculation(const QString &key, DbError *error = nullptr);
+// Reads into calc the values its formulas read through ytd() and taxmonths() for the employees of
+// month key (one grouped read, none when no formula reads them); false with *error when it fails.
+bool readMonthPrepared(const QString &key, MonthCalculation *calc, DbError *error = nullptr);
 
 // The grid columns of a month: 员工编码, 员工姓名 and the hidden 所属部门, then the items of the
 // month's own item set as wageItemColumns gives them, "合 计" under the first column. The items

@@ -178,13 +178,12 @@ void TFrmMonthWageGl::SelectMonth(const QString &key) {
     {
         const QSignalBlocker block(dtpTaxMonth);
         DbError error;
-        const QString tax = wagemonth::taxMonthOf(key, &error);
+        const QString tax = wagemonth::effectiveTaxMonth(key, &error);
         if (error.isError())
             ShowDbError(QStringLiteral("读取税款所属月份失败，请检查数据连接！"), error);
-        const QDate first(key.left(4).toInt(), key.mid(4, 2).toInt(), 1);
+        const QDate first = wagemonth::firstDay(key);
         dtpTaxMonth->setDateRange(first, first.addMonths(wagemonth::kTaxMonthsAfter));
-        dtpTaxMonth->setDate(wagemonth::isMonthKey(tax) ? QDate(tax.left(4).toInt(), tax.mid(4, 2).toInt(), 1)
-                                                        : first.addMonths(1));
+        dtpTaxMonth->setDate(tax.isEmpty() ? first.addMonths(1) : wagemonth::firstDay(tax));
         dtpTaxMonth->setEnabled(session().may(Permission::Edit));
     }
     {
@@ -242,6 +241,8 @@ void TFrmMonthWageGl::loadMonthRows() {
 void TFrmMonthWageGl::buildWageGrid() {
     DbError error;
     m_calc = monthwage::monthCalculation(m_key, &error);
+    if (!error.isError())
+        monthwage::readMonthPrepared(m_key, &m_calc, &error);
     const QList<GridColumn> columns =
         error.isError() ? QList<GridColumn>() : monthwage::wageGridColumns(m_key, session().FmtTotal, &error);
     if (error.kind != DbError::None) {
@@ -362,7 +363,7 @@ void TFrmMonthWageGl::taxMonthChanged() {
     const QString stored = wagemonth::taxMonthOf(m_key);
     if (wagemonth::isMonthKey(stored)) {
         const QSignalBlocker block(dtpTaxMonth);
-        dtpTaxMonth->setDate(QDate(stored.left(4).toInt(), stored.mid(4, 2).toInt(), 1));
+        dtpTaxMonth->setDate(wagemonth::firstDay(stored));
     }
 }
 

@@ -85,8 +85,12 @@ QString monthTitle(const QString &key) {
     return key.left(4) + QStringLiteral("年") + key.mid(4, 2) + QStringLiteral("月工资表");
 }
 
+QDate firstDay(const QString &key) {
+    return QDate(key.left(4).toInt(), key.mid(4, 2).toInt(), 1);
+}
+
 QString addMonths(const QString &key, int n) {
-    const QDate d = QDate(key.left(4).toInt(), key.mid(4, 2).toInt(), 1).addMonths(n);
+    const QDate d = firstDay(key).addMonths(n);
     return monthKey(d.year(), d.month());
 }
 
@@ -109,19 +113,27 @@ QString taxMonthOf(const QString &key, DbError *error) {
     return l.found() ? l.value.toString().trimmed() : QString();
 }
 
+QString effectiveTaxMonth(const QString &key, DbError *error) {
+    DbError e;
+    const QString tax = taxMonthOf(key, &e);
+    if (error)
+        *error = e;
+    if (e.isError())
+        return QString();
+    return isMonthKey(tax) ? tax : addMonths(key, 1);
+}
+
 bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues *out, DbError *error) {
     out->clear();
     if (wanted.isEmpty())
         return true;
     DbError e;
-    QString taxMonth = taxMonthOf(key, &e);
+    const QString taxMonth = effectiveTaxMonth(key, &e);
     if (e.isError()) {
         if (error)
             *error = e;
         return false;
     }
-    if (!isMonthKey(taxMonth))
-        taxMonth = addMonths(key, 1);
     QStringList terms{QStringLiteral("s.F_Code"), QStringLiteral("min(m.F_TaxMonth)")};
     QVector<int> ytd;
     for (int slot : wanted)
@@ -686,11 +698,9 @@ Recalculated recalculate(const QString &key) {
         return recalcFailed(error, key);
     QStringList laterTables;
     if (!preparedSlots.isEmpty()) {
-        QString tax = taxMonthOf(key, &error);
+        const QString tax = effectiveTaxMonth(key, &error);
         if (error.isError())
             return recalcFailed(error, key);
-        if (!isMonthKey(tax))
-            tax = addMonths(key, 1);
         QList<QVariantList> later;
         const Db::Result r =
             Db::readAll(QStringLiteral("select F_TableName from wg_Month where F_TaxMonth > ? "

@@ -29,6 +29,8 @@ bool hasMonths(DbError *error = nullptr);
 QString monthKey(int year, int month);
 // "2004年03月工资表": the title of a month's table.
 QString monthTitle(const QString &key);
+// The first day of the month of month key key.
+QDate firstDay(const QString &key);
 // The key of the month n months after the month key key (n may be negative): addMonths("202412",
 // 1) is "202501".
 QString addMonths(const QString &key, int n);
@@ -42,6 +44,9 @@ QString taxMonthProblem(const QString &key, const QString &taxMonth);
 // The tax month of the wage table key; empty when there is no such table or it cannot be read
 // (*error then says why).
 QString taxMonthOf(const QString &key, DbError *error = nullptr);
+// The tax month withholding takes for the wage table key: its own, or the month after key when it
+// has none; empty only when the read fails (*error then says why).
+QString effectiveTaxMonth(const QString &key, DbError *error = nullptr);
 // The values prepared for the employees of a month that formulas read through ytd() and
 // taxmonths() (see WageRow), by employee code (case-folded).
 using PreparedValues = QHash<QString, WageRow>;
