@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 6;
+constexpr int kSchemaVersion = 7;
 
 QString g_path;
 int g_reconnects = 0;
@@ -90,6 +90,7 @@ struct Migration {
     QStringList scripts;
     QList<NewColumn> columns = {};
     bool makesTables = false;
+    QStringList newTables = {}; // described tables the step makes, unless the database has them
 };
 
 const QList<Migration> &migrations() {
@@ -103,6 +104,19 @@ const QList<Migration> &migrations() {
         {5, {QStringLiteral(":/sql/migrate5.sql")}, {{"Sys_wgcols", "F_fed"}}},
         // the tax month of each wage table (the month after the wage month for tables made before)
         {6, {QStringLiteral(":/sql/migrate6.sql")}, {{"wg_Month", "F_TaxMonth"}}},
+        // social insurance, the housing fund and income tax by cumulative withholding: the
+        // company's kinds and bracket table, the employees' bases and flags, the special
+        // additional deductions
+        {7,
+         {QStringLiteral(":/sql/migrate7.sql")},
+         {{"SysInfo", "F_BasicDeduct"},
+          {"t_employee", "F_IDType"},
+          {"t_employee", "F_SIBase"},
+          {"t_employee", "F_FundBase"},
+          {"t_employee", "F_FundFlag"},
+          {"t_employee", "F_Tax60k"}},
+         false,
+         {QStringLiteral("sys_Insure"), QStringLiteral("sys_TaxRate"), QStringLiteral("wg_Special")}},
     };
     return list;
 }
@@ -115,6 +129,15 @@ bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_l
         if (m.makesTables && !createTables(db, Schema::tables(), error))
             return false;
         QSqlQuery q(db);
+        for (const QString &name : m.newTables) {
+            if (!q.exec(SqlDialect::of(db).tableColumns(name))) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+            if (!q.next() && !createTables(db, {Schema::table(name)}, error))
+                return false;
+        }
         for (const NewColumn &c : m.columns) {
             bool present = false;
             if (!q.exec(SqlDialect::of(db).tableColumns(QLatin1String(c.table)))) {

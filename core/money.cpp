@@ -351,7 +351,7 @@ Decimal Decimal::rounded(int places, Rounding mode) const {
     const u128 d = pow10(k);
     const u128 r = m % d;
     m /= d;
-    if (mode == Rounding::HalfAwayFromZero && r * 2 >= d)
+    if ((mode == Rounding::HalfAwayFromZero && r * 2 >= d) || (mode == Rounding::AwayFromZero && r != 0))
         ++m;
     return Decimal(m, places, m_neg, false);
 }

@@ -73,7 +73,8 @@ public:
     // How rounded() treats the digits beyond the places kept.
     enum class Rounding {
         HalfAwayFromZero, // 四舍五入: 2.345 → 2.35, -2.345 → -2.35
-        TowardZero        // 舍去: 2.349 → 2.34, -2.349 → -2.34
+        TowardZero,       // 舍去: 2.349 → 2.34, -2.349 → -2.34
+        AwayFromZero      // 进位: 2.341 → 2.35, -2.341 → -2.35
     };
     // The value with at most places decimals (0 to 4). A value that arithmetic had to shorten is
     // first brought back to the 32 digits it stands for, as toMoney() does, so that 1/3 × 3 is

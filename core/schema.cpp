@@ -141,6 +141,40 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("F_Enroler"), T::Text, {}},
                       {QStringLiteral("F_Mem"), T::Text, {}},
                       {QStringLiteral("F_BakPath"), T::Text, {}},
+                      // the monthly basic deduction of income tax withholding (5,000 yuan)
+                      {QStringLiteral("F_BasicDeduct"), T::Money, QStringLiteral("每月基本减除费用")},
+                  },
+                  {}),
+
+        // the company's social insurance and housing fund kinds, their rates in per cent, the
+        // limits of the base (0 for none) and how an amount is rounded: F_Places 2 to the fen, 1
+        // to the jiao, 0 to the yuan; F_Up 1 for always up (进位), else half up (四舍五入); F_Fund
+        // 1 for a kind whose base is the housing fund base
+        TableDesc(QStringLiteral("sys_Insure"), QStringLiteral("F_ID"),
+                  {
+                      {QStringLiteral("F_Order"), T::Integer, {}},
+                      {QStringLiteral("F_Name"), T::Text, QStringLiteral("险种")},
+                      {QStringLiteral("F_EmpRate"), T::Money, QStringLiteral("个人比例%")},
+                      {QStringLiteral("F_CorpRate"), T::Money, QStringLiteral("单位比例%")},
+                      {QStringLiteral("F_Lower"), T::Money, QStringLiteral("基数下限")},
+                      {QStringLiteral("F_Upper"), T::Money, QStringLiteral("基数上限")},
+                      {QStringLiteral("F_Places"), T::Integer, QStringLiteral("取整")},
+                      {QStringLiteral("F_Up"), T::YesNo, QStringLiteral("进位")},
+                      {QStringLiteral("F_Fund"), T::YesNo, QStringLiteral("按公积金基数")},
+                  },
+                  {
+                      {QStringLiteral("name"), {QStringLiteral("F_Name")}, IndexDesc::Unique},
+                  }),
+
+        // the annual bracket table of withholding on wages: each bracket's upper limit of the
+        // cumulative taxable income (0 for the last, which has none), its rate in per cent and
+        // its quick deduction
+        TableDesc(QStringLiteral("sys_TaxRate"), QStringLiteral("F_ID"),
+                  {
+                      {QStringLiteral("F_Order"), T::Integer, {}},
+                      {QStringLiteral("F_Upper"), T::Money, QStringLiteral("累计应纳税所得额上限")},
+                      {QStringLiteral("F_Rate"), T::Money, QStringLiteral("税率%")},
+                      {QStringLiteral("F_Quick"), T::Money, QStringLiteral("速算扣除数")},
                   },
                   {}),
 
@@ -195,6 +229,13 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("F_bxEndDate"), T::Date, {}},
                       {QStringLiteral("F_bxMem"), T::Memo, {}},
                       {QStringLiteral("F_DAcode"), T::Text, QStringLiteral("档案号")},
+                      {QStringLiteral("F_IDType"), T::Text, QStringLiteral("证件类型")},
+                      {QStringLiteral("F_SIBase"), T::Money, QStringLiteral("社保基数")},
+                      {QStringLiteral("F_FundBase"), T::Money, QStringLiteral("公积金基数")},
+                      {QStringLiteral("F_FundFlag"), T::YesNo, QStringLiteral("缴公积金")},
+                      // withholding deducts 60,000 yuan at once from January (earned no more than
+                      // that the year before)
+                      {QStringLiteral("F_Tax60k"), T::YesNo, QStringLiteral("6万元减除")},
                   },
                   {
                       {QStringLiteral("code"), {QStringLiteral("F_code")}},
@@ -454,6 +495,30 @@ const QVector<TableDesc> &tables() {
                   },
                   {
                       {QStringLiteral("table"), {QStringLiteral("F_TableName")}, IndexDesc::Unique},
+                  }),
+
+        // the cumulative special additional deductions (专项附加扣除) of an employee for a tax month
+        // (yyyyMM), as the tax client shows them
+        TableDesc(QStringLiteral("wg_Special"), QStringLiteral("F_ID"),
+                  {
+                      {QStringLiteral("F_Code"), T::Text, QStringLiteral("员工编号")},
+                      {QStringLiteral("F_Name"), T::Text, QStringLiteral("员工姓名")},
+                      {QStringLiteral("F_Dept"), T::Text, QStringLiteral("部门")},
+                      {QStringLiteral("F_Month"), T::Text, QStringLiteral("税款所属月份")},
+                      {QStringLiteral("F_Child"), T::Money, QStringLiteral("累计子女教育")},
+                      {QStringLiteral("F_Study"), T::Money, QStringLiteral("累计继续教育")},
+                      {QStringLiteral("F_Loan"), T::Money, QStringLiteral("累计住房贷款利息")},
+                      {QStringLiteral("F_Rent"), T::Money, QStringLiteral("累计住房租金")},
+                      {QStringLiteral("F_Elder"), T::Money, QStringLiteral("累计赡养老人")},
+                      {QStringLiteral("F_Infant"), T::Money, QStringLiteral("累计3岁以下婴幼儿照护")},
+                      {QStringLiteral("F_Pension"), T::Money, QStringLiteral("累计个人养老金")},
+                      {QStringLiteral("F_Mem"), T::Text, QStringLiteral("备注")},
+                  },
+                  {
+                      {QStringLiteral("code_month"),
+                       {QStringLiteral("F_Code"), QStringLiteral("F_Month")},
+                       IndexDesc::Unique},
+                      {QStringLiteral("month"), {QStringLiteral("F_Month")}},
                   }),
 
         // wage rows: one row per employee per monthly wage table

@@ -91,6 +91,21 @@ ColumnType typeOf(int kind, const QString &field) {
     return i < 0 ? ColumnType::Text : d->column(i).type;
 }
 
+// A yes/no cell as a sheet writes it: 是, Y, √, 1, true for yes; 否, N, ×, 0, false for no;
+// nullopt for anything else.
+std::optional<bool> yesNoCell(const QString &text) {
+    static const QStringList yes = {QStringLiteral("是"), QStringLiteral("y"), QStringLiteral("yes"),
+                                    QStringLiteral("√"),  QStringLiteral("1"), QStringLiteral("true")};
+    static const QStringList no = {QStringLiteral("否"), QStringLiteral("n"), QStringLiteral("no"),
+                                   QStringLiteral("×"),  QStringLiteral("0"), QStringLiteral("false")};
+    const QString t = text.trimmed().toLower();
+    if (yes.contains(t))
+        return true;
+    if (no.contains(t))
+        return false;
+    return std::nullopt;
+}
+
 // "12.5000" -> "12.5", "3.0000" -> "3".
 QString plainAmount(Money m) {
     return importfile::withoutTrailingZeros(m.toString(4));
@@ -553,9 +568,20 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             else
                 v = d;
         } else if (type == ColumnType::Money || type == ColumnType::Integer) {
-            if (!Money::parse(v))
+            const std::optional<Money> m = Money::parse(v);
+            if (!m)
                 addFault(row, c, QStringLiteral("“%1”不是数字").arg(v));
+            else if (*m < Money() && m_kind == Employees)
+                addFault(row, c, QStringLiteral("“%1”不能为负数").arg(m_captions.at(c)));
+        } else if (type == ColumnType::YesNo) {
+            if (!yesNoCell(v))
+                addFault(row, c, QStringLiteral("“%1”应为“是”或“否”").arg(v));
         }
+        if (m_kind == Employees && sameField(m_fields.at(c), QStringLiteral("F_IDType")) &&
+            !idnumber::documentTypes().contains(v))
+            addFault(row, c,
+                     QStringLiteral("“%1”不是个税申报用的证件类型（如%2）")
+                         .arg(v, idnumber::documentTypes().mid(0, 3).join(QStringLiteral("、"))));
     }
     auto fill = [&](const QString &field, const QString &value) {
         const int c = columnOf(field);
@@ -785,8 +811,10 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
                 values << Money::parse(v).value_or(Money()).toSqlValue();
                 break;
             case ColumnType::Integer:
-            case ColumnType::YesNo:
                 values << Money::parse(v).value_or(Money()).units() / Money::kUnitsPerYuan;
+                break;
+            case ColumnType::YesNo:
+                values << (yesNoCell(v).value_or(false) ? 1 : 0);
                 break;
             default:
                 values << v;

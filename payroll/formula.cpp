@@ -1,4 +1,5 @@
 #include "formula.h"
+#include "taxsettings.h"
 
 #include <QHash>
 #include <optional>
@@ -8,7 +9,25 @@ namespace {
 
 // ---- tokens ----------------------------------------------------------------------------------
 
-enum class Tok { End, Number, Name, Plus, Minus, Star, Slash, LParen, RParen, Comma, Eq, Ne, Lt, Gt, Le, Ge };
+enum class Tok {
+    End,
+    Number,
+    Name,
+    Text,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    LParen,
+    RParen,
+    Comma,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge
+};
 
 struct Token {
     Tok kind = Tok::End;
@@ -29,6 +48,16 @@ bool isNameStart(QChar c) {
 bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
+// The quotation marks around a text argument ('养老'), the Chinese ones of an input method
+// included.
+bool isQuote(QChar c) {
+    return c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QChar(0x2018) || c == QChar(0x2019) ||
+           c == QChar(0x201C) || c == QChar(0x201D);
+}
+// The functions a formula may call, for the message on a name that is none.
+const char *const kFunctionList =
+    "iif、round、trunc、min、max、abs、ytd、taxmonths、special、taxytd、sibase、"
+    "fundbase、rate、corprate、siround、basicytd";
 
 // ---- syntax tree -----------------------------------------------------------------------------
 
@@ -52,6 +81,7 @@ enum class Op {
     Iif,
     Round,
     Trunc,
+    RoundUp,
     Abs,
     Min,
     Max
@@ -99,8 +129,9 @@ enum class Code : quint8 {
     Le,
     Ge,
     Not,
-    Round, // arg: places; half away from zero
-    Trunc, // arg: places; toward zero
+    Round,   // arg: places; half away from zero
+    Trunc,   // arg: places; toward zero
+    RoundUp, // arg: places; any remainder away from zero
     Abs,
     Min,
     Max,
@@ -192,7 +223,8 @@ constexpr int kMaxDepth = 200; // brackets and iif nested deeper than this are r
 
 class Compiler {
 public:
-    Compiler(const QString &text, const QList<WageItem> &items) : m_text(text), m_items(items) {
+    Compiler(const QString &text, const QList<WageItem> &items, const TaxSettings &settings)
+        : m_text(text), m_items(items), m_settings(settings) {
         for (int i = 0; i < items.size(); ++i)
             m_byCode.insert(items.at(i).code.toLower(), i);
     }
@@ -247,6 +279,16 @@ private:
                     return fail(
                         FormulaFault::Syntax, i,
                         QStringLiteral("%1的“%2”不是正确的数字").arg(place(i, n), m_text.mid(i, t.len)));
+            } else if (isQuote(c)) {
+                int j = i + 1;
+                while (j < n && !isQuote(m_text.at(j)))
+                    ++j;
+                if (j >= n)
+                    return fail(
+                        FormulaFault::Syntax, i,
+                        QStringLiteral("%1的引号没有配对（文字写在一对引号中，如 '养老'）").arg(place(i, n)));
+                t.kind = Tok::Text;
+                t.len = j + 1 - i;
             } else if (isNameStart(c)) {
                 int j = i + 1;
                 while (j < n && isNameChar(m_text.at(j)))
@@ -517,6 +559,10 @@ private:
         }
         case Tok::Name:
             break;
+        case Tok::Text:
+            return failed(FormulaFault::Syntax, t.pos,
+                          QStringLiteral("%1的文字%2只能作为 rate、corprate、sibase、siround 的险种参数")
+                              .arg(place(t.pos, n), tokenText(t).toString()));
         default:
             return missingOperand(t);
         }
@@ -524,8 +570,26 @@ private:
             return parseIif(depth);
         if (m_tokens[m_next + 1].kind == Tok::LParen && isWord(t, "ytd"))
             return parseYtd();
-        if (m_tokens[m_next + 1].kind == Tok::LParen && isWord(t, "taxmonths"))
-            return parseTaxMonths();
+        if (m_tokens[m_next + 1].kind == Tok::LParen) {
+            if (isWord(t, "taxmonths"))
+                return parseTaxMonths();
+            if (isWord(t, "special"))
+                return parseSpecial();
+            if (isWord(t, "basicytd"))
+                return parseBasicYtd();
+            if (isWord(t, "taxytd"))
+                return parseTaxYtd(depth);
+            if (isWord(t, "sibase"))
+                return parseBase(false);
+            if (isWord(t, "fundbase"))
+                return parseBase(true);
+            if (isWord(t, "rate"))
+                return parseRate(false);
+            if (isWord(t, "corprate"))
+                return parseRate(true);
+            if (isWord(t, "siround"))
+                return parseSiRound(depth);
+        }
         if (m_tokens[m_next + 1].kind == Tok::LParen)
             for (const Function &f : kFunctions)
                 if (isWord(t, f.name))
@@ -536,11 +600,9 @@ private:
         const QString name = tokenText(t).toString();
         const auto found = m_byCode.constFind(name.toLower());
         if (found == m_byCode.constEnd() && peek().kind == Tok::LParen)
-            return failed(
-                FormulaFault::UnknownName, t.pos,
-                QStringLiteral(
-                    "%1的“%2”不是可用的函数（可用的函数有 iif、round、trunc、min、max、abs、ytd、taxmonths）")
-                    .arg(place(t.pos, n), name));
+            return failed(FormulaFault::UnknownName, t.pos,
+                          QStringLiteral("%1的“%2”不是可用的函数（可用的函数有 %3）")
+                              .arg(place(t.pos, n), name, QString::fromUtf8(kFunctionList)));
         if (found == m_byCode.constEnd()) {
             for (const WageItem &item : m_items)
                 if (!item.name.trimmed().isEmpty() && item.name.trimmed() == name)
@@ -667,16 +729,194 @@ private:
         return preparedRead(kYtdSlot0 + slot, call.pos);
     }
 
+    // The closing bracket of a call written as written: false with the fault set when something
+    // else stands there.
+    bool closeCall(const Token &call, const char *written) {
+        if (peek().kind == Tok::RParen) {
+            ++m_next;
+            return true;
+        }
+        const int n = int(m_text.size());
+        fail(FormulaFault::Syntax, call.pos,
+             QStringLiteral("%1的 %2 写作 %3")
+                 .arg(place(call.pos, n), tokenText(call).toString(), QString::fromUtf8(written)));
+        return false;
+    }
+    int constant(const Decimal &value, int pos) {
+        Node node;
+        node.op = Op::Const;
+        node.value = value;
+        node.pos = pos;
+        return add(node);
+    }
+    int choice(int condition, int ifTrue, int ifFalse, int pos) {
+        Node node;
+        node.op = Op::Iif;
+        node.a = condition;
+        node.b = ifTrue;
+        node.c = ifFalse;
+        node.pos = pos;
+        return add(node);
+    }
+    // The closing bracket of a function without arguments.
+    bool noArguments(const Token &call) {
+        if (peek().kind == Tok::RParen) {
+            ++m_next;
+            return true;
+        }
+        const QString name = tokenText(call).toString();
+        fail(FormulaFault::Syntax, call.pos,
+             QStringLiteral("%1的 %2 没有参数，写作 %3()")
+                 .arg(place(call.pos, int(m_text.size())), name, name.toLower()));
+        return false;
+    }
+    static Decimal percent(Money rate) { return Decimal::fromScaled(rate.units(), 6); }
+
     // taxmonths(): the months of the tax year from the employee's first through this one.
     int parseTaxMonths() {
         const Token call = peek();
         m_next += 2;
-        if (peek().kind != Tok::RParen)
-            return failed(FormulaFault::Syntax, call.pos,
-                          QStringLiteral("%1的 taxmonths 没有参数，写作 taxmonths()")
-                              .arg(place(call.pos, int(m_text.size()))));
-        ++m_next;
+        if (!noArguments(call))
+            return -1;
         return preparedRead(kTaxMonthsSlot, call.pos);
+    }
+
+    // special(): the employee's cumulative special additional deductions for the tax month.
+    int parseSpecial() {
+        const Token call = peek();
+        m_next += 2;
+        if (!noArguments(call))
+            return -1;
+        return preparedRead(kSpecialSlot, call.pos);
+    }
+
+    // basicytd(): the cumulative basic deduction, 60,000 yuan for an employee with that flag,
+    // else a month's basic deduction times taxmonths().
+    int parseBasicYtd() {
+        const Token call = peek();
+        m_next += 2;
+        if (!noArguments(call))
+            return -1;
+        const int months = preparedRead(kTaxMonthsSlot, call.pos);
+        const int monthly =
+            binary(Op::Mul, constant(m_settings.basicDeduction.toDecimal(), call.pos), months, call.pos);
+        return choice(preparedRead(kFlag60kSlot, call.pos), constant(Decimal::fromInt(60000), call.pos),
+                      monthly, call.pos);
+    }
+
+    // taxytd(x): the tax on the cumulative taxable income x by the bracket table, never below 0.
+    int parseTaxYtd(int depth) {
+        const Token call = peek();
+        m_next += 2;
+        if (depth > kMaxDepth)
+            return tooDeep();
+        if (peek().kind == Tok::RParen)
+            return failed(FormulaFault::Syntax, call.pos,
+                          QStringLiteral("%1的 taxytd 要有一个参数：累计应纳税所得额，写作 taxytd(数值)")
+                              .arg(place(call.pos, int(m_text.size()))));
+        const int x = parseOr(depth + 1);
+        if (x < 0 || !closeCall(call, "taxytd(数值)"))
+            return -1;
+        const QList<TaxBracket> &table = m_settings.brackets;
+        const auto taxIn = [&](const TaxBracket &b) {
+            return binary(Op::Sub, binary(Op::Mul, x, constant(percent(b.rate), call.pos), call.pos),
+                          constant(b.quick.toDecimal(), call.pos), call.pos);
+        };
+        if (table.isEmpty())
+            return constant(Decimal(), call.pos);
+        int tax = taxIn(table.last());
+        for (qsizetype i = table.size() - 2; i >= 0; --i)
+            tax = choice(binary(Op::Le, x, constant(table.at(i).upTo.toDecimal(), call.pos), call.pos),
+                         taxIn(table.at(i)), tax, call.pos);
+        return binary(Op::Max, tax, constant(Decimal(), call.pos), call.pos);
+    }
+
+    // The insurance kind a quoted argument names; nullptr with the fault set when the argument
+    // is no text or names no kind of the settings.
+    const InsuranceKind *kindArgument(const Token &call, const char *written) {
+        const int n = int(m_text.size());
+        const Token arg = peek();
+        if (arg.kind != Tok::Text) {
+            fail(FormulaFault::Syntax, call.pos,
+                 QStringLiteral("%1的 %2 要以险种名称为参数，写作 %3")
+                     .arg(place(call.pos, n), tokenText(call).toString(), QString::fromUtf8(written)));
+            return nullptr;
+        }
+        const QString name = tokenText(arg).mid(1, arg.len - 2).toString().trimmed();
+        const InsuranceKind *kind = m_settings.kind(name);
+        if (!kind) {
+            fail(FormulaFault::UnknownName, arg.pos,
+                 QStringLiteral("%1的“%2”不是社保与个税设置中的险种（现有险种：%3）")
+                     .arg(place(arg.pos, n), name, m_settings.kindNames()));
+            return nullptr;
+        }
+        ++m_next;
+        return kind;
+    }
+
+    // rate('养老') and corprate('养老'): the employee's and the employer's rate of a kind, as a
+    // fraction (0.08 for 8 %).
+    int parseRate(bool employer) {
+        const Token call = peek();
+        m_next += 2;
+        const char *written = employer ? "corprate('养老')" : "rate('养老')";
+        const InsuranceKind *kind = kindArgument(call, written);
+        if (!kind || !closeCall(call, written))
+            return -1;
+        return constant(percent(employer ? kind->employerRate : kind->employeeRate), call.pos);
+    }
+
+    // sibase() or sibase('医疗'), and fundbase(): the employee's base held within the limits of
+    // the kind (of the first kind on that base when none is named); 0 when he is not insured or
+    // pays no housing fund.
+    int parseBase(bool fund) {
+        const Token call = peek();
+        m_next += 2;
+        const InsuranceKind *kind = nullptr;
+        if (peek().kind == Tok::RParen) {
+            kind = m_settings.firstKind(fund);
+        } else if (fund) {
+            return noArguments(call), -1;
+        } else if (!(kind = kindArgument(call, "sibase() 或 sibase('医疗')"))) {
+            return -1;
+        }
+        if (!closeCall(call, fund ? "fundbase()" : "sibase() 或 sibase('医疗')"))
+            return -1;
+        const bool onFund = kind ? kind->fundBase : fund;
+        int base = preparedRead(onFund ? kFundBaseSlot : kSiBaseSlot, call.pos);
+        if (kind && kind->lower > Money())
+            base = binary(Op::Max, base, constant(kind->lower.toDecimal(), call.pos), call.pos);
+        if (kind && kind->upper > Money())
+            base = binary(Op::Min, base, constant(kind->upper.toDecimal(), call.pos), call.pos);
+        return choice(preparedRead(onFund ? kFundFlagSlot : kInsuredSlot, call.pos), base,
+                      constant(Decimal(), call.pos), call.pos);
+    }
+
+    // siround('养老', x): x rounded as the kind's amounts are (to the fen, jiao or yuan, half up
+    // or always up).
+    int parseSiRound(int depth) {
+        const Token call = peek();
+        m_next += 2;
+        if (depth > kMaxDepth)
+            return tooDeep();
+        const char *written = "siround('养老', 数值)";
+        const InsuranceKind *kind = kindArgument(call, written);
+        if (!kind)
+            return -1;
+        if (peek().kind != Tok::Comma)
+            return failed(FormulaFault::Syntax, call.pos,
+                          QStringLiteral("%1的 siround 要有两个参数，写作 %2")
+                              .arg(place(call.pos, int(m_text.size())), QString::fromUtf8(written)));
+        ++m_next;
+        const int x = parseOr(depth + 1);
+        if (x < 0 || !closeCall(call, written))
+            return -1;
+        Node node;
+        node.op = kind->roundUp ? Op::RoundUp : Op::Round;
+        node.a = x;
+        node.slot = kind->places;
+        node.pos = call.pos;
+        return add(node);
     }
 
     // A call of f: its arguments, a fault when there are too few or too many; round and trunc
@@ -845,6 +1085,9 @@ private:
         case Op::Trunc:
             v = a.rounded(n.slot, Decimal::Rounding::TowardZero);
             break;
+        case Op::RoundUp:
+            v = a.rounded(n.slot, Decimal::Rounding::AwayFromZero);
+            break;
         case Op::Abs:
             v = a.abs();
             break;
@@ -874,6 +1117,7 @@ private:
         case Op::Not:
         case Op::Round:
         case Op::Trunc:
+        case Op::RoundUp:
         case Op::Abs:
             return need(n.a);
         case Op::And:
@@ -1029,8 +1273,9 @@ private:
         }
         case Op::Round:
         case Op::Trunc:
+        case Op::RoundUp:
             generate(n.a);
-            put(n.op == Op::Round ? Code::Round : Code::Trunc, n.slot);
+            put(n.op == Op::Round ? Code::Round : n.op == Op::Trunc ? Code::Trunc : Code::RoundUp, n.slot);
             return;
         case Op::Abs:
             generate(n.a);
@@ -1056,12 +1301,13 @@ private:
 
     const QString &m_text;
     const QList<WageItem> &m_items;
+    const TaxSettings &m_settings;
     QHash<QString, int> m_byCode;
     std::vector<Token> m_tokens;
     size_t m_next = 0;
     std::vector<Node> m_nodes;
     QVector<Formula::Read> m_reads;
-    QVector<int> m_prepared; // the prepared values read (ytd, taxmonths), each once
+    QVector<int> m_prepared; // the prepared values read (ytd, taxmonths, special …), each once
     FormulaFault m_fault;
     Formula::Program *m_program = nullptr;
 };
@@ -1084,10 +1330,10 @@ Formula::Formula() {
     m_fault = {FormulaFault::Empty, 0, QStringLiteral("是空的")};
 }
 
-Formula Formula::compile(const QString &text, const QList<WageItem> &items) {
+Formula Formula::compile(const QString &text, const QList<WageItem> &items, const TaxSettings &settings) {
     Formula f;
     f.m_fault = FormulaFault();
-    Compiler compiler(text, items);
+    Compiler compiler(text, items, settings);
     f.m_program = compiler.run(&f.m_fault, &f.m_reads, &f.m_prepared);
     return f;
 }
@@ -1205,6 +1451,9 @@ FormulaError Formula::evaluate(const WageRow &row, Decimal *value) const {
             break;
         case Code::Trunc:
             st[sp - 1] = st[sp - 1].rounded(in.arg, Decimal::Rounding::TowardZero);
+            break;
+        case Code::RoundUp:
+            st[sp - 1] = st[sp - 1].rounded(in.arg, Decimal::Rounding::AwayFromZero);
             break;
         case Code::Abs:
             st[sp - 1] = st[sp - 1].abs();

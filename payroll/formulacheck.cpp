@@ -5,7 +5,8 @@
 #include <QHash>
 #include <QQueue>
 
-FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const QList<WageItem> &items) {
+FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const QList<WageItem> &items,
+                          const TaxSettings &settings) {
     FormulaCheck check;
     if (formula.trimmed().isEmpty())
         return check;
@@ -25,7 +26,7 @@ FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const
         check.fault = QStringLiteral("%1是说明性文字项目，不能设置公式。").arg(item.label());
         return check;
     }
-    const Formula f = Formula::compile(formula, items);
+    const Formula f = Formula::compile(formula, items, settings);
     if (!f.isValid()) {
         check.kind = f.fault().kind;
         check.position = f.fault().position;
@@ -60,7 +61,7 @@ FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const
     QHash<int, QVector<int>> readsOf; // item -> the calculated items its formula reads
     for (auto it = itemOfSlot.cbegin(); it != itemOfSlot.cend(); ++it) {
         const int i = it.value();
-        const Formula g = i == self ? f : Formula::compile(items.at(i).formula, items);
+        const Formula g = i == self ? f : Formula::compile(items.at(i).formula, items, settings);
         QVector<int> reads;
         for (const Formula::Read &r : g.reads())
             if (itemOfSlot.contains(r.slot) && itemOfSlot.value(r.slot) != i)

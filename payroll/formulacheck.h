@@ -21,4 +21,5 @@ struct FormulaCheck {
 // reads its own item, a formula for a text item. Warned: reading an item whose formula is
 // calculated later, and items whose formulas read each other in a circle. An empty formula
 // (no formula) is always fine.
-FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const QList<WageItem> &items);
+FormulaCheck checkFormula(const QString &formula, const QString &itemCode, const QList<WageItem> &items,
+                          const TaxSettings &settings = TaxSettings::delivered());

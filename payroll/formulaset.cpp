@@ -6,7 +6,7 @@ QString formulaFaultMessage(const WageItem &item, const FormulaFault &fault) {
     return QStringLiteral("%1的公式%2。").arg(item.label(), fault.text);
 }
 
-FormulaSet::FormulaSet(const QList<WageItem> &items) {
+FormulaSet::FormulaSet(const QList<WageItem> &items, const TaxSettings &settings) {
     QList<WageItem> ordered;
     for (const WageItem &item : items)
         if (item.inUse && !item.formula.trimmed().isEmpty())
@@ -20,7 +20,7 @@ FormulaSet::FormulaSet(const QList<WageItem> &items) {
                 {item, QStringLiteral("%1是说明性文字项目，不能设置公式。").arg(item.label())});
             continue;
         }
-        Formula f = Formula::compile(item.formula, items);
+        Formula f = Formula::compile(item.formula, items, settings);
         if (!f.isValid())
             m_refused.push_back({item, formulaFaultMessage(item, f.fault())});
         else

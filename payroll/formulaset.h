@@ -18,7 +18,7 @@ public:
     };
 
     FormulaSet() = default;
-    explicit FormulaSet(const QList<WageItem> &items);
+    explicit FormulaSet(const QList<WageItem> &items, const TaxSettings &settings = TaxSettings::delivered());
 
     // The formulas that run, in calculation order.
     const QVector<Entry> &entries() const { return m_entries; }

@@ -121,7 +121,13 @@ MonthCalculation monthCalculation(const QString &key, DbError *error) {
         fail(error, e);
         return calc;
     }
-    calc.formulas = FormulaSet(items);
+    const TaxSettings settings = readTaxSettings(&e);
+    if (e.isError()) {
+        fail(error, e);
+        return calc;
+    }
+    calc.settings = settings;
+    calc.formulas = FormulaSet(items, settings);
     for (const wagemonth::FedItem &f : wagemonth::fedItems(key, &e))
         calc.fed.insert(f.slot, f.window);
     if (e.isError())
@@ -320,7 +326,7 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
                 .arg(label);
         return out;
     }
-    const Formula formula = Formula::compile(expression, items);
+    const Formula formula = Formula::compile(expression, items, calc.settings);
     if (!formula.isValid()) {
         out.message = QStringLiteral("%1的修改公式%2，工资数据未作修改。").arg(label, formula.fault().text);
         return out;

@@ -50,6 +50,7 @@ QList<GridColumn> wageItemColumns(const WageColumnRequest &request, DbError *err
 
 // What the month's grid works out itself or takes from records.
 struct MonthCalculation {
+    TaxSettings settings;    // the company's insurance and tax settings the formulas were compiled with
     FormulaSet formulas;     // the template's formulas in use, as the recalculation runs them
     QHash<int, QString> fed; // the fed items' slots with the records window that feeds each
     // the values the formulas read through ytd() and taxmonths(), for the month's employees; read

@@ -15,11 +15,24 @@ const char *const kPayAfterDeductions =
     "f_gz304+f_gz305+f_gz306+f_gz307+f_gz308+f_gz309+f_gz310+f_gz311+f_gz312+f_gz313+f_gz314+f_gz315+"
     "f_gz316+f_gz317+f_gz318+f_gz319)";
 
-const char *const kIncomeTax =
-    "iif(f_gz117<1500,f_gz117*.03,iif(f_gz117>=1500 and f_gz117<4500,f_gz117*0.1-105,iif(f_gz117>=4500 and "
-    "f_gz117<9000,f_gz117*0.2-555, iif(f_gz117>=9000 and f_gz117<35000,f_gz117*0.25-1005,iif(f_gz117>=35000 "
-    "and f_gz117<55000,f_gz117*0.3-2755,iif(f_gz117>=55000 and f_gz117<80000,f_gz117*0.35-5505,f_gz117*0.45-"
-    "13505))))))";
+// The income of the period: every payable item.
+const char *const kIncome = "f_gz200+f_gz201+f_gz202+f_gz203+f_gz204+f_gz205+f_gz206+f_gz207+f_gz208+f_gz209+"
+                            "f_gz210+f_gz211+f_gz212+f_gz213+f_gz214+f_gz215+f_gz216+f_gz217+f_gz218+f_gz219";
+
+// Cumulative withholding: the year's income so far less the basic deduction of the months, the
+// employee's insurance parts of the year and his special additional deductions, never below 0;
+// the tax withheld is the tax on that by the annual table less what the year's earlier months
+// withheld, never below 0 (no refund through the payroll).
+const char *const kTaxableSoFar =
+    "max(ytd(f_gz104) + f_gz104 - basicytd() - (ytd(f_gz303) + f_gz303 + ytd(f_gz304) + f_gz304 + "
+    "ytd(f_gz305) + f_gz305 + ytd(f_gz306) + f_gz306) - special(), 0)";
+const char *const kIncomeTax = "max(round(taxytd(f_gz117), 2) - ytd(f_gz118), 0)";
+
+// The employee's parts of social insurance and the housing fund.
+const char *const kPension = "siround('养老', sibase('养老') * rate('养老'))";
+const char *const kMedical = "siround('医疗', sibase('医疗') * rate('医疗'))";
+const char *const kUnemployment = "siround('失业', sibase('失业') * rate('失业'))";
+const char *const kHousingFund = "siround('住房公积金', fundbase() * rate('住房公积金'))";
 
 // Net pay: pay after deductions less the income tax, to the fen.
 const char *const kNetPay = "round(f_gz116 - f_gz118, 2)";
@@ -40,7 +53,7 @@ const Entry kDefaults[] = {
     {"f_gz101", No, "日工资", nullptr, 113},
     {"f_gz102", Yes, "加班时数", nullptr, 116},
     {"f_gz103", Yes, "时工资", nullptr, 117},
-    {"f_gz104", No, nullptr, nullptr, 0},
+    {"f_gz104", Yes, "本期收入", kIncome, 300},
     {"f_gz105", No, nullptr, nullptr, 0},
     {"f_gz106", No, nullptr, nullptr, 0},
     {"f_gz107", No, nullptr, nullptr, 0},
@@ -53,8 +66,8 @@ const Entry kDefaults[] = {
     {"f_gz114", No, nullptr, nullptr, 0},
     {"f_gz115", Yes, "实发工资", kNetPay, 325},
     {"f_gz116", Yes, "应发工资", kPayAfterDeductions, 305},
-    {"f_gz117", No, "应纳税所得额", "iif(f_gz116 > 3500,f_gz116 - 3500,0)", 310},
-    {"f_gz118", No, "个人所得税", kIncomeTax, 315},
+    {"f_gz117", Yes, "累计应纳税所得额", kTaxableSoFar, 310},
+    {"f_gz118", Yes, "个人所得税", kIncomeTax, 315},
     {"f_gz119", No, "税后工资", "(f_gz116-f_gz118)", 320},
     {"f_gz200", Yes, "基本工资", nullptr, 100},
     {"f_gz201", Yes, "职务津贴", nullptr, 120},
@@ -79,10 +92,10 @@ const Entry kDefaults[] = {
     {"f_gz300", Yes, "伙食费", nullptr, 205},
     {"f_gz301", Yes, "住宿费", nullptr, 210},
     {"f_gz302", No, "其他费用", nullptr, 215},
-    {"f_gz303", No, nullptr, nullptr, 0},
-    {"f_gz304", No, nullptr, nullptr, 0},
-    {"f_gz305", No, nullptr, nullptr, 0},
-    {"f_gz306", No, nullptr, nullptr, 0},
+    {"f_gz303", Yes, "养老保险", kPension, 220},
+    {"f_gz304", Yes, "医疗保险", kMedical, 221},
+    {"f_gz305", Yes, "失业保险", kUnemployment, 222},
+    {"f_gz306", Yes, "住房公积金", kHousingFund, 223},
     {"f_gz307", No, nullptr, nullptr, 0},
     {"f_gz308", No, nullptr, nullptr, 0},
     {"f_gz309", No, nullptr, nullptr, 0},
@@ -117,6 +130,8 @@ const QHash<QString, int> &defaultOrders() {
         {QStringLiteral("f_gz300"), 205}, {QStringLiteral("f_gzt00"), 450}, {QStringLiteral("f_gz301"), 210},
         {QStringLiteral("f_gz302"), 215}, {QStringLiteral("f_gz116"), 305}, {QStringLiteral("f_gz117"), 310},
         {QStringLiteral("f_gz118"), 315}, {QStringLiteral("f_gz119"), 320}, {QStringLiteral("f_gzt09"), 500},
+        {QStringLiteral("f_gz104"), 300}, {QStringLiteral("f_gz303"), 220}, {QStringLiteral("f_gz304"), 221},
+        {QStringLiteral("f_gz305"), 222}, {QStringLiteral("f_gz306"), 223},
     };
     return orders;
 }

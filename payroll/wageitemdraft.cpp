@@ -100,6 +100,13 @@ bool WageItemDraft::load(DbError *error) {
     m_stored.clear();
     m_index.clear();
     m_changes.clear();
+    DbError settingsError;
+    m_settings = readTaxSettings(&settingsError);
+    if (settingsError.isError()) {
+        if (error)
+            *error = settingsError;
+        return false;
+    }
     QList<QVariantList> rows;
     const Db::Result r = Db::readAll(
         QStringLiteral(
@@ -228,16 +235,16 @@ QStringList WageItemDraft::pendingCodes() const {
 }
 
 FormulaCheck WageItemDraft::checkFormula(const QString &code, const QString &formula) const {
-    return ::checkFormula(formula, code, items());
+    return ::checkFormula(formula, code, items(), m_settings);
 }
 
-QStringList WageItemDraft::orderWarnings(const QList<WageItem> &items) {
+QStringList WageItemDraft::orderWarnings(const QList<WageItem> &items) const {
     QStringList warnings;
     QSet<QString> circles; // each circle once, whichever of its items tells it
     for (const WageItem &item : items) {
         if (!item.inUse || item.formula.trimmed().isEmpty())
             continue;
-        const FormulaCheck check = ::checkFormula(item.formula, item.code, items);
+        const FormulaCheck check = ::checkFormula(item.formula, item.code, items, m_settings);
         QStringList told = check.warnings;
         if (!check.circle.isEmpty() && !told.isEmpty()) {
             QStringList members = check.circle;
@@ -264,7 +271,7 @@ WageItemVerdict WageItemDraft::verify() const {
         const bool nowInUse = changes.contains(QStringLiteral("F_flag")) && r.inUse;
         if (!formulaChanged && !nowInUse)
             continue;
-        const FormulaCheck check = ::checkFormula(r.formula, code, now);
+        const FormulaCheck check = ::checkFormula(r.formula, code, now, m_settings);
         if (!check.ok()) {
             verdict.code = code;
             verdict.fault = check.fault;

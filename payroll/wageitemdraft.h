@@ -1,5 +1,6 @@
 #pragma once
 #include "formulacheck.h"
+#include "taxsettings.h"
 #include "wageitems.h"
 
 #include "core/dberror.h"
@@ -100,10 +101,11 @@ public:
 private:
     int indexOf(const QString &code) const;
     // The warnings of every item in use with a formula within items.
-    static QStringList orderWarnings(const QList<WageItem> &items);
+    QStringList orderWarnings(const QList<WageItem> &items) const;
     static QList<WageItem> itemsOf(const QList<WageItemRow> &rows);
 
     QList<WageItemRow> m_stored;
+    TaxSettings m_settings;                // what rate(), sibase(), taxytd() … of the formulas read
     QHash<QString, int> m_index;           // code -> position in m_stored
     QHash<QString, QVariantMap> m_changes; // code -> field -> pending value
 };

@@ -15,10 +15,19 @@
 inline constexpr int kWageSlots = 60;
 // Beside its items a wage row holds values prepared for its employee, which formulas read
 // through functions: the year-to-date sum of each numeric item (ytd(f_gzNNN), at kYtdSlot0 plus
-// the item's number) and the months of the tax year so far (taxmonths()). They are never stored.
+// the item's number), the months of the tax year so far (taxmonths()), his cumulative special
+// additional deductions (special()), and from the archive his social insurance and housing fund
+// bases and whether he is insured, pays into the fund and has the 60,000 yuan deduction (1 for
+// yes), which sibase(), fundbase() and basicytd() read. They are never stored.
 inline constexpr int kYtdSlot0 = kWageSlots;
 inline constexpr int kTaxMonthsSlot = kYtdSlot0 + kWageSlots;
-inline constexpr int kRowSlots = kTaxMonthsSlot + 1;
+inline constexpr int kSpecialSlot = kTaxMonthsSlot + 1;
+inline constexpr int kSiBaseSlot = kSpecialSlot + 1;
+inline constexpr int kFundBaseSlot = kSiBaseSlot + 1;
+inline constexpr int kInsuredSlot = kFundBaseSlot + 1;
+inline constexpr int kFundFlagSlot = kInsuredSlot + 1;
+inline constexpr int kFlag60kSlot = kFundFlagSlot + 1;
+inline constexpr int kRowSlots = kFlag60kSlot + 1;
 using WageRow = std::array<Money, kRowSlots>;
 
 // The number of a numeric item column by its code in any case ("f_gz116", "F_GZ116"); -1 for

@@ -1,6 +1,7 @@
 #include "wagemonth.h"
 
 #include "formulaset.h"
+#include "taxsettings.h"
 
 #include "core/database.h"
 #include "core/dbaccess.h"
@@ -123,44 +124,108 @@ QString effectiveTaxMonth(const QString &key, DbError *error) {
     return isMonthKey(tax) ? tax : addMonths(key, 1);
 }
 
+namespace {
+
+bool isEmployeeSlot(int slot) {
+    return slot >= kSiBaseSlot && slot <= kFlag60kSlot;
+}
+
+// The prepared value of slot in out's entry for code, made with one tax month when it is new.
+Money &preparedOf(PreparedValues *out, const QString &code, int slot) {
+    auto it = out->find(code.toCaseFolded());
+    if (it == out->end()) {
+        WageRow fresh{};
+        fresh[size_t(kTaxMonthsSlot)] = Money::fromYuan(1);
+        it = out->insert(code.toCaseFolded(), fresh);
+    }
+    return (*it)[size_t(slot)];
+}
+
+} // namespace
+
 bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues *out, DbError *error) {
     out->clear();
     if (wanted.isEmpty())
         return true;
     DbError e;
     const QString taxMonth = effectiveTaxMonth(key, &e);
-    if (e.isError()) {
+    const auto failed = [&](const DbError &cause) {
         if (error)
-            *error = e;
+            *error = cause;
+        out->clear();
         return false;
-    }
-    QStringList terms{QStringLiteral("s.F_Code"), QStringLiteral("min(m.F_TaxMonth)")};
-    QVector<int> ytd;
-    for (int slot : wanted)
-        if (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots) {
-            ytd << slot;
-            terms << QStringLiteral("round(sum(s.%1), 4)").arg(wageSlotCode(slot - kYtdSlot0));
+    };
+    if (e.isError())
+        return failed(e);
+    const QString yearStart = taxMonth.left(4) + QStringLiteral("01");
+    const bool fromEarlier = std::any_of(wanted.begin(), wanted.end(), [](int slot) {
+        return slot == kTaxMonthsSlot || (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots);
+    });
+    if (fromEarlier) {
+        QStringList terms{QStringLiteral("s.F_Code"), QStringLiteral("min(m.F_TaxMonth)")};
+        QVector<int> ytd;
+        for (int slot : wanted)
+            if (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots) {
+                ytd << slot;
+                terms << QStringLiteral("round(sum(s.%1), 4)").arg(wageSlotCode(slot - kYtdSlot0));
+            }
+        QList<QVariantList> rows;
+        const Db::Result r =
+            Db::readAll(QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on "
+                                       "m.F_TableName = s.F_Month where m.F_TaxMonth >= ? and "
+                                       "m.F_TaxMonth < ? group by s.F_Code")
+                            .arg(terms.join(QLatin1Char(','))),
+                        {yearStart, taxMonth}, &rows);
+        if (!r)
+            return failed(r.error);
+        const int thisMonth = taxMonth.left(4).toInt() * 12 + taxMonth.mid(4, 2).toInt();
+        for (const QVariantList &row : std::as_const(rows)) {
+            const QString code = row.value(0).toString();
+            const QString first = row.value(1).toString();
+            const int firstMonth = first.left(4).toInt() * 12 + first.mid(4, 2).toInt();
+            preparedOf(out, code, kTaxMonthsSlot) = Money::fromYuan(thisMonth - firstMonth + 1);
+            for (int i = 0; i < ytd.size(); ++i)
+                preparedOf(out, code, ytd.at(i)) = Money::fromVariant(row.value(i + 2)).value_or(Money());
         }
-    QList<QVariantList> rows;
-    const Db::Result r = Db::readAll(QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on "
-                                                    "m.F_TableName = s.F_Month where m.F_TaxMonth >= ? and "
-                                                    "m.F_TaxMonth < ? group by s.F_Code")
-                                         .arg(terms.join(QLatin1Char(','))),
-                                     {taxMonth.left(4) + QStringLiteral("01"), taxMonth}, &rows);
-    if (!r) {
-        if (error)
-            *error = r.error;
-        return false;
     }
-    const int thisMonth = taxMonth.left(4).toInt() * 12 + taxMonth.mid(4, 2).toInt();
-    for (const QVariantList &row : std::as_const(rows)) {
-        WageRow values{};
-        const QString first = row.value(1).toString();
-        const int firstMonth = first.left(4).toInt() * 12 + first.mid(4, 2).toInt();
-        values[size_t(kTaxMonthsSlot)] = Money::fromYuan(thisMonth - firstMonth + 1);
-        for (int i = 0; i < ytd.size(); ++i)
-            values[size_t(ytd.at(i))] = Money::fromVariant(row.value(i + 2)).value_or(Money());
-        out->insert(row.value(0).toString().toCaseFolded(), values);
+    if (wanted.contains(kSpecialSlot)) {
+        // the newest figures of the tax year up to this month: the tax client's amounts are
+        // cumulative, so a month not yet entered takes the month before
+        QList<QVariantList> rows;
+        const Db::Result r = Db::readAll(
+            QStringLiteral(
+                "select d.F_Code, d.F_Month, round(d.F_Child + d.F_Study + d.F_Loan + d.F_Rent + "
+                "d.F_Elder + d.F_Infant + d.F_Pension, 4) from wg_Special d where d.F_Month >= ? and "
+                "d.F_Month <= ? and d.F_Code in (select F_Code from wg_salaryREC where F_Month = ?) "
+                "order by d.F_Month"),
+            {yearStart, taxMonth, key}, &rows);
+        if (!r)
+            return failed(r.error);
+        for (const QVariantList &row : std::as_const(rows)) // later months overwrite earlier ones
+            preparedOf(out, row.value(0).toString(), kSpecialSlot) =
+                Money::fromVariant(row.value(2)).value_or(Money());
+    }
+    if (std::any_of(wanted.begin(), wanted.end(), isEmployeeSlot)) {
+        // the archive's row of each code (its lowest key, as a new month takes it)
+        QList<QVariantList> rows;
+        const Db::Result r = Db::readAll(
+            QStringLiteral(
+                "select e.F_code, e.F_SIBase, e.F_FundBase, e.F_CBflag, e.F_FundFlag, e.F_Tax60k "
+                "from t_employee e where e.F_ID in (select min(F_ID) from t_employee where F_code in "
+                "(select F_Code from wg_salaryREC where F_Month = ?) group by F_code)"),
+            {key}, &rows);
+        if (!r)
+            return failed(r.error);
+        const Money yes = Money::fromYuan(1);
+        for (const QVariantList &row : std::as_const(rows)) {
+            const QString code = row.value(0).toString();
+            preparedOf(out, code, kSiBaseSlot) = Money::fromVariant(row.value(1)).value_or(Money());
+            preparedOf(out, code, kFundBaseSlot) = Money::fromVariant(row.value(2)).value_or(Money());
+            preparedOf(out, code, kInsuredSlot) =
+                row.value(3).toString().trimmed() == QStringLiteral("是") ? yes : Money();
+            preparedOf(out, code, kFundFlagSlot) = row.value(4).toInt() != 0 ? yes : Money();
+            preparedOf(out, code, kFlag60kSlot) = row.value(5).toInt() != 0 ? yes : Money();
+        }
     }
     return true;
 }
@@ -649,7 +714,10 @@ Recalculated recalculate(const QString &key) {
     const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
     if (error.kind != DbError::None)
         return recalcFailed(error, key);
-    const FormulaSet formulas(items);
+    const TaxSettings settings = readTaxSettings(&error);
+    if (error.kind != DbError::None)
+        return recalcFailed(error, key);
+    const FormulaSet formulas(items, settings);
     Recalculated result;
     for (const FormulaSet::Refused &refused : formulas.refused())
         result.refused << RefusedItem{refused.item.code, refused.item.name, refused.message};

@@ -47,17 +47,19 @@ QString taxMonthOf(const QString &key, DbError *error = nullptr);
 // The tax month withholding takes for the wage table key: its own, or the month after key when it
 // has none; empty only when the read fails (*error then says why).
 QString effectiveTaxMonth(const QString &key, DbError *error = nullptr);
-// The values prepared for the employees of a month that formulas read through ytd() and
-// taxmonths() (see WageRow), by employee code (case-folded).
+// The values prepared for the employees of a month that formulas read through ytd(),
+// taxmonths(), special(), sibase(), fundbase() and basicytd() (see WageRow), by employee code
+// (case-folded).
 using PreparedValues = QHash<QString, WageRow>;
-// Reads the prepared values wanted (kYtdSlot0 + item, kTaxMonthsSlot) for the employees of the wage
-// table key in one grouped read: an item's year-to-date value is its sum in the employee's rows
-// of the wage tables whose tax month lies before this table's in the same year; his tax months
-// run from the tax month of the first of those tables (this table's when there is none) through
-// this table's. False with *error when the read fails.
+// Reads the prepared values wanted for the employees of the wage table key, one grouped read for
+// each kind wanted: an item's year-to-date value is its sum in the employee's rows of the wage
+// tables whose tax month lies before this table's in the same year; his tax months run from the
+// tax month of the first of those tables (this table's when there is none) through this table's;
+// his special deductions are the newest of the tax year up to this table's tax month; his bases
+// and flags are those of the archive's row of his code. False with *error when a read fails.
 bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues *out, DbError *error);
-// Puts the prepared values wanted of the employee code into row (0 and one tax month for an
-// employee without rows earlier in the year).
+// Puts the prepared values wanted of the employee code into row (0, and one tax month, for an
+// employee of whom nothing was read).
 void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, const QString &code,
                    WageRow *row);
 

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -269,6 +270,51 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     pageLayout->addLayout(grid, 1);
     pageLayout->addLayout(photoBox);
 
+    // social insurance, the housing fund and income tax
+    auto *taxPage = new QWidget;
+    tabs->addTab(taxPage, QStringLiteral("社保与个税"));
+    {
+        auto *form = new QFormLayout(taxPage);
+        cbbIDType = m_form.text(QStringLiteral("F_IDType"), new QComboBox(taxPage));
+        cbbIDType->setObjectName(QStringLiteral("cbbIDType"));
+        cbbIDType->setEditable(true);
+        cbbIDType->setInsertPolicy(QComboBox::NoInsert);
+        cbbIDType->addItems(idnumber::documentTypes());
+        form->addRow(QStringLiteral("证件类型："), cbbIDType);
+        ceSIBase =
+            m_form.money(QStringLiteral("F_SIBase"), new QLineEdit(taxPage), QStringLiteral(",0.00##"));
+        ceSIBase->setObjectName(QStringLiteral("ceSIBase"));
+        form->addRow(QStringLiteral("社保缴费基数："), ceSIBase);
+        ceFundBase =
+            m_form.money(QStringLiteral("F_FundBase"), new QLineEdit(taxPage), QStringLiteral(",0.00##"));
+        ceFundBase->setObjectName(QStringLiteral("ceFundBase"));
+        form->addRow(QStringLiteral("公积金缴存基数："), ceFundBase);
+        cbFundFlag = m_form.yesNo(QStringLiteral("F_FundFlag"),
+                                  new QCheckBox(QStringLiteral("缴存住房公积金"), taxPage));
+        cbFundFlag->setObjectName(QStringLiteral("cbFundFlag"));
+        form->addRow(QString(), cbFundFlag);
+        cbTax60k =
+            m_form.yesNo(QStringLiteral("F_Tax60k"),
+                         new QCheckBox(QStringLiteral("上年收入不超过6万元：1月起一次减除6万元"), taxPage));
+        cbTax60k->setObjectName(QStringLiteral("cbTax60k"));
+        form->addRow(QString(), cbTax60k);
+        auto *note =
+            new QLabel(QStringLiteral("是否参加社会保险见“基本资料”的“参保否”。基数在“社保与个税设置”的"
+                                      "上下限之间计算；专项附加扣除在“工资管理 → 专项附加扣除”中登记。"),
+                       taxPage);
+        note->setWordWrap(true);
+        form->addRow(note);
+        for (QLineEdit *e : {ceSIBase, ceFundBase})
+            e->setPlaceholderText(QStringLiteral("￥0.00"));
+        // a document other than the resident identity card is not checked as one
+        connect(cbbIDType, &QComboBox::currentTextChanged, this,
+                [this](const QString &type) { cbForeignId->setChecked(!idnumber::isResidentCard(type)); });
+        connect(cbForeignId, &QCheckBox::toggled, this, [this](bool foreign) {
+            if (!foreign && !idnumber::isResidentCard(cbbIDType->currentText()))
+                cbbIDType->setCurrentText(idnumber::documentTypes().constFirst());
+        });
+    }
+
     Memo1 = m_form.memo(QStringLiteral("F_mem1"), new QPlainTextEdit);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     tabs->addTab(Memo1, QStringLiteral("个人简历"));
@@ -375,7 +421,10 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     m_form.load(e);
     m_asRead = e;
     // a stored number that is no citizen identity number was saved as another document's
-    cbForeignId->setChecked(!idnumber::check(e.text(QStringLiteral("F_SFZcode"))).ok());
+    if (e.text(QStringLiteral("F_IDType")).trimmed().isEmpty())
+        cbbIDType->setCurrentText(idnumber::documentTypes().constFirst());
+    cbForeignId->setChecked(!idnumber::check(e.text(QStringLiteral("F_SFZcode"))).ok() ||
+                            !idnumber::isResidentCard(cbbIDType->currentText()));
     m_loadedCode = e.text(QStringLiteral("F_code")).trimmed();
     m_loadedName = e.text(QStringLiteral("F_name")).trimmed();
     m_loadedDept = e.text(QStringLiteral("F_dept")).trimmed();
@@ -404,6 +453,7 @@ void TfrmEmpEdit::clearForNew() {
     // empty texts, 男, 否 (married), 否 (insured), 离职否 unticked, every date unticked; a
     // department fixed by the operator's restriction stays
     m_form.clear();
+    cbbIDType->setCurrentText(idnumber::documentTypes().constFirst());
     cbForeignId->setChecked(false);
     clearPhoto();
     m_loadedCode.clear();
@@ -488,6 +538,18 @@ bool TfrmEmpEdit::validate() {
     if (*wage < Money()) {
         tabs->setCurrentIndex(0);
         return refuse(QStringLiteral("基本工资不能为负数，请重新输入！"), ceGongZi);
+    }
+    for (const auto &[edit, what] : {std::pair{ceSIBase, QStringLiteral("社保缴费基数")},
+                                     std::pair{ceFundBase, QStringLiteral("公积金缴存基数")}}) {
+        const std::optional<Money> base = FormBinding::parseAmount(edit->text());
+        if (!base || *base < Money()) {
+            tabs->setCurrentWidget(edit->parentWidget());
+            return refuse(QStringLiteral("%1必须是不小于 0 的金额，请重新输入！").arg(what), edit);
+        }
+    }
+    if (cbbIDType->currentText().trimmed().isEmpty()) {
+        tabs->setCurrentWidget(cbbIDType->parentWidget());
+        return refuse(QStringLiteral("请选择证件类型！"), cbbIDType);
     }
     const QList<QPair<TDateTickEdit *, QString>> dates = {
         {dtpbiYe, QStringLiteral("毕业时间")},    {dtpBirthday, QStringLiteral("出生日期")},

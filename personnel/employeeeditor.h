@@ -81,6 +81,10 @@ public:
     TDateTickEdit *dtpQDdate;
     QComboBox *cbbHTqixian;
     TDateTickEdit *dtpEndDate;
+    // 社保与个税
+    QComboBox *cbbIDType;             // 证件类型
+    QLineEdit *ceSIBase, *ceFundBase; // social insurance and housing fund base
+    QCheckBox *cbFundFlag, *cbTax60k;
     QPlainTextEdit *Memo1, *Memo2;
     QCheckBox *cbUseFlag;
     QComboBox *cbbLZtype;

@@ -70,4 +70,25 @@ Result check(const QString &number, bool fromSheet) {
     return r;
 }
 
+const QStringList &documentTypes() {
+    static const QStringList types = {
+        QStringLiteral("居民身份证"),
+        QStringLiteral("中国护照"),
+        QStringLiteral("港澳居民来往内地通行证"),
+        QStringLiteral("港澳居民居住证"),
+        QStringLiteral("台湾居民来往大陆通行证"),
+        QStringLiteral("台湾居民居住证"),
+        QStringLiteral("外国护照"),
+        QStringLiteral("外国人永久居留身份证"),
+        QStringLiteral("外国人工作许可证（A类）"),
+        QStringLiteral("外国人工作许可证（B类）"),
+        QStringLiteral("外国人工作许可证（C类）"),
+    };
+    return types;
+}
+
+bool isResidentCard(const QString &type) {
+    return type.trimmed().isEmpty() || type.trimmed() == documentTypes().constFirst();
+}
+
 } // namespace idnumber

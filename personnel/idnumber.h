@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // The citizen identity number (居民身份证号码): 18 characters, six digits of the place, the
 // birth date as yyyyMMdd, three digits of order (odd for men, even for women) and a check
@@ -33,5 +34,12 @@ QChar checkCharacter(QStringView first17);
 // Checks a number as written (spaces around it are ignored, a lower-case x is taken). fromSheet:
 // it was read from a spreadsheet, where a number cell may have cut it (Truncated).
 Result check(const QString &number, bool fromSheet = false);
+
+// The kinds of identity document the tax client knows (证件类型), the resident identity card
+// first: what the employee editor offers and the tax workbook writes.
+const QStringList &documentTypes();
+// True for the resident identity card (居民身份证), the one document whose number check() checks;
+// an empty type counts as it.
+bool isResidentCard(const QString &type);
 
 } // namespace idnumber

@@ -60,9 +60,15 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         QCOMPARE(TestSql::lookupInt(Database::dialect().readVersion()), Database::schemaVersion());
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 53);
         QCOMPARE(TestSql::lookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys'"), 70);
         QCOMPARE(TestSql::lookupInt("select count(*) from SysInfo"), 1);
+        // the insurance kinds and the 2019 bracket table, 5,000 a month
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_Insure"), 4);
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_TaxRate"), 7);
+        QCOMPARE(TestSql::lookupStr("select cast(F_BasicDeduct as integer) from SysInfo"), QString("5000"));
+        QCOMPARE(TestSql::lookupStr("select cast(F_Quick as integer) from sys_TaxRate where F_Order = 7"),
+                 QString("181920"));
         QCOMPARE(TestSql::lookupStr("select F_PassWord from OperList where F_Code = '000'"), QString());
         QVERIFY(TestSql::lookupInt("select count(*) from t_code where F_type = 'dept'") >= 2);
         // scratch tables belong to the connection
@@ -662,7 +668,7 @@ private slots:
         QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::Missing));
         QVERIFY(Database::open(path, true).ok());
         QVERIFY(!QFile::exists(path + ".creating"));
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 51);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 53);
         QCOMPARE(TestSql::lookupStr("PRAGMA journal_mode"), QString("wal"));
         Database::close();
     }

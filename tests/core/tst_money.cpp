@@ -238,43 +238,58 @@ private slots:
     }
 
     // Rounding an exact value to a few places, as the formula functions round and trunc do:
-    // halves away from zero, or every digit beyond dropped toward zero; a shortened quotient is
-    // rounded as the value it stands for.
+    // halves away from zero, every digit beyond dropped toward zero, or any digit beyond carried
+    // away from zero (进位, the rounding up of insurance amounts); a shortened quotient is rounded
+    // as the value it stands for.
     void decimalRounded_data() {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("places");
         QTest::addColumn<QString>("halfAway");
         QTest::addColumn<QString>("towardZero");
+        QTest::addColumn<QString>("awayFromZero");
         QTest::newRow("half up") << "2.345" << 2 << "2.35"
-                                 << "2.34";
+                                 << "2.34"
+                                 << "2.35";
         QTest::newRow("negative half") << "-2.345" << 2 << "-2.35"
-                                       << "-2.34";
+                                       << "-2.34"
+                                       << "-2.35";
         QTest::newRow("below half") << "2.3449999" << 2 << "2.34"
-                                    << "2.34";
+                                    << "2.34"
+                                    << "2.35";
         QTest::newRow("negative below half") << "-0.0049" << 2 << "0"
-                                             << "0";
+                                             << "0"
+                                             << "-0.01";
         QTest::newRow("whole yuan half") << "174.5" << 0 << "175"
-                                         << "174";
+                                         << "174"
+                                         << "175";
         QTest::newRow("negative whole half") << "-0.5" << 0 << "-1"
-                                             << "0";
+                                             << "0"
+                                             << "-1";
         QTest::newRow("already short") << "12.3" << 4 << "12.3"
+                                       << "12.3"
                                        << "12.3";
         QTest::newRow("four places") << "0.00005" << 4 << "0.0001"
-                                     << "0";
+                                     << "0"
+                                     << "0.0001";
         QTest::newRow("carry into yuan") << "9.995" << 2 << "10"
-                                         << "9.99";
+                                         << "9.99"
+                                         << "10";
         QTest::newRow("a third times three") << "1/3*3" << 2 << "1"
+                                             << "1"
                                              << "1";
         QTest::newRow("two thirds") << "2/3" << 2 << "0.67"
-                                    << "0.66";
+                                    << "0.66"
+                                    << "0.67";
         QTest::newRow("places beyond four are four") << "1.23456" << 9 << "1.2346"
-                                                     << "1.2345";
+                                                     << "1.2345"
+                                                     << "1.2346";
     }
     void decimalRounded() {
         QFETCH(QString, value);
         QFETCH(int, places);
         QFETCH(QString, halfAway);
         QFETCH(QString, towardZero);
+        QFETCH(QString, awayFromZero);
         Decimal d;
         if (value.endsWith(QLatin1String("*3")))
             d = rate(value.chopped(2)) * Decimal::fromInt(3);
@@ -284,6 +299,8 @@ private slots:
         const Decimal toward = d.rounded(places, Decimal::Rounding::TowardZero);
         QVERIFY2(away == dec(halfAway), qPrintable(away.toString()));
         QVERIFY2(toward == dec(towardZero), qPrintable(toward.toString()));
+        const Decimal up = d.rounded(places, Decimal::Rounding::AwayFromZero);
+        QVERIFY2(up == dec(awayFromZero), qPrintable(up.toString()));
     }
 
     // What is shown and paid: half away from zero at the places shown; the stored amount keeps

@@ -43,9 +43,10 @@ QList<WageItem> fixtureItems() {
 class TestFormula : public QObject {
     Q_OBJECT
 private slots:
-    // The delivered item set with the tax items ticked: pay after deductions, taxable income,
-    // income tax by its brackets, pay after tax and the net pay to the fen, in calculation order,
-    // each stored rounded once before the next reads it.
+    // The delivered item set in the first month of a tax year, for an employee without insurance:
+    // the insurance parts, the income, pay after deductions, the cumulative taxable income, the
+    // income tax by the annual table, pay after tax and the net pay to the fen, in calculation
+    // order, each stored rounded once before the next reads it.
     void defaultFormulas_data() {
         QTest::addColumn<QString>("base");     // f_gz200
         QTest::addColumn<QString>("board");    // f_gz300
@@ -54,187 +55,87 @@ private slots:
         QTest::addColumn<QString>("hourly");   // f_gz103
         QTest::addColumn<QString>("overtime"); // f_gz207
         QTest::addColumn<QString>("pay");      // f_gz116
-        QTest::addColumn<QString>("taxable");  // f_gz117
+        QTest::addColumn<QString>("taxable");  // f_gz117, the year's so far
         QTest::addColumn<QString>("tax");      // f_gz118
         QTest::addColumn<QString>("afterTax"); // f_gz119
         QTest::addColumn<QString>("net");      // f_gz115, rounded to the fen half away from zero
-        QTest::newRow("below the threshold") << "3000"
-                                             << "100"
-                                             << "0"
-                                             << "0"
-                                             << "0" //
-                                             << "0.0000"
-                                             << "2900.0000"
-                                             << "0.0000"
-                                             << "0.0000"
-                                             << "2900.0000"
-                                             << "2900.0000";
-        QTest::newRow("threshold itself") << "3500"
-                                          << "0"
-                                          << "0"
-                                          << "0"
-                                          << "0" //
-                                          << "0.0000"
-                                          << "3500.0000"
-                                          << "0.0000"
-                                          << "0.0000"
-                                          << "3500.0000"
-                                          << "3500.0000";
-        QTest::newRow("a ten-thousandth above") << "3500.0001"
+        QTest::newRow("below the basic deduction") << "3000"
+                                                   << "100"
+                                                   << "0"
+                                                   << "0"
+                                                   << "0" //
+                                                   << "0.0000"
+                                                   << "2900.0000"
+                                                   << "0.0000"
+                                                   << "0.0000"
+                                                   << "2900.0000"
+                                                   << "2900.0000";
+        QTest::newRow("the basic deduction itself") << "5000"
+                                                    << "0"
+                                                    << "0"
+                                                    << "0"
+                                                    << "0" //
+                                                    << "0.0000"
+                                                    << "5000.0000"
+                                                    << "0.0000"
+                                                    << "0.0000"
+                                                    << "5000.0000"
+                                                    << "5000.0000";
+        QTest::newRow("a ten-thousandth above") << "5000.0001"
                                                 << "0"
                                                 << "0"
                                                 << "0"
                                                 << "0" //
                                                 << "0.0000"
-                                                << "3500.0001"
+                                                << "5000.0001"
                                                 << "0.0001"
                                                 << "0.0000"
-                                                << "3500.0001"
-                                                << "3500.0000";
-        QTest::newRow("just below 1500") << "4999.99"
-                                         << "0"
-                                         << "0"
-                                         << "0"
-                                         << "0" //
-                                         << "0.0000"
-                                         << "4999.9900"
-                                         << "1499.9900"
-                                         << "44.9997"
-                                         << "4954.9903"
-                                         << "4954.9900";
-        QTest::newRow("1500: second bracket") << "5000"
-                                              << "0"
-                                              << "0"
-                                              << "0"
-                                              << "0" //
-                                              << "0.0000"
-                                              << "5000.0000"
-                                              << "1500.0000"
-                                              << "45.0000"
-                                              << "4955.0000"
-                                              << "4955.0000";
-        QTest::newRow("4500") << "8000"
-                              << "0"
-                              << "0"
-                              << "0"
-                              << "0" //
-                              << "0.0000"
-                              << "8000.0000"
-                              << "4500.0000"
-                              << "345.0000"
-                              << "7655.0000"
-                              << "7655.0000";
-        QTest::newRow("9000") << "12500"
-                              << "0"
-                              << "0"
-                              << "0"
-                              << "0" //
-                              << "0.0000"
-                              << "12500.0000"
-                              << "9000.0000"
-                              << "1245.0000"
-                              << "11255.0000"
-                              << "11255.0000";
-        QTest::newRow("35000") << "38500"
-                               << "0"
-                               << "0"
-                               << "0"
-                               << "0" //
-                               << "0.0000"
-                               << "38500.0000"
-                               << "35000.0000"
-                               << "7745.0000"
-                               << "30755.0000"
-                               << "30755.0000";
-        QTest::newRow("55000") << "58500"
-                               << "0"
-                               << "0"
-                               << "0"
-                               << "0" //
-                               << "0.0000"
-                               << "58500.0000"
-                               << "55000.0000"
-                               << "13745.0000"
-                               << "44755.0000"
-                               << "44755.0000";
-        QTest::newRow("just below 80000") << "83499.99"
-                                          << "0"
-                                          << "0"
-                                          << "0"
-                                          << "0" //
-                                          << "0.0000"
-                                          << "83499.9900"
-                                          << "79999.9900"
-                                          << "22494.9965"
-                                          << "61004.9935"
-                                          << "61004.9900";
-        QTest::newRow("80000: last bracket") << "83500"
-                                             << "0"
-                                             << "0"
-                                             << "0"
-                                             << "0" //
-                                             << "0.0000"
-                                             << "83500.0000"
-                                             << "80000.0000"
-                                             << "22495.0000"
-                                             << "61005.0000"
-                                             << "61005.0000";
-        QTest::newRow("negative pay") << "1000"
-                                      << "1500"
-                                      << "200"
-                                      << "0"
-                                      << "0" //
-                                      << "0.0000"
-                                      << "-700.0000"
-                                      << "0.0000"
-                                      << "0.0000"
-                                      << "-700.0000"
-                                      << "-700.0000";
-        // the tax's exact value ends in a 5 at the fifth decimal: stored half to even
-        QTest::newRow("tax half-way, up to even") << "4500.005"
-                                                  << "0"
-                                                  << "0"
-                                                  << "0"
-                                                  << "0" //
-                                                  << "0.0000"
-                                                  << "4500.0050"
-                                                  << "1000.0050"
-                                                  << "30.0002"
-                                                  << "4470.0048"
-                                                  << "4470.0000";
-        QTest::newRow("tax half-way, stays even") << "4500.015"
-                                                  << "0"
-                                                  << "0"
-                                                  << "0"
-                                                  << "0" //
-                                                  << "0.0000"
-                                                  << "4500.0150"
-                                                  << "1000.0150"
-                                                  << "30.0004"
-                                                  << "4470.0146"
-                                                  << "4470.0100";
-        QTest::newRow("tax with deduction half-way down") << "5500.0005"
-                                                          << "0"
-                                                          << "0"
-                                                          << "0"
-                                                          << "0" //
-                                                          << "0.0000"
-                                                          << "5500.0005"
-                                                          << "2000.0005"
-                                                          << "95.0000"
-                                                          << "5405.0005"
-                                                          << "5405.0000";
-        QTest::newRow("tax with deduction half-way up") << "5500.0015"
+                                                << "5000.0001"
+                                                << "5000.0000";
+        QTest::newRow("board and lodging are no deduction before tax") << "8000"
+                                                                       << "300"
+                                                                       << "200"
+                                                                       << "0"
+                                                                       << "0" //
+                                                                       << "0.0000"
+                                                                       << "7500.0000"
+                                                                       << "3000.0000"
+                                                                       << "90.0000"
+                                                                       << "7410.0000"
+                                                                       << "7410.0000";
+        QTest::newRow("the first bracket's border") << "41000"
+                                                    << "0"
+                                                    << "0"
+                                                    << "0"
+                                                    << "0" //
+                                                    << "0.0000"
+                                                    << "41000.0000"
+                                                    << "36000.0000"
+                                                    << "1080.0000"
+                                                    << "39920.0000"
+                                                    << "39920.0000";
+        QTest::newRow("a fen into the second bracket") << "41000.01"
+                                                       << "0"
+                                                       << "0"
+                                                       << "0"
+                                                       << "0" //
+                                                       << "0.0000"
+                                                       << "41000.0100"
+                                                       << "36000.0100"
+                                                       << "1080.0000"
+                                                       << "39920.0100"
+                                                       << "39920.0100";
+        QTest::newRow("tax rounded half up to the fen") << "6000.5"
                                                         << "0"
                                                         << "0"
                                                         << "0"
                                                         << "0" //
                                                         << "0.0000"
-                                                        << "5500.0015"
-                                                        << "2000.0015"
-                                                        << "95.0002"
-                                                        << "5405.0013"
-                                                        << "5405.0000";
+                                                        << "6000.5000"
+                                                        << "1000.5000"
+                                                        << "30.0200"
+                                                        << "5970.4800"
+                                                        << "5970.4800";
         QTest::newRow("overtime counts in the pay") << "3000"
                                                     << "0"
                                                     << "0"
@@ -253,10 +154,21 @@ private slots:
                                                << "0.15" //
                                                << "0.5000"
                                                << "5000.5000"
-                                               << "1500.5000"
-                                               << "45.0500"
-                                               << "4955.4500"
-                                               << "4955.4500";
+                                               << "0.5000"
+                                               << "0.0200"
+                                               << "5000.4800"
+                                               << "5000.4800";
+        QTest::newRow("negative pay") << "0"
+                                      << "500"
+                                      << "0"
+                                      << "0"
+                                      << "0" //
+                                      << "0.0000"
+                                      << "-500.0000"
+                                      << "0.0000"
+                                      << "0.0000"
+                                      << "-500.0000"
+                                      << "-500.0000";
     }
     void defaultFormulas() {
         QFETCH(QString, base);
@@ -278,7 +190,8 @@ private slots:
         QStringList order;
         for (const FormulaSet::Entry &e : set.entries())
             order << e.item.code;
-        QCOMPARE(order, QStringList({"f_gz207", "f_gz116", "f_gz117", "f_gz118", "f_gz119", "f_gz115"}));
+        QCOMPARE(order, QStringList({"f_gz207", "f_gz303", "f_gz304", "f_gz305", "f_gz306", "f_gz104",
+                                     "f_gz116", "f_gz117", "f_gz118", "f_gz119", "f_gz115"}));
 
         WageRow row{};
         row[wageSlot(u"f_gz200")] = money(base);
@@ -288,6 +201,7 @@ private slots:
         row[wageSlot(u"f_gz103")] = money(hourly);
         row[wageSlot(u"f_gz117")] = money("99999"); // last month's values are overwritten
         row[wageSlot(u"f_gz118")] = money("99999");
+        row[kTaxMonthsSlot] = money("1"); // the first month of the tax year, not insured
         QVERIFY(set.calculate(row));
         QTEST(row[wageSlot(u"f_gz207")].toString(), "overtime");
         QTEST(row[wageSlot(u"f_gz116")].toString(), "pay");
@@ -474,6 +388,96 @@ private slots:
         QCOMPARE(m.toString(), QString("17400.7500"));
     }
 
+    // The functions of income tax and insurance: the employee's prepared values held within the
+    // company's limits, its rates and roundings fixed at compile time, the annual bracket table.
+    void taxAndInsurance_data() {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("base under the lower limit") << "sibase()"
+                                                    << "4000.0000";
+        QTest::newRow("base of a kind without limits") << "sibase('医疗')"
+                                                       << "3456.7800";
+        QTest::newRow("fund base over the upper limit") << "fundbase()"
+                                                        << "30000.0000";
+        QTest::newRow("rates as fractions") << "rate('养老') + corprate(“养老”) * 10"
+                                            << "1.6800";
+        QTest::newRow("Chinese single quotes") << "rate(‘失业’)"
+                                               << "0.0050";
+        QTest::newRow("pension part to the fen") << "siround('养老', sibase() * rate('养老'))"
+                                                 << "320.0000";
+        QTest::newRow("medical part always up to the jiao")
+            << "siround('医疗', sibase('医疗') * rate('医疗'))"
+            << "69.2000";
+        QTest::newRow("fund part half up to the yuan") << "siround('住房公积金', 1234.5)"
+                                                       << "1235.0000";
+        QTest::newRow("fund part below half to the yuan") << "siround('住房公积金', 1234.49)"
+                                                          << "1234.0000";
+        QTest::newRow("special deductions") << "special()"
+                                            << "3000.0000";
+        QTest::newRow("basic deduction of three months") << "basicytd()"
+                                                         << "15000.0000";
+        // 2019 table: 3 % to 36,000; 10 % less 2,520 to 144,000; … 45 % less 181,920 above 960,000
+        QTest::newRow("tax at the first border") << "taxytd(36000)"
+                                                 << "1080.0000";
+        QTest::newRow("tax a fen over the border") << "taxytd(36000.01)"
+                                                   << "1080.0010";
+        QTest::newRow("tax in the third bracket") << "taxytd(200000)"
+                                                  << "23080.0000";
+        QTest::newRow("tax in the top bracket") << "taxytd(1000000)"
+                                                << "268080.0000";
+        QTest::newRow("no tax on a loss") << "taxytd(-500)"
+                                          << "0.0000";
+        QTest::newRow("tax of an expression") << "taxytd(f_gz100 * 12 - basicytd())"
+                                              << "630.0000";
+    }
+    void taxAndInsurance() {
+        QFETCH(QString, formula);
+        QFETCH(QString, value);
+        TaxSettings settings = TaxSettings::delivered();
+        settings.kinds[0].lower = money("4000"); // 养老
+        settings.kinds[0].upper = money("20000");
+        settings.kinds[1].places = 1; // 医疗 always up to the jiao
+        settings.kinds[1].roundUp = true;
+        settings.kinds[3].lower = money("2000"); // 住房公积金
+        settings.kinds[3].upper = money("30000");
+        const Formula f = Formula::compile(formula, wageItemColumns(), settings);
+        QVERIFY2(f.isValid(), qPrintable(f.fault().text));
+        WageRow row{};
+        row[wageSlot(u"f_gz100")] = money("3000");
+        row[kSiBaseSlot] = money("3456.78");
+        row[kFundBaseSlot] = money("35000");
+        row[kInsuredSlot] = money("1");
+        row[kFundFlagSlot] = money("1");
+        row[kTaxMonthsSlot] = money("3");
+        row[kSpecialSlot] = money("3000");
+        Money m;
+        const FormulaError e = f.evaluate(row, &m);
+        QCOMPARE(e == FormulaError::None ? m.toString() : formulaErrorText(e), value);
+    }
+
+    // The flags of the employee: no base without insurance or fund, 60,000 at once with the flag.
+    void employeeFlags() {
+        const Formula f =
+            Formula::compile("sibase() + fundbase() * 10 + basicytd() * 100", wageItemColumns());
+        QVERIFY2(f.isValid(), qPrintable(f.fault().text));
+        QCOMPARE(f.prepared(), (QVector<int>{kSiBaseSlot, kInsuredSlot, kFundBaseSlot, kFundFlagSlot,
+                                             kTaxMonthsSlot, kFlag60kSlot}));
+        WageRow row{};
+        row[kSiBaseSlot] = money("5000");
+        row[kFundBaseSlot] = money("6000");
+        row[kTaxMonthsSlot] = money("2");
+        const auto value = [&] {
+            Money m;
+            return f.evaluate(row, &m) == FormulaError::None ? m.toString() : QString();
+        };
+        QCOMPARE(value(), QString("1000000.0000")); // neither insured nor in the fund: 2 × 5,000 × 100
+        row[kInsuredSlot] = money("1");
+        QCOMPARE(value(), QString("1005000.0000"));
+        row[kFundFlagSlot] = money("1");
+        row[kFlag60kSlot] = money("1");
+        QCOMPARE(value(), QString("6065000.0000"));
+    }
+
     // The formula is compiled once and keeps giving each row its own value.
     void manyRows() {
         const Formula f =
@@ -510,10 +514,12 @@ private slots:
             << "f_gz118"
             << "基本工资 * 0.1" << int(FormulaFault::UnknownName) << 0
             << tax + "第1个字符处的“基本工资”是项目名称，公式中请写它的字段名称“f_gz200”。";
-        QTest::newRow("unknown function") << "f_gz118"
-                                          << "sqrt(f_gz117)" << int(FormulaFault::UnknownName) << 0
-                                          << tax + "第1个字符处的“sqrt”不是可用的函数（可用的函数有 "
-                                                   "iif、round、trunc、min、max、abs、ytd、taxmonths）。";
+        QTest::newRow("unknown function")
+            << "f_gz118"
+            << "sqrt(f_gz117)" << int(FormulaFault::UnknownName) << 0
+            << tax + "第1个字符处的“sqrt”不是可用的函数（可用的函数有 "
+                     "iif、round、trunc、min、max、abs、ytd、taxmonths、special、"
+                     "taxytd、sibase、fundbase、rate、corprate、siround、basicytd）。";
         QTest::newRow("round with one argument")
             << "f_gz118"
             << "round(f_gz117)" << int(FormulaFault::Syntax) << 0
@@ -573,6 +579,45 @@ private slots:
             << "f_gz118"
             << "5000 * taxmonths(1)" << int(FormulaFault::Syntax) << 7
             << tax + "第8个字符处的 taxmonths 没有参数，写作 taxmonths()。";
+        // the functions of income tax and insurance
+        QTest::newRow("rate of a kind the settings lack")
+            << "f_gz118"
+            << "rate('工伤')" << int(FormulaFault::UnknownName) << 5
+            << tax + "第6个字符处的“工伤”不是社保与个税设置中的险种（现有险种：养老、医疗、失业、住房公积金）"
+                     "。";
+        QTest::newRow("rate without quotes")
+            << "f_gz118"
+            << "rate(养老)" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 rate 要以险种名称为参数，写作 rate('养老')。";
+        QTest::newRow("quote not closed")
+            << "f_gz118"
+            << "rate('养老)" << int(FormulaFault::Syntax) << 5
+            << tax + "第6个字符处的引号没有配对（文字写在一对引号中，如 '养老'）。";
+        QTest::newRow("text as an operand")
+            << "f_gz118"
+            << "f_gz117 * '养老'" << int(FormulaFault::Syntax) << 10
+            << tax + "第11个字符处的文字'养老'只能作为 rate、corprate、sibase、siround 的险种参数。";
+        QTest::newRow("taxytd without argument")
+            << "f_gz118"
+            << "taxytd()" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 taxytd 要有一个参数：累计应纳税所得额，写作 taxytd(数值)。";
+        QTest::newRow("taxytd of two") << "f_gz118"
+                                       << "taxytd(f_gz117, 2)" << int(FormulaFault::Syntax) << 0
+                                       << tax + "第1个字符处的 taxytd 写作 taxytd(数值)。";
+        QTest::newRow("special with an argument") << "f_gz118"
+                                                  << "Special(1)" << int(FormulaFault::Syntax) << 0
+                                                  << tax + "第1个字符处的 Special 没有参数，写作 special()。";
+        QTest::newRow("fundbase with a kind") << "f_gz118"
+                                              << "fundbase('住房公积金')" << int(FormulaFault::Syntax) << 0
+                                              << tax + "第1个字符处的 fundbase 没有参数，写作 fundbase()。";
+        QTest::newRow("sibase of an expression")
+            << "f_gz118"
+            << "sibase(f_gz117)" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 sibase 要以险种名称为参数，写作 sibase() 或 sibase('医疗')。";
+        QTest::newRow("siround with one argument")
+            << "f_gz118"
+            << "siround('养老')" << int(FormulaFault::Syntax) << 0
+            << tax + "第1个字符处的 siround 要有两个参数，写作 siround('养老', 数值)。";
         QTest::newRow("text item in arithmetic")
             << "f_gz118"
             << "f_gz117 + f_gzt01 * 2" << int(FormulaFault::TextItem) << 10

@@ -296,7 +296,7 @@ private slots:
             return Money();
         };
         const QMap<QString, Money> v = monthwage::instantValues(formulas, "E1", "F_GZ101", row);
-        QCOMPARE(v.keys(), (QStringList{"f_gz115", "f_gz116", "f_gz206"}));
+        QCOMPARE(v.keys(), (QStringList{"f_gz104", "f_gz115", "f_gz116", "f_gz117", "f_gz206"}));
         QCOMPARE(v.value("f_gz206").toString(4), QString("0.0062")); // 0.00625
         QCOMPARE(v.value("f_gz116").toString(4), QString("0.0062"));
         QCOMPARE(v.value("f_gz115").toString(4), QString("0.0100"));
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(db->responder.messages.last().details.contains("已被其他用户修改"));
         // the item changed meanwhile is named as the clerk sees it
         const QString said = db->responder.messages.last().text;
-        QVERIFY2(said.contains("修改（实发工资）") && !said.contains("F_gz115"), qPrintable(said));
+        QVERIFY2(said.contains("修改（本期收入）") && !said.contains("F_gz104"), qPrintable(said));
         QCOMPARE(stored("E1", "F_gz201"), QString("0.0000"));
         QCOMPARE(stored("E1", "F_gz200"), QString("3000.0000"));
         QCOMPARE(stored("E1", "F_gz116"), QString("3000.0000"));

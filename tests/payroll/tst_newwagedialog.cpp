@@ -125,7 +125,8 @@ int pickRow(DBGridEh *g, const QString &code) {
 
 // The in-use template items of a new database, in calculation order.
 const QStringList kInUse{"f_gz200", "f_gz205", "f_gz208", "f_gz102", "f_gz103", "f_gz201", "f_gz202",
-                         "f_gz207", "f_gz300", "f_gz301", "f_gz116", "f_gz115", "f_gzt01", "f_gzt09"};
+                         "f_gz207", "f_gz300", "f_gz301", "f_gz303", "f_gz304", "f_gz305", "f_gz306",
+                         "f_gz104", "f_gz116", "f_gz117", "f_gz118", "f_gz115", "f_gzt01", "f_gzt09"};
 
 } // namespace
 

@@ -15,12 +15,10 @@ const QString kPay = QStringLiteral(
     "+f_gz213+f_gz214+f_gz215+f_gz216+f_gz217+f_gz218+f_gz219) - (f_gz300+f_gz301+f_gz302+f_gz303+f_gz304+"
     "f_gz305+f_gz306+f_gz307+f_gz308+f_gz309+f_gz310+f_gz311+f_gz312+f_gz313+f_gz314+f_gz315+f_gz316+f_gz317+"
     "f_gz318+f_gz319)");
-const QString kTax = QStringLiteral(
-    "iif(f_gz117<1500,f_gz117*.03,iif(f_gz117>=1500 and f_gz117<4500,f_gz117*0.1-105,iif(f_gz117>=4500 and "
-    "f_gz117<9000,f_gz117*0.2-555, iif(f_gz117>=9000 and f_gz117<35000,f_gz117*0.25-1005,iif(f_gz117>=35000 "
-    "and "
-    "f_gz117<55000,f_gz117*0.3-2755,iif(f_gz117>=55000 and f_gz117<80000,f_gz117*0.35-5505,f_gz117*0.45-"
-    "13505))))))");
+const QString kTax = QStringLiteral("max(round(taxytd(f_gz117), 2) - ytd(f_gz118), 0)");
+const QString kTaxable = QStringLiteral(
+    "max(ytd(f_gz104) + f_gz104 - basicytd() - (ytd(f_gz303) + f_gz303 + ytd(f_gz304) + f_gz304 + "
+    "ytd(f_gz305) + f_gz305 + ytd(f_gz306) + f_gz306) - special(), 0)");
 
 // One template row's columns, in a fixed order, as text.
 QStringList templateRow(const QString &code, const QString &table = QStringLiteral("sys")) {
@@ -80,12 +78,15 @@ private slots:
                                  << ""
                                  << "116"
                                  << "1";
-        QTest::newRow("f_gz104 unnamed") << "f_gz104"
-                                         << ""
-                                         << "0"
-                                         << ""
-                                         << "0"
-                                         << "1";
+        // the income of the period: every payable item
+        QTest::newRow("f_gz104") << "f_gz104"
+                                 << "本期收入"
+                                 << "1"
+                                 << "f_gz200+f_gz201+f_gz202+f_gz203+f_gz204+f_gz205+f_gz206+f_gz207+f_gz208+"
+                                    "f_gz209+f_gz210+f_gz211+f_gz212+f_gz213+f_gz214+f_gz215+f_gz216+f_gz217+"
+                                    "f_gz218+f_gz219"
+                                 << "300"
+                                 << "1";
         // every item in use has a name: the unnamed ones are not in use
         QTest::newRow("f_gz107 unnamed") << "f_gz107"
                                          << ""
@@ -110,16 +111,28 @@ private slots:
                                  << "应发工资"
                                  << "1" << kPay << "305"
                                  << "1";
+        // income tax by cumulative withholding, in use
         QTest::newRow("f_gz117") << "f_gz117"
-                                 << "应纳税所得额"
-                                 << "0"
-                                 << "iif(f_gz116 > 3500,f_gz116 - 3500,0)"
-                                 << "310"
+                                 << "累计应纳税所得额"
+                                 << "1" << kTaxable << "310"
                                  << "1";
         QTest::newRow("f_gz118") << "f_gz118"
                                  << "个人所得税"
-                                 << "0" << kTax << "315"
+                                 << "1" << kTax << "315"
                                  << "1";
+        // the employee's insurance parts: deduction items in use
+        QTest::newRow("f_gz303") << "f_gz303"
+                                 << "养老保险"
+                                 << "1"
+                                 << "siround('养老', sibase('养老') * rate('养老'))"
+                                 << "220"
+                                 << "3";
+        QTest::newRow("f_gz306") << "f_gz306"
+                                 << "住房公积金"
+                                 << "1"
+                                 << "siround('住房公积金', fundbase() * rate('住房公积金'))"
+                                 << "223"
+                                 << "3";
         QTest::newRow("f_gz119") << "f_gz119"
                                  << "税后工资"
                                  << "0"

@@ -125,12 +125,15 @@ private slots:
         QCOMPARE(v.code, QString("f_gz206"));
         QCOMPARE(v.fault, QString("“考勤工资”（f_gz206）的公式末尾缺少运算数。"));
         QVERIFY(d.set("f_gz206", "F_flag", false));
-        // overtime pay calculated after pay after deductions, which reads it
+        // overtime pay calculated after the income and pay after deductions, which read it
         QVERIFY(d.set("f_gz207", "F_caluOrder", 400));
         v = d.verify();
         QVERIFY(v.ok());
-        QCOMPARE(v.warnings, QStringList{kPay + "读取的" + kOvertime + "在它之后才计算，计算" + kPay +
-                                         "时用的是" + kOvertime + "原来的值。"});
+        const QString income = QStringLiteral("“本期收入”（f_gz104）");
+        QCOMPARE(v.warnings, (QStringList{income + "读取的" + kOvertime + "在它之后才计算，计算" + income +
+                                              "时用的是" + kOvertime + "原来的值。",
+                                          kPay + "读取的" + kOvertime + "在它之后才计算，计算" + kPay +
+                                              "时用的是" + kOvertime + "原来的值。"}));
         // checks use the pending set: the order change is seen by a formula check too
         QCOMPARE(d.checkFormula("f_gz116", "f_gz207").warnings.size(), 1);
     }

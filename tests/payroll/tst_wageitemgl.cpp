@@ -334,7 +334,7 @@ private slots:
                 QVERIFY(!listed.contains("f_gz118  个人所得税")); // itself
                 QVERIFY(!listed.contains("f_gz100  出勤日"));     // not in use
                 QVERIFY(!listed.contains("f_gzt01  扣款事由"));   // text
-                QCOMPARE(listed.size(), 12);
+                QCOMPARE(listed.size(), 18);
 
                 retypeFormula(d, "f_gz116 / 0");
                 QCOMPARE(d->lblCheck->text(), QString("“个人所得税”（f_gz118）的公式第9个字符处除以零。"));
@@ -346,7 +346,7 @@ private slots:
                 retypeFormula(d, "");
                 QCOMPARE(d->lblCheck->text(), QString("没有公式：此项目不按公式计算。"));
                 // the functions, one line of help each; a double-click inserts the name and bracket
-                QCOMPARE(d->lstFunctions->count(), 8);
+                QCOMPARE(d->lstFunctions->count(), 15);
                 QVERIFY(d->lstFunctions->item(1)->text().startsWith("round(x, n)  四舍五入到 n 位小数"));
                 QVERIFY(d->lstFunctions->item(6)->text().startsWith("ytd(项目)  本纳税年度以前各月的累计"));
                 doubleClick(d->lstFunctions, d->lstFunctions->model()->index(1, 0));
@@ -379,7 +379,7 @@ private slots:
         QCOMPARE(db->responder.messages.size(), 1);
         QCOMPARE(g->value(row, "F_Expression").toString(), QString("f_gz116 * 0.2"));
         QCOMPARE(w->draft().pendingCodes(), QStringList{"f_gz118"});
-        QCOMPARE(stored("F_expression", "f_gz118").left(4), QString("iif("));
+        QCOMPARE(stored("F_expression", "f_gz118").left(4), QString("max("));
     }
 
     // A formula that reads an item calculated later, here in a circle, is warned about by the
@@ -500,10 +500,11 @@ private slots:
         TFrmEditWageOrder d;
         d.show();
         QCOMPARE(d.windowTitle(), QString("显示计算顺序调整"));
-        QCOMPARE(d.lblCount->text(), QString("共显示 \"14\" 个字段"));
+        QCOMPARE(d.lblCount->text(), QString("共显示 \"21\" 个字段"));
         QCOMPARE(d.shownCodes(),
                  (QStringList{"f_gz200", "f_gz205", "f_gz208", "f_gz102", "f_gz103", "f_gz201", "f_gz202",
-                              "f_gz207", "f_gz300", "f_gz301", "f_gz116", "f_gz115", "f_gzt01", "f_gzt09"}));
+                              "f_gz207", "f_gz300", "f_gz301", "f_gz303", "f_gz304", "f_gz305", "f_gz306",
+                              "f_gz104", "f_gz116", "f_gz117", "f_gz118", "f_gz115", "f_gzt01", "f_gzt09"}));
         QStringList titles;
         for (const GridColumn &c : d.DBGridEh1->columns())
             titles << c.caption;
@@ -546,7 +547,8 @@ private slots:
         QTest::newRow("f_gzt09") << "f_gzt09" << 500 << 500;
         QTest::newRow("in use, not listed") << "f_gz107" << 1 << 2;
         QTest::newRow("in use, not listed, edited") << "f_gzt01" << 1 << 77;
-        QTest::newRow("not in use, listed") << "f_gz117" << 1 << 2;
+        QTest::newRow("f_gz117") << "f_gz117" << 310 << 310;
+        QTest::newRow("not in use, listed") << "f_gz119" << 1 << 2;
         QTest::newRow("f_gzt00 not in use") << "f_gzt00" << 1 << 2;
         QTest::newRow("f_gz100 not in use") << "f_gz100" << 1 << 2;
     }
@@ -621,7 +623,7 @@ private slots:
         ReportData data;
         DbError error;
         QVERIFY(TFrmWageItemGl::readReportData(&data, &error));
-        QCOMPARE(data.mainRowCount(), 14);
+        QCOMPARE(data.mainRowCount(), 21);
         const QString path = reportTemplatePath(TFrmWageItemGl::reportTemplateName());
         QVERIFY2(QFileInfo::exists(path), qPrintable(path));
         QString fault;
@@ -635,7 +637,7 @@ private slots:
         QVERIFY(base > 0 && base < piece && piece < board && board < pay);
         QVERIFY(html.contains(
             "<td>f_gz116</td><td>应发工资</td><td>不直接加减项目</td>\n<td class=\"c\">是</td>"));
-        QVERIFY(html.contains("共 14 个有效工资项目"));
+        QVERIFY(html.contains("共 21 个有效工资项目"));
 
         QString previewed;
         setReportDialogRunner([&previewed](QDialog *dlg) {

@@ -6,6 +6,7 @@
 #include "core/transaction.h"
 #include "payroll/monthwage.h"
 #include "payroll/payrolltables.h"
+#include "payroll/taxsettings.h"
 #include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
 #include "support/tablerows.h"
@@ -273,6 +274,90 @@ private slots:
         QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
     }
 
+    // A year of cumulative withholding with the delivered items, every amount worked by hand.
+    // 2025's twelve tables (wage months 2024-12 … 2025-11, paid the month after); settings:
+    // 养老 8 % with the base held within 4,000–20,000, 医疗 2 %, 失业 0.5 %, 住房公积金 7 % within
+    // 0–31,234.56 to the yuan; 5,000 a month.
+    // E1 earns 12,000 insured on a base of 10,000: 1,050 insurance, 5,950 taxable a month, 3 %
+    //   (178.50) until the year's 41,650 in July crosses 36,000: 4,165 − 2,520 − 1,071 = 574, then
+    //   595 a month.
+    // E2 is hired with the June table (paid in July), earns 8,000, and his special deductions
+    //   grow (2,000, 4,000, then 9,600 with continuing education, 11,600; November's not entered
+    //   takes October's; 15,600): 30, 30, 0 (the year's tax 0 is below the 60 withheld), 0, 42
+    //   (102 − 60, catching up), 0.
+    // E3 earns 7,000 with the 60,000 deduction: nothing until September's 63,000, then 90 and
+    //   210 a month.
+    // E4 earns 9,000 insured on a base of 3,000 (the pension takes the lower limit 4,000) and a
+    //   fund base of 35,000 (held at 31,234.56: 2,186.4192 to the yuan 2,186): 2,581 insurance,
+    //   1,419 taxable, 42.57 tax a month, 6,376.43 paid.
+    void yearOfWithholding() {
+        TaxSettings settings = TaxSettings::delivered();
+        settings.kinds[0].lower = *Money::parse("4000");
+        settings.kinds[0].upper = *Money::parse("20000");
+        settings.kinds[3].employeeRate = *Money::parse("7");
+        settings.kinds[3].upper = *Money::parse("31234.56");
+        QCOMPARE(saveTaxSettings(settings).text, QString());
+        const auto insured = [](qint64 id, const QString &siBase, const QString &fundBase, bool flag60k) {
+            QVERIFY(
+                Db::exec("update t_employee set F_CBflag = ?, F_SIBase = ?, F_FundBase = ?, F_FundFlag = ?, "
+                         "F_Tax60k = ? where F_ID = ?",
+                         {siBase.isEmpty() ? "否" : "是",
+                          Money::parse(siBase.isEmpty() ? "0" : siBase)->toSqlValue(),
+                          Money::parse(fundBase.isEmpty() ? "0" : fundBase)->toSqlValue(),
+                          fundBase.isEmpty() ? 0 : 1, flag60k ? 1 : 0, id})
+                    .ok);
+        };
+        insured(person("E1", "稳定", "一车间", "12000", "6222-01"), "10000", "", false);
+        insured(person("E2", "新人", "一车间", "8000", "6222-02"), "", "", false);
+        insured(person("E3", "六万", "二车间", "7000", "6222-03"), "", "", true);
+        insured(person("E4", "基数", "二车间", "9000", "6222-04"), "3000", "35000", false);
+        const QList<QPair<QString, QString>> special = {{"202507", "2000"},
+                                                        {"202508", "4000"},
+                                                        {"202509", "6000"},
+                                                        {"202510", "8000"},
+                                                        {"202512", "12000"}};
+        for (const auto &[taxMonth, amount] : special)
+            QVERIFY(Db::exec("insert into wg_Special (F_Code, F_Name, F_Month, F_Child, F_Study) values "
+                             "('E2', '新人', ?, ?, ?)",
+                             {taxMonth, Money::parse(amount)->toSqlValue(),
+                              Money::parse(taxMonth >= "202509" ? "3600" : "0")->toSqlValue()})
+                        .ok);
+        // 子女教育 as above and 继续教育 3,600 from September; another year's figures stay out
+        QVERIFY(
+            Db::exec("insert into wg_Special (F_Code, F_Month, F_Child) values ('E1', '202412', 99999)").ok);
+
+        const QStringList e1 = {"178.5000", "178.5000", "178.5000", "178.5000", "178.5000", "178.5000",
+                                "574.0000", "595.0000", "595.0000", "595.0000", "595.0000", "595.0000"};
+        const QStringList e2 = {"",        "",        "",       "",       "",        "",
+                                "30.0000", "30.0000", "0.0000", "0.0000", "42.0000", "0.0000"};
+        const QStringList e3 = {"0.0000", "0.0000", "0.0000",  "0.0000",   "0.0000",   "0.0000",
+                                "0.0000", "0.0000", "90.0000", "210.0000", "210.0000", "210.0000"};
+        for (int m = 0; m < 12; ++m) {
+            const QString key = wagemonth::addMonths("202412", m);
+            QVERIFY2(wagemonth::createMonth(month(Source::Register, key)).ok(), qPrintable(key));
+            if (e2.at(m).isEmpty())
+                QVERIFY(Db::exec("delete from wg_salaryREC where F_Month = ? and F_Code = 'E2'", {key}).ok);
+            const wagemonth::Recalculated r = wagemonth::recalculate(key);
+            QVERIFY2(r.ok && r.refused.isEmpty(), qPrintable(key + r.message));
+            QCOMPARE(item("E1", "F_gz118", key), e1.at(m));
+            QCOMPARE(item("E2", "F_gz118", key), e2.at(m).isEmpty() ? QString("<none>") : e2.at(m));
+            QCOMPARE(item("E3", "F_gz118", key), e3.at(m));
+            QCOMPARE(item("E4", "F_gz118", key), QString("42.5700"));
+        }
+        // the parts of E4 and E1 in December, and what is paid
+        const QString dec = wagemonth::addMonths("202412", 11);
+        QCOMPARE(item("E4", "F_gz303", dec), QString("320.0000"));
+        QCOMPARE(item("E4", "F_gz304", dec), QString("60.0000"));
+        QCOMPARE(item("E4", "F_gz305", dec), QString("15.0000"));
+        QCOMPARE(item("E4", "F_gz306", dec), QString("2186.0000"));
+        QCOMPARE(item("E4", "F_gz117", dec), QString("17028.0000")); // 1,419 × 12
+        QCOMPARE(item("E4", "F_gz115", dec), QString("6376.4300"));
+        QCOMPARE(item("E1", "F_gz117", dec), QString("71400.0000"));
+        QCOMPARE(item("E1", "F_gz115", dec), QString("10355.0000")); // 12,000 − 1,050 − 595
+        QCOMPARE(item("E2", "F_gz117", dec), QString("2400.0000"));
+        QCOMPARE(item("E3", "F_gz306", dec), QString("0.0000")); // no fund
+    }
+
     void createsFromEachSource_data() {
         QTest::addColumn<int>("source");
         QTest::addColumn<QString>("copyOf");
@@ -503,7 +588,8 @@ private slots:
         wagemonth::Recalculated r = wagemonth::recalculate(kKey);
         QVERIFY2(r.ok, qPrintable(r.message + r.error.databaseText));
         QCOMPARE(r.rows, 3);
-        QCOMPARE(r.evaluated, 4); // f_gz110, f_gz207, f_gz116, f_gz115
+        // f_gz110, f_gz207, the four insurance parts, f_gz104, f_gz116, f_gz117, f_gz118, f_gz115
+        QCOMPARE(r.evaluated, 11);
         QVERIFY(r.refused.isEmpty());
         QCOMPARE(r.ignored.size(), 2);
         QCOMPARE(r.ignored[0].code, QString("f_gz205"));
@@ -600,7 +686,8 @@ private slots:
 
         const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
         QVERIFY(r.ok);
-        QCOMPARE(r.evaluated, 3); // f_gz207, f_gz116 and f_gz115
+        QCOMPARE(r.evaluated,
+                 10); // f_gz207, the insurance parts, f_gz104, f_gz116, f_gz117, f_gz118, f_gz115
         QCOMPARE(r.refused.size(), 2);
         QCOMPARE(r.refused[0].code, QString("f_gz112"));
         QCOMPARE(r.refused[0].name, QString("坏公式"));

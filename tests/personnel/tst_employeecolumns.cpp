@@ -69,6 +69,11 @@ const FormValue kFormValues[] = {
     {"F_endDate", "2026-06-07", "2027-07-08"},
     {"F_CBflag", "否", "是"},
     {"F_DAcode", "DA-5555", "DA-5556"},
+    {"F_IDType", "港澳居民居住证", "居民身份证"},
+    {"F_SIBase", "4321.5", "6543.21"},
+    {"F_FundBase", "3000", "7000.5"},
+    {"F_FundFlag", "1", "0"},
+    {"F_Tax60k", "0", "1"},
 };
 // The photo columns, written from the picture loaded.
 const char *const kPhotoColumns[] = {"F_imagePath", "F_EmpImage"};
@@ -134,6 +139,17 @@ void fillForm(TfrmEmpEdit &d, int round) {
     d.dtpEndDate->setDate(day("F_endDate"));
     (v("F_CBflag") == QStringLiteral("是") ? d.rbInsured : d.rbUninsured)->setChecked(true);
     d.edtDAcode->setText(v("F_DAcode"));
+    d.cbbIDType->setCurrentText(v("F_IDType"));
+    d.ceSIBase->setText(v("F_SIBase"));
+    d.ceFundBase->setText(v("F_FundBase"));
+    d.cbFundFlag->setChecked(v("F_FundFlag") == QStringLiteral("1"));
+    d.cbTax60k->setChecked(v("F_Tax60k") == QStringLiteral("1"));
+}
+
+// True for a money column of the archive, compared as numbers (SQLite keeps them as REAL).
+bool isMoneyColumn(const char *column) {
+    const int i = employeeTable().indexOf(QLatin1String(column));
+    return i >= 0 && employeeTable().column(i).type == ColumnType::Money;
 }
 
 QString storedText(qint64 id, const char *column) {
@@ -154,7 +170,7 @@ void checkStored(qint64 id, const FormValue *table, int size, int round) {
         const char *column = table[i].column;
         const QString expected = QString::fromUtf8(round == 1 ? table[i].first : table[i].second);
         const QString actual = storedText(id, column);
-        if (qstrcmp(column, "F_gongZI") == 0)
+        if (isMoneyColumn(column))
             QVERIFY2(actual.toDouble() == expected.toDouble(), column);
         else
             QVERIFY2(
@@ -274,8 +290,8 @@ private slots:
             const int i = employeeTable().indexOf(QLatin1String(v.column));
             const QVariant stored =
                 TableDesc::storedValue(employeeTable().column(i).type, shown.value(v.column));
-            if (qstrcmp(v.column, "F_gongZI") == 0)
-                QCOMPARE(stored.toDouble(), 2345.6789);
+            if (isMoneyColumn(v.column))
+                QCOMPARE(stored.toDouble(), QString::fromUtf8(v.first).toDouble());
             else
                 QVERIFY2(stored.toString() == QString::fromUtf8(v.first), v.column);
         }
