@@ -1,5 +1,8 @@
 #include "monthwagewindow.h"
 
+#include "taxexport.h"
+#include <QFileInfo>
+
 #include "batchchange.h"
 #include "monthwage.h"
 #include "newwagetable.h"
@@ -79,6 +82,12 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
             designPayslip();
     });
     setCommandMenu(Design, setMenu);
+    exportMenu = new QMenu(this);
+    connect(exportMenu->addAction(QStringLiteral("导出工资表")), &QAction::triggered, this,
+            &TFrmMonthWageGl::exportList);
+    connect(exportMenu->addAction(QStringLiteral("导出个税申报表")), &QAction::triggered, this,
+            &TFrmMonthWageGl::exportTaxWorkbook);
+    setCommandMenu(Export, exportMenu);
 
     // the panel above the grid
     lblTitle = new QLabel;
@@ -530,4 +539,57 @@ void TFrmMonthWageGl::reloadAfterReconnect() {
 void TFrmMonthWageGl::exportList() {
     if (!m_key.isEmpty() && recordCount() > 0)
         ExportGrid(grid(), lblTitle->text(), 1, this);
+}
+
+bool TFrmMonthWageGl::exportTaxWorkbook() {
+    if (m_key.isEmpty() || recordCount() == 0)
+        return false;
+    taxexport::Workbook book;
+    DbError error;
+    {
+        WaitCursor wait;
+        if (!taxexport::build(m_key, false, &book, &error)) {
+            ShowDbError(QStringLiteral("读取工资表失败，请检查数据连接！"), error);
+            return false;
+        }
+    }
+    if (!book.withoutId.isEmpty()) {
+        const QStringList shown = book.withoutId.mid(0, 20);
+        const QString more = book.withoutId.size() > shown.size()
+                                 ? QStringLiteral("\n……共 %1 人").arg(book.withoutId.size())
+                                 : QString();
+        if (ShowMess(QStringLiteral("个税申报表要求每位员工都有证件号码，以下员工在员工档案中没有：\n%1%2\n\n"
+                                    "是否不含这些员工导出？选“否”则不导出，请先补全证件号码。")
+                         .arg(shown.join(QLatin1Char('\n')), more),
+                     MsgQuestion) != MsgYes)
+            return false;
+        WaitCursor wait;
+        if (!taxexport::build(m_key, true, &book, &error)) {
+            ShowDbError(QStringLiteral("读取工资表失败，请检查数据连接！"), error);
+            return false;
+        }
+    }
+    int index = 1;
+    const QString chosen = prompter().saveFileName(
+        this, QStringLiteral("导出个税申报表"),
+        QStringLiteral("个税申报表_%1年%2月.xlsx").arg(m_key.left(4), m_key.mid(4, 2)),
+        QStringLiteral("Excel 工作簿 (*.xlsx)"), &index);
+    if (chosen.isEmpty())
+        return false;
+    const QString fileName = chosen.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                                 ? chosen
+                                 : chosen + QStringLiteral(".xlsx");
+    QString why;
+    bool ok;
+    {
+        WaitCursor wait;
+        ok = writeXlsx(book.sheet, fileName, QStringLiteral("正常工资薪金所得"), &why);
+    }
+    if (!ok) {
+        ShowMess(QStringLiteral("导出 “%1” 失败：%2").arg(QFileInfo(fileName).fileName(), why), MsgError);
+        return false;
+    }
+    ShowMess(QStringLiteral("已导出 %1 名员工的个税申报表：%2").arg(book.sheet.rows.size()).arg(fileName),
+             MsgInfo);
+    return true;
 }

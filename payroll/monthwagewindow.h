@@ -66,6 +66,7 @@ public:
     QAction *actAddEmployees = nullptr; // 增人员
     QMenu *printMenu = nullptr;
     QMenu *setMenu = nullptr;
+    QMenu *exportMenu = nullptr;
 
 protected:
     SqlPart buildQuery() const override;
@@ -77,6 +78,13 @@ protected:
     void designReport() override;
     QVariant reportValue(const QString &name) const override;
     void exportList() override;
+
+public:
+    // 导出个税申报表: the tax client's workbook of the table open, after asking about employees
+    // without an identity number; true when it was written.
+    bool exportTaxWorkbook();
+
+protected:
     // The month's columns and rows again, after the lost connection came back.
     void reloadAfterReconnect() override;
 
