@@ -8,6 +8,7 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "payroll/payrolltables.h"
+#include "payroll/specialdeductions.h"
 #include "personnel/idnumber.h"
 #include "personnel/personneltables.h"
 
@@ -32,6 +33,8 @@ const TableDesc *descOf(int kind) {
         return &timeRecordTable();
     case Processes:
         return &processTable();
+    case SpecialDeductions:
+        return &special::table();
     }
     return nullptr;
 }
@@ -48,6 +51,8 @@ QStringList requiredFields(int kind) {
         return {QStringLiteral("F_SCdate"), QStringLiteral("F_EmpCode"), QStringLiteral("F_amount")};
     case Processes:
         return {QStringLiteral("F_GoodName"), QStringLiteral("F_gxCode"), QStringLiteral("F_Name")};
+    case SpecialDeductions:
+        return {QStringLiteral("F_Code"), QStringLiteral("F_Month")};
     }
     return {};
 }
@@ -63,6 +68,8 @@ QStringList filledFields(int kind) {
     case TimeRecords:
         return {QStringLiteral("F_empName"), QStringLiteral("F_Dept"), QStringLiteral("F_JSunit"),
                 QStringLiteral("F_JSprice"), QStringLiteral("F_totalprice")};
+    case SpecialDeductions:
+        return {QStringLiteral("F_Name"), QStringLiteral("F_Dept")};
     }
     return {};
 }
@@ -104,6 +111,24 @@ std::optional<bool> yesNoCell(const QString &text) {
     if (no.contains(t))
         return false;
     return std::nullopt;
+}
+
+// A tax month as a sheet writes it ("202503", "2025-03", "2025年3月", "2025/3/1", "2025-03-01") as
+// yyyyMM; empty for anything else.
+QString normalizeMonth(const QString &text) {
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})$"));
+    static const QRegularExpression parts(
+        QStringLiteral("^(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*(?:月|(?:[-/.]\\s*\\d{1,2}\\s*日?))?$"));
+    const QString t = text.trimmed();
+    QRegularExpressionMatch m = compact.match(t);
+    if (!m.hasMatch())
+        m = parts.match(t);
+    if (!m.hasMatch())
+        return QString();
+    const int year = m.captured(1).toInt(), month = m.captured(2).toInt();
+    if (year < 1900 || month < 1 || month > 12)
+        return QString();
+    return QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
 }
 
 // "12.5000" -> "12.5", "3.0000" -> "3".
@@ -151,6 +176,8 @@ QString targetTable(int kind) {
         return QStringLiteral("wg_shengchanJSrec");
     case Processes:
         return QStringLiteral("wg_WorkingProduct");
+    case SpecialDeductions:
+        return QStringLiteral("wg_Special");
     }
     return QString();
 }
@@ -165,6 +192,8 @@ QString kindTitle(int kind) {
         return QStringLiteral("计时记录");
     case Processes:
         return QStringLiteral("产品工序");
+    case SpecialDeductions:
+        return QStringLiteral("专项附加扣除");
     }
     return QString();
 }
@@ -219,6 +248,14 @@ importfile::Sheet sampleSheet(int kind) {
         s.headers = QStringList{"产品名称", "工序编号", "工序名称", "规格", "类型", "单位", "工价", "备注"};
         s.rows = {{"衬衫", "01", "裁剪", "XL", "上衣", "件", "0.35", ""},
                   {"衬衫", "02", "车缝", "XL", "上衣", "件", "1.2", "含锁边"}};
+        break;
+    case SpecialDeductions:
+        s.headers = QStringList{"工号",           "*姓名",        "税款所属月份",
+                                "累计子女教育",   "累计继续教育", "累计住房贷款利息",
+                                "累计住房租金",   "累计赡养老人", "累计3岁以下婴幼儿照护",
+                                "累计个人养老金", "备注"};
+        s.rows = {{"1001", "张三", "202503", "6000", "0", "3000", "0", "9000", "0", "0", ""},
+                  {"1002", "李四", "202503", "0", "3600", "0", "4500", "0", "6000", "500", "自行申报"}};
         break;
     }
     return s;
@@ -431,7 +468,8 @@ bool ImportBatch::check(DbError *error) {
     Lookups &l = m_lookups;
     l = Lookups{};
     QList<QVariantList> data;
-    if (m_kind == PieceRecords || m_kind == TimeRecords || m_kind == Employees) {
+    if (m_kind == PieceRecords || m_kind == TimeRecords || m_kind == Employees ||
+        m_kind == SpecialDeductions) {
         const Db::Result r =
             Db::readAll(QStringLiteral("select F_code, F_name, F_dept from t_employee"), {}, &data);
         if (!r) {
@@ -468,6 +506,17 @@ bool ImportBatch::check(DbError *error) {
                                      d.value(5).toString(), d.value(6).toString(),
                                      price ? plainAmount(*price) : QString()});
         }
+    }
+    if (m_kind == SpecialDeductions) {
+        data.clear();
+        const Db::Result r = Db::readAll(QStringLiteral("select F_Code, F_Month from wg_Special"), {}, &data);
+        if (!r) {
+            *error = r.error;
+            return false;
+        }
+        for (const QVariantList &d : data)
+            l.existingKeys.insert(d.value(0).toString().trimmed().toLower() + QLatin1Char('\n') +
+                                  d.value(1).toString().trimmed());
     }
     if (m_kind == TimeRecords) {
         data.clear();
@@ -513,9 +562,25 @@ bool ImportBatch::isBlank(int row) const {
     return true;
 }
 
+QString ImportBatch::employeeNameField() const {
+    switch (m_kind) {
+    case PieceRecords:
+        return QStringLiteral("F_EmpName");
+    case TimeRecords:
+        return QStringLiteral("F_empName");
+    default:
+        return QStringLiteral("F_Name");
+    }
+}
+
 QString ImportBatch::keyOf(int row) const {
     if (m_kind == Employees)
         return value(row, QStringLiteral("F_code")).toLower();
+    if (m_kind == SpecialDeductions) {
+        const QString code = value(row, QStringLiteral("F_Code"));
+        const QString month = value(row, QStringLiteral("F_Month"));
+        return code.isEmpty() || month.isEmpty() ? QString() : code.toLower() + QLatin1Char('\n') + month;
+    }
     if (m_kind == Processes) {
         const QString gx = value(row, QStringLiteral("F_gxCode"));
         return gx.isEmpty()
@@ -571,7 +636,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             const std::optional<Money> m = Money::parse(v);
             if (!m)
                 addFault(row, c, QStringLiteral("“%1”不是数字").arg(v));
-            else if (*m < Money() && m_kind == Employees)
+            else if (*m < Money() && (m_kind == Employees || m_kind == SpecialDeductions))
                 addFault(row, c, QStringLiteral("“%1”不能为负数").arg(m_captions.at(c)));
         } else if (type == ColumnType::YesNo) {
             if (!yesNoCell(v))
@@ -590,8 +655,20 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             m_filled.insert(cellKey(row, c));
         }
     };
-    if (m_kind == PieceRecords || m_kind == TimeRecords) {
-        const int codeCol = columnOf(QStringLiteral("F_EmpCode"));
+    if (m_kind == SpecialDeductions) {
+        // the month as yyyyMM
+        const int monthCol = columnOf(QStringLiteral("F_Month"));
+        if (monthCol >= 0 && !r.at(monthCol).isEmpty()) {
+            const QString month = normalizeMonth(r.at(monthCol));
+            if (month.isEmpty())
+                addFault(row, monthCol, QStringLiteral("“%1”不是年月（如 202503）").arg(r.at(monthCol)));
+            else
+                r[monthCol] = month;
+        }
+    }
+    if (m_kind == PieceRecords || m_kind == TimeRecords || m_kind == SpecialDeductions) {
+        const int codeCol =
+            columnOf(m_kind == SpecialDeductions ? QStringLiteral("F_Code") : QStringLiteral("F_EmpCode"));
         const QString code = codeCol >= 0 ? r.at(codeCol) : QString();
         if (!code.isEmpty()) {
             const auto it = m_lookups.employees.constFind(code.toLower());
@@ -600,8 +677,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
             } else {
                 // a name or department the sheet gives that is not the register's: the code
                 // may be someone else's; once accepted the row goes under the code's employee
-                const int nameCol = columnOf(m_kind == PieceRecords ? QStringLiteral("F_EmpName")
-                                                                    : QStringLiteral("F_empName"));
+                const int nameCol = columnOf(employeeNameField());
                 const int deptCol = columnOf(QStringLiteral("F_Dept"));
                 if (nameCol >= 0 && !r.at(nameCol).isEmpty() && r.at(nameCol) != it->first.trimmed())
                     addFault(row, nameCol,
@@ -615,7 +691,7 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
                                             "（确认导入则按档案的部门记入）")
                                  .arg(code, it->first.trimmed(), it->second.trimmed(), r.at(deptCol)),
                              true, QStringLiteral("部门与员工档案不符的按档案记入"));
-                fill(QStringLiteral("F_EmpName"), it->first);
+                fill(employeeNameField(), it->first);
                 fill(QStringLiteral("F_Dept"), it->second);
             }
         }
@@ -697,7 +773,23 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
         }
     }
     const QString key = keyOf(row);
-    if (!key.isEmpty()) {
+    if (!key.isEmpty() && m_kind == SpecialDeductions) {
+        // the tax client's figures of a month replace those kept for it
+        const int keyCol = columnOf(QStringLiteral("F_Month"));
+        if (m_lookups.existingKeys.contains(key))
+            addFault(row, keyCol,
+                     QStringLiteral("员工“%1”%2的专项附加扣除已登记（确认导入则替换原有数额）")
+                         .arg(value(row, QStringLiteral("F_Code")), r.at(keyCol)),
+                     true, QStringLiteral("已登记月份的专项附加扣除按表中的数额替换"));
+        const auto first = keys->constFind(key);
+        if (first != keys->cend())
+            addFault(row, keyCol,
+                     QStringLiteral("员工“%1”%2的数额与第 %3 行重复")
+                         .arg(value(row, QStringLiteral("F_Code")), r.at(keyCol))
+                         .arg(sheetRow(*first)));
+        else
+            keys->insert(key, row);
+    } else if (!key.isEmpty()) {
         const int keyCol =
             columnOf(m_kind == Employees ? QStringLiteral("F_code") : QStringLiteral("F_gxCode"));
         const QString what =
@@ -788,11 +880,13 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
         if (m_hardRows.contains(row))
             continue;
         QStringList r = m_rows.at(row);
-        if (m_kind == PieceRecords || m_kind == TimeRecords) {
-            const auto it = m_lookups.employees.constFind(value(row, QStringLiteral("F_EmpCode")).toLower());
+        if (m_kind == PieceRecords || m_kind == TimeRecords || m_kind == SpecialDeductions) {
+            const auto it = m_lookups.employees.constFind(value(row, m_kind == SpecialDeductions
+                                                                         ? QStringLiteral("F_Code")
+                                                                         : QStringLiteral("F_EmpCode"))
+                                                              .toLower());
             if (it != m_lookups.employees.cend()) {
-                const int nameCol = columnOf(m_kind == PieceRecords ? QStringLiteral("F_EmpName")
-                                                                    : QStringLiteral("F_empName"));
+                const int nameCol = columnOf(employeeNameField());
                 const int deptCol = columnOf(QStringLiteral("F_Dept"));
                 if (nameCol >= 0)
                     r[nameCol] = it->first;
@@ -824,6 +918,16 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
             values << m_gxIds.at(row) << today;
         if (m_kind == TimeRecords)
             values << today;
+        if (m_kind == SpecialDeductions && m_lookups.existingKeys.contains(keyOf(row))) {
+            // a month already kept is replaced: its row goes before the new one is written
+            const Db::Result gone =
+                Db::exec(QStringLiteral("delete from wg_Special where F_Code = ? and F_Month = ?"),
+                         {value(row, QStringLiteral("F_Code")), value(row, QStringLiteral("F_Month"))});
+            if (!gone) {
+                *error = gone.error;
+                return false;
+            }
+        }
         if (!insert.add(values, error))
             return false;
         if (!isBlank(row))

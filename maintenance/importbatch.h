@@ -20,8 +20,9 @@
 // by the clerk, and written in one transaction.
 namespace excelimport {
 
-// The import kinds the main window passes (commands 504 to 507).
-enum Kind { Employees = 1, PieceRecords = 2, TimeRecords = 3, Processes = 4 };
+// The import kinds the main window passes (commands 504 to 508).
+enum Kind { Employees = 1, PieceRecords = 2, TimeRecords = 3, Processes = 4, SpecialDeductions = 5 };
+constexpr int kLastKind = SpecialDeductions;
 
 // Whether a row of the kind cannot do without the column (it must be mapped and filled).
 bool isRequiredField(int kind, const QString &field);
@@ -138,6 +139,8 @@ private:
     void addFault(int row, int column, const QString &reason, bool acceptable = false,
                   const QString &summary = QString());
     QString keyOf(int row) const;
+    // The column of the employee's name in a record of the kind.
+    QString employeeNameField() const;
 
     int m_kind;
     QList<MappingRow> m_mapping;

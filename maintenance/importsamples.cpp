@@ -66,7 +66,7 @@ bool writeWorkbook(const QString &path, const QList<QPair<QString, importfile::S
 }
 
 bool writeSampleWorkbooks(const QString &folder, QString *error) {
-    for (int kind = Employees; kind <= Processes; ++kind)
+    for (int kind = Employees; kind <= kLastKind; ++kind)
         if (!writeWorkbook(QDir(folder).filePath(sampleName(kind)), {{kindTitle(kind), sampleSheet(kind)}},
                            CellStyle::Typed, error))
             return false;

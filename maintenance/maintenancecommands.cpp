@@ -40,6 +40,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("505"), importOpener(excelimport::PieceRecords));
     add(QStringLiteral("506"), importOpener(excelimport::TimeRecords));
     add(QStringLiteral("507"), importOpener(excelimport::Processes));
+    add(QStringLiteral("508"), importOpener(excelimport::SpecialDeductions));
 }
 
 } // namespace maintenance

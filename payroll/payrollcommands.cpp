@@ -5,6 +5,7 @@
 #include "monthwagewindow.h"
 #include "piecerecordlist.h"
 #include "productprocesses.h"
+#include "specialdeductionlist.h"
 #include "taxsettingswindow.h"
 #include "timerecordlist.h"
 #include "wageitemswindow.h"
@@ -24,6 +25,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("301"), OpenPieceRecords);
     add(QStringLiteral("105"), TfrmGZtypeSET::execute);
     add(QStringLiteral("107"), TfrmTaxSettings::execute);
+    add(QStringLiteral("310"), TfrmSpecialDeductions::execute);
     add(QStringLiteral("302"), OpenTimeRecords);
     add(QStringLiteral("303"),
         [](QWidget *owner) { TFrmEnterMan::execute(enterrecords::deductionKind(), owner); });

@@ -63,3 +63,24 @@ AND NOT EXISTS (SELECT 1 FROM PartLimit q WHERE q.F_PartCode = p.F_PartCode AND 
 INSERT INTO PartLimit (F_PartCode, F_LmtCode)
 SELECT F_PartCode, '310' FROM PartLimit p WHERE F_LmtCode = '305'
 AND NOT EXISTS (SELECT 1 FROM PartLimit q WHERE q.F_PartCode = p.F_PartCode AND q.F_LmtCode = '310');
+
+-- the import of the tax client's special deductions (command 508) and its columns
+INSERT INTO Limits (F_Code, F_Name, F_Flag)
+SELECT '508', '导入专项附加扣除', 1 WHERE NOT EXISTS (SELECT 1 FROM Limits WHERE F_Code = '508');
+INSERT INTO PartLimit (F_PartCode, F_LmtCode)
+SELECT F_PartCode, '508' FROM PartLimit p WHERE F_LmtCode = '507'
+AND NOT EXISTS (SELECT 1 FROM PartLimit q WHERE q.F_PartCode = p.F_PartCode AND q.F_LmtCode = '508');
+INSERT INTO cfg_import (F_tablename, F_iFlag, S_Field, F_FieldName, F_Field)
+SELECT 'wg_Special', 1, c.S_Field, c.F_FieldName, c.F_Field FROM (
+    SELECT 1 AS n, 'F_Code' AS S_Field, '员工编号' AS F_FieldName, '工号' AS F_Field
+    UNION ALL SELECT 2, 'F_Name', '员工姓名', '*姓名'
+    UNION ALL SELECT 3, 'F_Month', '税款所属月份', '税款所属月份'
+    UNION ALL SELECT 4, 'F_Child', '累计子女教育', '累计子女教育'
+    UNION ALL SELECT 5, 'F_Study', '累计继续教育', '累计继续教育'
+    UNION ALL SELECT 6, 'F_Loan', '累计住房贷款利息', '累计住房贷款利息'
+    UNION ALL SELECT 7, 'F_Rent', '累计住房租金', '累计住房租金'
+    UNION ALL SELECT 8, 'F_Elder', '累计赡养老人', '累计赡养老人'
+    UNION ALL SELECT 9, 'F_Infant', '累计3岁以下婴幼儿照护', '累计3岁以下婴幼儿照护'
+    UNION ALL SELECT 10, 'F_Pension', '累计个人养老金', '累计个人养老金'
+    UNION ALL SELECT 11, 'F_Mem', '备注', '备注'
+) c WHERE NOT EXISTS (SELECT 1 FROM cfg_import WHERE F_tablename = 'wg_Special') ORDER BY c.n;

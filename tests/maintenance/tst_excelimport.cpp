@@ -686,6 +686,10 @@ private slots:
                 << 4 << csv << "wg_WorkingProduct"
                 << "select F_Price from wg_WorkingProduct where F_gxCode = '02'"
                 << "1.2";
+            QTest::addRow("special deductions%s", from)
+                << 5 << csv << "wg_Special"
+                << "select F_Pension from wg_Special where F_Code = '1002' and F_Month = '202503'"
+                << "500";
         }
     }
     void importsTheSamples() {
@@ -694,7 +698,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, query);
         QFETCH(QString, expected);
-        if (kind == 2 || kind == 3) {
+        if (kind == 2 || kind == 3 || kind == 5) {
             employee("1001", "张三", "一车间");
             employee("1002", "李四", "二车间");
         }
@@ -726,6 +730,51 @@ private slots:
             QCOMPARE(v.toString(), expected);
         else
             QCOMPARE(Money::fromVariant(v).value_or(Money::invalid()), *Money::parse(expected));
+    }
+
+    // The tax client's special deductions: an unknown employee, an amount that is no number or
+    // is negative, a month that is none and a month twice are faults to correct; a month kept
+    // already is replaced once the clerk agrees, with the archive's name and department.
+    void specialDeductions() {
+        recordFixture();
+        QVERIFY(Db::exec("insert into wg_Special (F_Code, F_Name, F_Month, F_Child) values ('E2', '李四', "
+                         "'202503', 1)")
+                    .ok);
+        const Sheet s{{"工号", "*姓名", "税款所属月份", "累计子女教育", "累计住房租金"},
+                      {{"E1", "张三", "2025年3月", "2000", "1500.5"},
+                       {"E9", "无名", "202503", "1", "1"},
+                       {"E1", "张三", "202504", "十", "1"},
+                       {"E1", "张三", "2025-13", "1", "1"},
+                       {"E1", "张三", "202503", "1", "-1"},
+                       {"E1", "张三", "2025-03", "3", "3"},
+                       {"e2", "", "2025/3/1", "3000", "0"}}};
+        auto batch = checkedBatch(excelimport::SpecialDeductions, s);
+        const auto reason = [&](int row, const char *field) {
+            const excelimport::Fault *f = batch->fault(row, batch->columnOf(QLatin1String(field)));
+            return f ? f->reason : QString();
+        };
+        QCOMPARE(batch->value(0, "F_Month"), QString("202503"));
+        QCOMPARE(reason(1, "F_Code"), QString("员工编号“E9”在员工档案中不存在"));
+        QCOMPARE(reason(2, "F_Child"), QString("“十”不是数字"));
+        QCOMPARE(reason(3, "F_Month"), QString("“2025-13”不是年月（如 202503）"));
+        QCOMPARE(reason(4, "F_Rent"), QString("“累计住房租金”不能为负数"));
+        QCOMPARE(reason(5, "F_Month"), QString("员工“E1”202503的数额与第 2 行重复"));
+        QCOMPARE(reason(6, "F_Month"),
+                 QString("员工“e2”202503的专项附加扣除已登记（确认导入则替换原有数额）"));
+        QCOMPARE(batch->faultyRows(), 5);
+        QCOMPARE(batch->acceptableRows(), 1);
+        int written = 0;
+        DbError error;
+        QVERIFY(!batch->write(true, false, &written, &error)); // the replacement needs the clerk's word
+        QCOMPARE(count("wg_Special"), 1);
+        QVERIFY(batch->write(true, true, &written, &error));
+        QCOMPARE(written, 2);
+        QCOMPARE(count("wg_Special"), 2);
+        QCOMPARE(text("select F_Name || '|' || F_Dept from wg_Special where F_Code = 'E1'"),
+                 QString("张三|一车间"));
+        QCOMPARE(money("select F_Rent from wg_Special where F_Code = 'E1'"), *Money::parse("1500.5"));
+        QCOMPARE(money("select F_Child from wg_Special where F_Code = 'E2'"), *Money::parse("3000"));
+        QCOMPARE(text("select F_Name from wg_Special where F_Code = 'E2'"), QString("李四"));
     }
 
     // After kind 4 the main window's clean-up removes the rows left blank and gives each process
