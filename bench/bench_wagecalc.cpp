@@ -5,8 +5,9 @@
 // bare aggregate statements of the same sums. Target: each within one second and within three
 // times its baseline, measured in the same run. Then the year to date: the month is taken as paid
 // in December of its tax year, after eleven tables of the same year copied from it, and
-// recalculated with two formulas that read the year so far (ytd, taxmonths) against the same
-// month without them, best of three each, taken in turn. Target: within 1.5 times.
+// recalculated with the delivered tax items, which read the year so far (ytd, basicytd, special),
+// against the same items worked out on the month alone, best of three each, taken in turn.
+// Target: within 1.5 times.
 //
 //     bench_wagecalc [--db <path>] [--employees N]  (default: a generated company, 5000 employees)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -40,24 +41,33 @@ bool report(const QString &what, double ms, double bare, const QString &detail) 
     return ok;
 }
 
-// Sets the template's formula of item code (in use) or takes it out of use (expression empty).
-bool setFormula(const QString &code, const QString &expression) {
-    return Db::exec(QStringLiteral("update Sys_wgcols set F_flag = ?, F_expression = ?, F_caluOrder = 90 "
+// Sets the template's formula of item code (in use, calculated in calcOrder).
+bool setFormula(const QString &code, const QString &expression, int calcOrder) {
+    return Db::exec(QStringLiteral("update Sys_wgcols set F_flag = 1, F_expression = ?, F_caluOrder = ? "
                                    "where F_tblName = 'sys' and F_code = ?"),
-                    {expression.isEmpty() ? 0 : 1, expression, code})
+                    {expression, calcOrder, code})
         .ok;
 }
 
-// The best of three recalculations of key without and with the formulas that read the year so
-// far, taken in turn; false when one failed. The formulas are taken out of use again.
+// The taxable income and the tax as the delivered items work them out by cumulative withholding
+// (the year so far through ytd(), basicytd() and special()), and the same two items on this
+// month's figures alone.
+const QString kTaxableSoFar = QStringLiteral(
+    "max(ytd(f_gz104) + f_gz104 - basicytd() - (ytd(f_gz303) + f_gz303 + ytd(f_gz304) + f_gz304 + "
+    "ytd(f_gz305) + f_gz305 + ytd(f_gz306) + f_gz306) - special(), 0)");
+const QString kTaxSoFar = QStringLiteral("max(round(taxytd(f_gz117), 2) - ytd(f_gz118), 0)");
+const QString kTaxableThisMonth =
+    QStringLiteral("max(f_gz104 - 5000 - (f_gz303 + f_gz304 + f_gz305 + f_gz306), 0)");
+const QString kTaxThisMonth = QStringLiteral("max(round(f_gz117 * 0.03, 2), 0)");
+
+// The best of three recalculations of key with the delivered tax items and with the same items on
+// the month alone, taken in turn; false when one failed. The delivered formulas stay.
 bool bestRecalculations(const QString &key, double *withoutMs, double *withMs) {
     *withoutMs = *withMs = 1e12;
     for (int run = 0; run < 3; ++run) {
         for (const bool ytd : {false, true}) {
-            if (!setFormula(QStringLiteral("f_gz112"),
-                            ytd ? QStringLiteral("ytd(f_gz116) + f_gz116") : QString()) ||
-                !setFormula(QStringLiteral("f_gz113"),
-                            ytd ? QStringLiteral("5000 * taxmonths()") : QString()))
+            if (!setFormula(QStringLiteral("f_gz117"), ytd ? kTaxableSoFar : kTaxableThisMonth, 310) ||
+                !setFormula(QStringLiteral("f_gz118"), ytd ? kTaxSoFar : kTaxThisMonth, 315))
                 return false;
             QElapsedTimer t;
             t.start();
@@ -71,8 +81,7 @@ bool bestRecalculations(const QString &key, double *withoutMs, double *withMs) {
             best = qMin(best, ms);
         }
     }
-    return setFormula(QStringLiteral("f_gz112"), QString()) &&
-           setFormula(QStringLiteral("f_gz113"), QString());
+    return true;
 }
 
 // The month paid in December of its tax year after eleven earlier tables of the year, recalculated
@@ -114,8 +123,9 @@ bool yearToDate() {
     const double ratio = withoutMs > 0 ? withMs / withoutMs : 0;
     const bool ok = ratio <= 1.5;
     benchSay(
-        QStringLiteral("year to date: the month paid in December with ytd() and taxmonths() %1 ms, without "
-                       "them %2 ms, ratio %3 %4 (eleven earlier tables; best of three each)")
+        QStringLiteral("year to date: the month paid in December with the delivered cumulative withholding "
+                       "(ytd, basicytd, special, taxytd) %1 ms, the same items on the month alone %2 ms, "
+                       "ratio %3 %4 (eleven earlier tables; best of three each)")
             .arg(withMs, 0, 'f', 1)
             .arg(withoutMs, 0, 'f', 1)
             .arg(ratio, 0, 'f', 2)

@@ -298,6 +298,11 @@ private slots:
         QCOMPARE(e.photoPath(), QStringLiteral("甲.bmp"));
 
         fillForm(e, 2);
+        if (const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS"); !shots.isEmpty()) {
+            e.tabs->setCurrentIndex(1);
+            e.grab().save(shots + "/TfrmEmpEdit_tax.png");
+            e.tabs->setCurrentIndex(0);
+        }
         QVERIFY(e.loadPhotoFile(jpg));
         QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(db.responder.texts(), QStringList());
