@@ -64,6 +64,11 @@ const QString kTaxThisMonth = QStringLiteral("max(round(f_gz117 * 0.03, 2), 0)")
 // the month alone, taken in turn; false when one failed. The delivered formulas stay.
 bool bestRecalculations(const QString &key, double *withoutMs, double *withMs) {
     *withoutMs = *withMs = 1e12;
+    // first with the delivered items, untimed: from then on every run changes and writes the
+    // month's rows, whichever side it is
+    if (!setFormula(QStringLiteral("f_gz117"), kTaxableSoFar, 310) ||
+        !setFormula(QStringLiteral("f_gz118"), kTaxSoFar, 315) || !wagemonth::recalculate(key).ok)
+        return false;
     for (int run = 0; run < 3; ++run) {
         for (const bool ytd : {false, true}) {
             if (!setFormula(QStringLiteral("f_gz117"), ytd ? kTaxableSoFar : kTaxableThisMonth, 310) ||

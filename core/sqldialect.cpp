@@ -30,7 +30,8 @@ QString SqlDialect::like() const {
 }
 
 QString SqlDialect::storedText(const QString &column) const {
-    return m_engine == PostgreSQL ? QStringLiteral("%1::text").arg(column) : column;
+    return m_engine == PostgreSQL ? QStringLiteral("%1::text").arg(column)
+                                  : QStringLiteral("%1 COLLATE BINARY").arg(column);
 }
 
 QString SqlDialect::autoKey() const {

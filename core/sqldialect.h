@@ -28,8 +28,8 @@ public:
     // Case-insensitive text comparison operator for "like".
     QString like() const;
     // A case-insensitive text column as its plain stored text, for reading the distinct values of a
-    // large table fast: where case-insensitive text is a type of its own, each comparison folds
-    // case, and a distinct over many rows pays for it on every row. Values that differ only in case
+    // large table or grouping by it fast: each case-folding comparison costs, and a distinct or a
+    // grouping over many rows pays for it on every row. Values that differ only in case
     // may then come back as separate rows; the caller folds them.
     QString storedText(const QString &column) const;
     // The statement that begins a write transaction (a writer from the start).

@@ -132,11 +132,11 @@ bool isEmployeeSlot(int slot) {
 
 // The prepared value of slot in out's entry for code, made with one tax month when it is new.
 Money &preparedOf(PreparedValues *out, const QString &code, int slot) {
-    auto it = out->find(code.toCaseFolded());
-    if (it == out->end()) {
+    auto it = out->byCode.find(code.toCaseFolded());
+    if (it == out->byCode.end()) {
         WageRow fresh{};
         fresh[size_t(kTaxMonthsSlot)] = Money::fromYuan(1);
-        it = out->insert(code.toCaseFolded(), fresh);
+        it = out->byCode.insert(code.toCaseFolded(), fresh);
     }
     return (*it)[size_t(slot)];
 }
@@ -162,7 +162,12 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
         return slot == kTaxMonthsSlot || (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots);
     });
     if (fromEarlier) {
-        QStringList terms{QStringLiteral("s.F_Code"), QStringLiteral("min(m.F_TaxMonth)")};
+        // grouped by the code as stored (fast where case-blind text is a type of its own); codes
+        // that differ in case only are added up here
+        const SqlDialect &dialect = Database::dialect();
+        const QString code = dialect.storedText(QStringLiteral("s.F_Code"));
+        QStringList terms{code,
+                          QStringLiteral("min(%1)").arg(dialect.storedText(QStringLiteral("m.F_TaxMonth")))};
         QVector<int> ytd;
         for (int slot : wanted)
             if (slot >= kYtdSlot0 && slot < kYtdSlot0 + kWageSlots) {
@@ -173,20 +178,24 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
         const Db::Result r =
             Db::readAll(QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on "
                                        "m.F_TableName = s.F_Month where m.F_TaxMonth >= ? and "
-                                       "m.F_TaxMonth < ? group by s.F_Code")
-                            .arg(terms.join(QLatin1Char(','))),
+                                       "m.F_TaxMonth < ? group by %2")
+                            .arg(terms.join(QLatin1Char(',')), code),
                         {yearStart, taxMonth}, &rows);
         if (!r)
             return failed(r.error);
         const int thisMonth = taxMonth.left(4).toInt() * 12 + taxMonth.mid(4, 2).toInt();
+        QHash<QString, int> firstOf; // case-folded code -> the first tax month as a month number
         for (const QVariantList &row : std::as_const(rows)) {
-            const QString code = row.value(0).toString();
+            const QString folded = row.value(0).toString().toCaseFolded();
             const QString first = row.value(1).toString();
-            const int firstMonth = first.left(4).toInt() * 12 + first.mid(4, 2).toInt();
-            preparedOf(out, code, kTaxMonthsSlot) = Money::fromYuan(thisMonth - firstMonth + 1);
+            const int month = first.left(4).toInt() * 12 + first.mid(4, 2).toInt();
+            const auto known = firstOf.constFind(folded);
+            firstOf.insert(folded, known == firstOf.cend() ? month : std::min(*known, month));
             for (int i = 0; i < ytd.size(); ++i)
-                preparedOf(out, code, ytd.at(i)) = Money::fromVariant(row.value(i + 2)).value_or(Money());
+                preparedOf(out, folded, ytd.at(i)) += Money::fromVariant(row.value(i + 2)).value_or(Money());
         }
+        for (auto it = firstOf.cbegin(); it != firstOf.cend(); ++it)
+            preparedOf(out, it.key(), kTaxMonthsSlot) = Money::fromYuan(thisMonth - it.value() + 1);
     }
     if (wanted.contains(kSpecialSlot)) {
         // the newest figures of the tax year up to this month: the tax client's amounts are
@@ -206,25 +215,26 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
                 Money::fromVariant(row.value(2)).value_or(Money());
     }
     if (std::any_of(wanted.begin(), wanted.end(), isEmployeeSlot)) {
-        // the archive's row of each code (its lowest key, as a new month takes it)
+        // the archive's row of each code (its lowest key, as a new month takes it), read in key
+        // order without grouping: the first row of a code is its own
         QList<QVariantList> rows;
-        const Db::Result r = Db::readAll(
-            QStringLiteral(
-                "select e.F_code, e.F_SIBase, e.F_FundBase, e.F_CBflag, e.F_FundFlag, e.F_Tax60k "
-                "from t_employee e where e.F_ID in (select min(F_ID) from t_employee where F_code in "
-                "(select F_Code from wg_salaryREC where F_Month = ?) group by F_code)"),
-            {key}, &rows);
+        const Db::Result r =
+            Db::readAll(QStringLiteral("select F_code, F_SIBase, F_FundBase, F_CBflag, F_FundFlag, "
+                                       "F_Tax60k from t_employee order by F_ID"),
+                        {}, &rows);
         if (!r)
             return failed(r.error);
         const Money yes = Money::fromYuan(1);
+        out->archive.reserve(rows.size());
         for (const QVariantList &row : std::as_const(rows)) {
-            const QString code = row.value(0).toString();
-            preparedOf(out, code, kSiBaseSlot) = Money::fromVariant(row.value(1)).value_or(Money());
-            preparedOf(out, code, kFundBaseSlot) = Money::fromVariant(row.value(2)).value_or(Money());
-            preparedOf(out, code, kInsuredSlot) =
-                row.value(3).toString().trimmed() == QStringLiteral("是") ? yes : Money();
-            preparedOf(out, code, kFundFlagSlot) = row.value(4).toInt() != 0 ? yes : Money();
-            preparedOf(out, code, kFlag60kSlot) = row.value(5).toInt() != 0 ? yes : Money();
+            const QString code = row.value(0).toString().toCaseFolded();
+            if (out->archive.contains(code))
+                continue;
+            out->archive.insert(
+                code, {Money::fromVariant(row.value(1)).value_or(Money()),
+                       Money::fromVariant(row.value(2)).value_or(Money()),
+                       row.value(3).toString().trimmed() == QStringLiteral("是") ? yes : Money(),
+                       row.value(4).toInt() != 0 ? yes : Money(), row.value(5).toInt() != 0 ? yes : Money()});
         }
     }
     return true;
@@ -232,11 +242,18 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
 
 void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, const QString &code,
                    WageRow *row) {
-    const auto found = values.constFind(code.toCaseFolded());
-    for (int slot : wanted)
-        (*row)[size_t(slot)] = found != values.constEnd() ? found->at(size_t(slot))
-                               : slot == kTaxMonthsSlot   ? Money::fromYuan(1)
-                                                          : Money();
+    const QString folded = code.toCaseFolded();
+    const auto found = values.byCode.constFind(folded);
+    const auto archived = values.archive.constFind(folded);
+    for (int slot : wanted) {
+        Money &m = (*row)[size_t(slot)];
+        if (slot >= kSiBaseSlot && slot <= kFlag60kSlot)
+            m = archived != values.archive.constEnd() ? archived->at(size_t(slot - kSiBaseSlot)) : Money();
+        else
+            m = found != values.byCode.constEnd() ? found->at(size_t(slot))
+                : slot == kTaxMonthsSlot          ? Money::fromYuan(1)
+                                                  : Money();
+    }
 }
 
 Notice setTaxMonth(const QString &key, const QString &taxMonth) {

@@ -50,7 +50,15 @@ QString effectiveTaxMonth(const QString &key, DbError *error = nullptr);
 // The values prepared for the employees of a month that formulas read through ytd(),
 // taxmonths(), special(), sibase(), fundbase() and basicytd() (see WageRow), by employee code
 // (case-folded).
-using PreparedValues = QHash<QString, WageRow>;
+struct PreparedValues {
+    QHash<QString, WageRow> byCode; // the year so far and the special deductions
+    // the archive's bases and flags (kSiBaseSlot … kFlag60kSlot), for every code of the archive
+    QHash<QString, std::array<Money, kFlag60kSlot - kSiBaseSlot + 1>> archive;
+    void clear() {
+        byCode.clear();
+        archive.clear();
+    }
+};
 // Reads the prepared values wanted for the employees of the wage table key, one grouped read for
 // each kind wanted: an item's year-to-date value is its sum in the employee's rows of the wage
 // tables whose tax month lies before this table's in the same year; his tax months run from the

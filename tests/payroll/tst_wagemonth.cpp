@@ -274,6 +274,25 @@ private slots:
         QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
     }
 
+    // A code written in another case in an earlier table is the same employee: his year so far
+    // adds up every table, and his months count from the first.
+    void yearToDateFoldsTheCase() {
+        person("E1", "张三", "一车间", "0", "6222-01");
+        formula("f_gz110", "ytd(f_gz200)", 1);
+        formula("f_gz111", "taxmonths()", 2);
+        const QStringList keys = {"202412", "202501", "202502"};
+        const QStringList codes = {"e1", "E1", "E1"};
+        for (int i = 0; i < keys.size(); ++i) {
+            QVERIFY(wagemonth::createMonth(month(Source::Register, keys.at(i))).ok());
+            QVERIFY(Db::exec("update wg_salaryREC set F_Code = ?, F_gz200 = ? where F_Month = ?",
+                             {codes.at(i), QString::number(1000 * (i + 1)), keys.at(i)})
+                        .ok);
+        }
+        QVERIFY(wagemonth::recalculate("202502").ok);
+        QCOMPARE(item("E1", "F_gz110", "202502"), QString("3000.0000"));
+        QCOMPARE(item("E1", "F_gz111", "202502"), QString("3.0000"));
+    }
+
     // A year of cumulative withholding with the delivered items, every amount worked by hand.
     // 2025's twelve tables (wage months 2024-12 … 2025-11, paid the month after); settings:
     // 养老 8 % with the base held within 4,000–20,000, 医疗 2 %, 失业 0.5 %, 住房公积金 7 % within
