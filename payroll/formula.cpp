@@ -814,7 +814,14 @@ private:
             return failed(FormulaFault::Syntax, call.pos,
                           QStringLiteral("%1的 taxytd 要有一个参数：累计应纳税所得额，写作 taxytd(数值)")
                               .arg(place(call.pos, int(m_text.size()))));
+        // the argument is read once per bracket: a taxytd within it would multiply the work
+        if (m_inTaxYtd)
+            return failed(FormulaFault::Syntax, call.pos,
+                          QStringLiteral("%1的 taxytd 不能写在另一个 taxytd 的参数中")
+                              .arg(place(call.pos, int(m_text.size()))));
+        m_inTaxYtd = true;
         const int x = parseOr(depth + 1);
+        m_inTaxYtd = false;
         if (x < 0 || !closeCall(call, "taxytd(数值)"))
             return -1;
         const QList<TaxBracket> &table = m_settings.brackets;
@@ -1308,6 +1315,7 @@ private:
     std::vector<Node> m_nodes;
     QVector<Formula::Read> m_reads;
     QVector<int> m_prepared; // the prepared values read (ytd, taxmonths, special …), each once
+    bool m_inTaxYtd = false; // parsing the argument of a taxytd
     FormulaFault m_fault;
     Formula::Program *m_program = nullptr;
 };

@@ -3,7 +3,10 @@
 #include "wageitems.h"
 #include "wagemonth.h"
 
+#include "personnel/idnumber.h"
+
 #include "core/dbaccess.h"
+#include "core/deptrestriction.h"
 #include "core/money.h"
 
 #include <QHash>
@@ -109,13 +112,15 @@ bool build(const QString &key, bool leaveOutWithoutId, Workbook *out, DbError *e
         terms << (code.isEmpty() ? QStringLiteral("0") : QStringLiteral("s.") + code);
     }
     QList<QVariantList> rows;
+    // the rows the operator may see: his departments only
+    const SqlPart dept = deptRestriction(QStringLiteral("s.F_Dept"));
     Db::Result r = Db::readAll(
         QStringLiteral(
             "select %1 from wg_salaryREC s left join (select F_code as code, min(F_ID) as id from "
             "t_employee group by F_code) k on k.code = s.F_Code left join t_employee e on e.F_ID = k.id "
-            "where s.F_Month = ? order by s.F_Code")
-            .arg(terms.join(QLatin1Char(','))),
-        {key}, &rows);
+            "where s.F_Month = ? %2 order by s.F_Code")
+            .arg(terms.join(QLatin1Char(',')), dept.sql),
+        QVariantList{key} + dept.binds, &rows);
     if (!r)
         return failed(r.error);
 
@@ -149,15 +154,19 @@ bool build(const QString &key, bool leaveOutWithoutId, Workbook *out, DbError *e
         const QString code = row.value(0).toString();
         const QString name = row.value(1).toString();
         const QString idNumber = row.value(3).toString().trimmed();
-        if (idNumber.isEmpty()) {
-            out->withoutId << QStringLiteral("%1 %2").arg(code, name);
+        // an employee kept before the document type was: a resident identity number tells it
+        QString type = row.value(2).toString().trimmed();
+        if (type.isEmpty() && !idNumber.isEmpty() &&
+            idnumber::check(idNumber).verdict == idnumber::Verdict::Valid)
+            type = idnumber::documentTypes().constFirst();
+        if (idNumber.isEmpty() || type.isEmpty()) {
+            out->withoutId << (idNumber.isEmpty() ? QStringLiteral("%1 %2（没有证件号码）")
+                                                  : QStringLiteral("%1 %2（没有证件类型）"))
+                                  .arg(code, name);
             if (leaveOutWithoutId)
                 continue;
         }
-        const QString type = row.value(2).toString().trimmed();
-        QVector<ExportCell> cells = {textCell(code), textCell(name),
-                                     textCell(type.isEmpty() ? QStringLiteral("居民身份证") : type),
-                                     textCell(idNumber)};
+        QVector<ExportCell> cells = {textCell(code), textCell(name), textCell(type), textCell(idNumber)};
         const auto money = [](const QVariant &v) { return Money::fromVariant(v).value_or(Money()); };
         cells << amountCell(money(row.value(4))) << amountCell(Money()); // 本期收入, 本期免税收入
         for (int i = 1; i < int(std::size(kItemSources)); ++i)

@@ -16,14 +16,15 @@ const QStringList &headers();
 
 struct Workbook {
     GridSnapshot sheet;
-    // The employees without an identity document number, as "工号 姓名"; when not empty and
-    // they were not left out, nothing may be written.
+    // The employees without an identity document number or type, as "工号 姓名（没有证件号码）";
+    // when not empty and they were not left out, nothing may be written.
     QStringList withoutId;
 };
 
-// The workbook of the wage table key; leaveOutWithoutId drops the employees without an
-// identity number (else they are listed in withoutId and kept out of nothing). False with
-// *error when the database cannot be read.
+// The workbook of the wage table key, the rows of the operator's departments; leaveOutWithoutId
+// drops the employees without an identity number or document type (they are listed in withoutId
+// either way). An employee without a type whose number is a resident identity number is written
+// with 居民身份证. False with *error when the database cannot be read.
 bool build(const QString &key, bool leaveOutWithoutId, Workbook *out, DbError *error);
 
 } // namespace taxexport

@@ -1,5 +1,7 @@
 #include "taxsettings.h"
 
+#include "recordlistquery.h"
+
 #include "core/dbaccess.h"
 
 #include <QSet>
@@ -10,16 +12,9 @@ Money yuan(qint64 y) {
     return Money::fromYuan(y);
 }
 
+// 36000, 2520, 0.5: the value as a clerk types it.
 QString amount(Money m) {
-    // 36000, 2520, 0.5: the value as a clerk types it
-    QString t = m.toString(4);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
+    return prodlist::editText(m, 0);
 }
 
 } // namespace
@@ -45,7 +40,7 @@ TaxSettings TaxSettings::delivered() {
 
 const InsuranceKind *TaxSettings::kind(const QString &name) const {
     for (const InsuranceKind &k : kinds)
-        if (k.name.trimmed() == name.trimmed())
+        if (k.name.trimmed().toCaseFolded() == name.trimmed().toCaseFolded())
             return &k;
     return nullptr;
 }
@@ -76,9 +71,9 @@ QString TaxSettings::problem() const {
             return QStringLiteral("第%1个险种没有名称。").arg(i + 1);
         if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char('"')))
             return QStringLiteral("%1的名称不能含引号。").arg(which);
-        if (seen.contains(name))
+        if (seen.contains(name.toCaseFolded()))
             return QStringLiteral("险种“%1”重复了。").arg(name);
-        seen.insert(name);
+        seen.insert(name.toCaseFolded());
         const struct {
             Money value;
             const char *field;

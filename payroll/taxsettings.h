@@ -37,7 +37,7 @@ struct TaxSettings {
     // The settings a new database starts with: the four kinds at common rates without limits,
     // 5,000 yuan a month and the bracket table in force since 2019.
     static TaxSettings delivered();
-    // The kind of that name (exact, after trimming); nullptr when there is none.
+    // The kind of that name (after trimming, without regard to case); nullptr when there is none.
     const InsuranceKind *kind(const QString &name) const;
     // The kind sibase() without an argument reads (the first on the social insurance base) and
     // the one fundbase() reads (the first on the housing fund base); nullptr when there is none.

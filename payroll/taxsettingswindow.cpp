@@ -1,5 +1,8 @@
 #include "taxsettingswindow.h"
 
+#include "formulaset.h"
+#include "recordlistquery.h"
+
 #include "core/messages.h"
 #include "core/notice.h"
 #include "core/waitcursor.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,12 +30,7 @@ const char *const kRoundings[] = {"到元", "到角", "到分"}; // by places 0,
 
 // An amount as a clerk types it: "36000", "0.5".
 QString plain(Money m) {
-    QString t = m.toString(4);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return prodlist::editText(m, 0);
 }
 
 QTableWidgetItem *checkItem(bool on) {
@@ -182,6 +181,7 @@ void TfrmTaxSettings::addBracketRow(const TaxBracket &bracket) {
 }
 
 void TfrmTaxSettings::showSettings(const TaxSettings &settings) {
+    m_shown = settings;
     m_kinds->setRowCount(0);
     for (const InsuranceKind &k : settings.kinds)
         addKindRow(k);
@@ -251,12 +251,35 @@ bool TfrmTaxSettings::save() {
         ShowMess(p + QStringLiteral("设置未保存。"), MsgWarning);
         return false;
     }
+    // the formulas in use must still compile: a kind renamed or removed would leave them refused
+    DbError error;
+    const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);
+    if (error.isError()) {
+        showNotice(Notice::dbFailure(QStringLiteral("读取工资项目失败，请检查数据连接！"), error));
+        return false;
+    }
+    const FormulaSet before(items, m_shown), after(items, *s);
+    QSet<QString> refusedBefore;
+    for (const FormulaSet::Refused &r : before.refused())
+        refusedBefore.insert(r.item.code);
+    QStringList broken;
+    for (const FormulaSet::Refused &r : after.refused())
+        if (!refusedBefore.contains(r.item.code))
+            broken << r.message;
+    if (!broken.isEmpty() &&
+        ShowMess(QStringLiteral(
+                     "按新的设置，以下工资项目的公式将无法计算，重新计算时会跳过它们：\n%1\n\n仍要保存吗？"
+                     "（保存后请在“工资项目”中修改这些公式）")
+                     .arg(broken.join(QLatin1Char('\n'))),
+                 MsgQuestion) != MsgYes)
+        return false;
     WaitCursor wait;
     const Notice n = saveTaxSettings(*s);
     if (!n.isEmpty()) {
         showNotice(n);
         return false;
     }
+    m_shown = *s;
     return true;
 }
 

@@ -22,7 +22,8 @@ public:
     // The settings the tables hold; nullopt with *problem naming the row and the column of a
     // value that is no number.
     std::optional<TaxSettings> edited(QString *problem) const;
-    // Checks and saves what the tables hold; true when it was written.
+    // Checks and saves what the tables hold, after asking when a formula in use would no longer
+    // compile with them; true when it was written.
     bool save();
 
     QTableWidget *kindsTable() const { return m_kinds; }
@@ -33,6 +34,7 @@ private:
     void addKindRow(const InsuranceKind &kind);
     void addBracketRow(const TaxBracket &bracket);
 
+    TaxSettings m_shown; // the settings as read (or last saved)
     QTableWidget *m_kinds;
     QTableWidget *m_brackets;
     QLineEdit *m_basic;

@@ -175,12 +175,12 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
                 terms << QStringLiteral("round(sum(s.%1), 4)").arg(wageSlotCode(slot - kYtdSlot0));
             }
         QList<QVariantList> rows;
-        const Db::Result r =
-            Db::readAll(QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on "
-                                       "m.F_TableName = s.F_Month where m.F_TaxMonth >= ? and "
-                                       "m.F_TaxMonth < ? group by %2")
-                            .arg(terms.join(QLatin1Char(',')), code),
-                        {yearStart, taxMonth}, &rows);
+        const Db::Result r = Db::readAll(
+            QStringLiteral("select %1 from wg_salaryREC s join wg_Month m on m.F_TableName = s.F_Month "
+                           "where m.F_TaxMonth >= ? and (m.F_TaxMonth < ? or (m.F_TaxMonth = ? and "
+                           "m.F_TableName < ?)) group by %2")
+                .arg(terms.join(QLatin1Char(',')), code),
+            {yearStart, taxMonth, taxMonth, key}, &rows);
         if (!r)
             return failed(r.error);
         const int thisMonth = taxMonth.left(4).toInt() * 12 + taxMonth.mid(4, 2).toInt();
@@ -787,10 +787,10 @@ Recalculated recalculate(const QString &key) {
         if (error.isError())
             return recalcFailed(error, key);
         QList<QVariantList> later;
-        const Db::Result r =
-            Db::readAll(QStringLiteral("select F_TableName from wg_Month where F_TaxMonth > ? "
-                                       "and F_TaxMonth <= ? order by F_TaxMonth, F_TableName"),
-                        {tax, tax.left(4) + QStringLiteral("12")}, &later);
+        const Db::Result r = Db::readAll(
+            QStringLiteral("select F_TableName from wg_Month where (F_TaxMonth > ? or (F_TaxMonth = ? "
+                           "and F_TableName > ?)) and F_TaxMonth <= ? order by F_TaxMonth, F_TableName"),
+            {tax, tax, key, tax.left(4) + QStringLiteral("12")}, &later);
         if (!r)
             return recalcFailed(r.error, key);
         for (const QVariantList &row : std::as_const(later))
@@ -860,9 +860,15 @@ Recalculated recalculate(const QString &key) {
             for (int slot : bookedSlots)
                 row[size_t(slot)] = Money();
         }
-        // the formulas in calculation order, each result rounded once before the next reads it
+        // the formulas in calculation order, each result rounded once before the next reads it; on
+        // a second row of the employee a formula of his own (his year so far, his insurance base)
+        // gives 0, as what it works out is his once a month
         for (int i = 0; i < entries.size(); ++i) {
             const FormulaSet::Entry &e = entries.at(i);
+            if (!first && !e.formula.prepared().isEmpty()) {
+                row[size_t(e.slot)] = Money();
+                continue;
+            }
             Money value;
             const FormulaError fault = e.formula.evaluate(row, &value);
             if (fault == FormulaError::None) {

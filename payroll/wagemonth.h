@@ -61,7 +61,8 @@ struct PreparedValues {
 };
 // Reads the prepared values wanted for the employees of the wage table key, one grouped read for
 // each kind wanted: an item's year-to-date value is its sum in the employee's rows of the wage
-// tables whose tax month lies before this table's in the same year; his tax months run from the
+// tables paid before this one in the same tax year (an earlier tax month, or the same tax month
+// and a lower key: two tables paid in one month are withheld together); his tax months run from the
 // tax month of the first of those tables (this table's when there is none) through this table's;
 // his special deductions are the newest of the tax year up to this table's tax month; his bases
 // and flags are those of the archive's row of his code. False with *error when a read fails.
@@ -234,7 +235,8 @@ struct Recalculated {
 //     rounded once to four places.
 // So one recalculation gives the final figures, and a second one without new records changes
 // nothing. An employee code with more than one row gets its sums in the row of the lowest key
-// only, and 0 (base wage included) in the others, so that nothing is paid twice. A formula
+// only, and 0 (base wage included) in the others, so that nothing is paid twice; in the others the
+// formulas that read his own prepared values (year so far, insurance bases) give 0 as well. A formula
 // that cannot run keeps its item and is named in refused; the other items are written.
 Recalculated recalculate(const QString &key);
 

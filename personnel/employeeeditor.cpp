@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -304,8 +305,12 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
                        taxPage);
         note->setWordWrap(true);
         form->addRow(note);
-        for (QLineEdit *e : {ceSIBase, ceFundBase})
+        for (QLineEdit *e : {ceSIBase, ceFundBase}) {
             e->setPlaceholderText(QStringLiteral("￥0.00"));
+            e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("￥000,000.00")) + 24);
+        }
+        cbbIDType->setMaximumWidth(
+            cbbIDType->fontMetrics().horizontalAdvance(QStringLiteral("外国人工作许可证（A类）")) + 48);
         // a document other than the resident identity card is not checked as one
         connect(cbbIDType, &QComboBox::currentTextChanged, this,
                 [this](const QString &type) { cbForeignId->setChecked(!idnumber::isResidentCard(type)); });
@@ -421,10 +426,13 @@ void TfrmEmpEdit::loadRecord(qint64 id) {
     m_form.load(e);
     m_asRead = e;
     // a stored number that is no citizen identity number was saved as another document's
+    // an employee kept before the document type was: a resident identity number (or none) is the
+    // resident card's, any other number waits for the clerk to choose its type
+    const bool residentNumber = idnumber::check(e.text(QStringLiteral("F_SFZcode"))).ok();
     if (e.text(QStringLiteral("F_IDType")).trimmed().isEmpty())
-        cbbIDType->setCurrentText(idnumber::documentTypes().constFirst());
-    cbForeignId->setChecked(!idnumber::check(e.text(QStringLiteral("F_SFZcode"))).ok() ||
-                            !idnumber::isResidentCard(cbbIDType->currentText()));
+        cbbIDType->setCurrentText(residentNumber ? idnumber::documentTypes().constFirst() : QString());
+    const QSignalBlocker quiet(cbForeignId);
+    cbForeignId->setChecked(!residentNumber || !idnumber::isResidentCard(cbbIDType->currentText()));
     m_loadedCode = e.text(QStringLiteral("F_code")).trimmed();
     m_loadedName = e.text(QStringLiteral("F_name")).trimmed();
     m_loadedDept = e.text(QStringLiteral("F_dept")).trimmed();
@@ -550,6 +558,12 @@ bool TfrmEmpEdit::validate() {
     if (cbbIDType->currentText().trimmed().isEmpty()) {
         tabs->setCurrentWidget(cbbIDType->parentWidget());
         return refuse(QStringLiteral("请选择证件类型！"), cbbIDType);
+    }
+    if (!idnumber::documentTypes().contains(cbbIDType->currentText().trimmed())) {
+        tabs->setCurrentWidget(cbbIDType->parentWidget());
+        return refuse(QStringLiteral("“%1”不是个税申报用的证件类型，请从列表中选择！")
+                          .arg(cbbIDType->currentText().trimmed()),
+                      cbbIDType);
     }
     const QList<QPair<TDateTickEdit *, QString>> dates = {
         {dtpbiYe, QStringLiteral("毕业时间")},    {dtpBirthday, QStringLiteral("出生日期")},

@@ -5,8 +5,8 @@
 -- the monthly basic deduction
 UPDATE SysInfo SET F_BasicDeduct = 5000 WHERE F_BasicDeduct = 0;
 
--- the employees kept so far carry the resident identity card
-UPDATE t_employee SET F_IDType = '居民身份证' WHERE F_IDType = '';
+-- the employees kept so far have no document type yet: the editor and the tax workbook take a
+-- resident identity number as 居民身份证, and ask for the type of any other number
 
 -- the kinds every employer deducts; the rates and limits are the company's to set
 INSERT INTO sys_Insure (F_Order, F_Name, F_EmpRate, F_CorpRate, F_Lower, F_Upper, F_Places, F_Up, F_Fund)

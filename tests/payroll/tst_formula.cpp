@@ -604,6 +604,10 @@ private slots:
         QTest::newRow("taxytd of two") << "f_gz118"
                                        << "taxytd(f_gz117, 2)" << int(FormulaFault::Syntax) << 0
                                        << tax + "第1个字符处的 taxytd 写作 taxytd(数值)。";
+        QTest::newRow("taxytd within taxytd")
+            << "f_gz118"
+            << "taxytd(f_gz117 - taxytd(f_gz116))" << int(FormulaFault::Syntax) << 17
+            << tax + "第18个字符处的 taxytd 不能写在另一个 taxytd 的参数中。";
         QTest::newRow("special with an argument") << "f_gz118"
                                                   << "Special(1)" << int(FormulaFault::Syntax) << 0
                                                   << tax + "第1个字符处的 Special 没有参数，写作 special()。";

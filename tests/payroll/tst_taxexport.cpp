@@ -1,4 +1,5 @@
 #include "core/dbaccess.h"
+#include "core/session.h"
 #include "payroll/monthwagewindow.h"
 #include "payroll/taxexport.h"
 #include "payroll/wagemonth.h"
@@ -17,11 +18,11 @@ namespace {
 const QString kKey = QStringLiteral("202502");
 
 void person(const QString &code, const QString &name, const QString &wage, const QString &idType,
-            const QString &id) {
+            const QString &id, const QString &dept = QStringLiteral("一车间")) {
     QVERIFY(
         Db::exec("insert into t_employee (F_code, F_name, F_dept, F_gongZI, F_CBflag, F_SIBase, F_IDType, "
-                 "F_SFZcode) values (?, ?, '一车间', ?, '是', 6000, ?, ?)",
-                 {code, name, Money::parse(wage)->toSqlValue(), idType, id})
+                 "F_SFZcode) values (?, ?, ?, ?, '是', 6000, ?, ?)",
+                 {code, name, dept, Money::parse(wage)->toSqlValue(), idType, id})
             .ok);
 }
 
@@ -46,6 +47,9 @@ private slots:
         QVERIFY(db->ok());
         person("E1", "张三", "9000", "居民身份证", "110101199003071233");
         person("E2", "李四", "4000", "外国护照", "");
+        // kept before the document type was: a resident number tells it, a passport's does not
+        person("E3", "王五", "3000", "", "11010519491231002X", "二车间");
+        person("E4", "赵六", "3000", "", "E12345678", "二车间");
         QVERIFY(Db::exec("insert into wg_Special (F_Code, F_Month, F_Child, F_Elder) values "
                          "('E1', '202502', 4000, 6000), ('E1', '202501', 2000, 3000)")
                     .ok);
@@ -97,8 +101,9 @@ private slots:
                                       "准予扣除的捐赠额",
                                       "减免税额",
                                       "备注"}));
-        QCOMPARE(book.withoutId, QStringList{"E2 李四"});
-        QCOMPARE(book.sheet.rows.size(), 2);
+        QCOMPARE(book.withoutId, (QStringList{"E2 李四（没有证件号码）", "E4 赵六（没有证件类型）"}));
+        QCOMPARE(book.sheet.rows.size(), 4);
+        QCOMPARE(book.sheet.rows.at(2).at(2).text, QString("居民身份证"));
         QStringList e1;
         for (const ExportCell &c : book.sheet.rows.at(0))
             e1 << c.text;
@@ -109,7 +114,14 @@ private slots:
                                   "0.00",    "0.00", "6000.00",    "0.00",
                                   "0.00",    "0.00", "0.00",       "0.00",
                                   "0.00",    "0.00", "0.00",       ""}));
-        QCOMPARE(TestTaxExport::book(true).sheet.rows.size(), 1);
+        QCOMPARE(TestTaxExport::book(true).sheet.rows.size(), 2);
+        // an operator of one department exports its rows only
+        session().CurDeptFlag = 1;
+        session().CurDeptScope = QStringLiteral("二车间");
+        const taxexport::Workbook own = TestTaxExport::book(true);
+        session().CurDeptFlag = 0;
+        QCOMPARE(own.sheet.rows.size(), 1);
+        QCOMPARE(own.sheet.rows.at(0).at(0).text, QString("E3"));
     }
 
     // From the window: the employee without a number is named and left out when the clerk
@@ -121,13 +133,13 @@ private slots:
         w.SelectMonth(kKey);
         db->responder.answers.enqueue(MsgNo);
         QVERIFY(!w.exportTaxWorkbook());
-        QVERIFY(db->responder.messages.first().text.contains("E2 李四"));
+        QVERIFY(db->responder.messages.first().text.contains("E2 李四（没有证件号码）"));
         QVERIFY(!QFileInfo::exists(path));
         db->responder.clear();
         db->responder.answers.enqueue(MsgYes);
         db->responder.fileNames.enqueue(path);
         QVERIFY(w.exportTaxWorkbook());
-        QCOMPARE(db->responder.texts().last(), QString("已导出 1 名员工的个税申报表：%1").arg(path));
+        QCOMPARE(db->responder.texts().last(), QString("已导出 2 名员工的个税申报表：%1").arg(path));
         const XlsxSheet sheet = readSheet(path);
         QCOMPARE(sheet.name, QString("正常工资薪金所得"));
         QStringList header;
@@ -138,7 +150,8 @@ private slots:
         QCOMPARE(sheetRow(sheet, 2, 10), (QStringList{"E1", "张三", "居民身份证", "110101199003071233",
                                                       "9000", "0", "480", "120", "30", "0"}));
         QVERIFY(sheet.number.value("E2") && !sheet.number.value("D2"));
-        QCOMPARE(sheet.text.value("A3"), QString()); // 李四 left out
+        QCOMPARE(sheet.text.value("A3"), QString("E3")); // 李四 left out
+        QCOMPARE(sheet.text.value("A4"), QString());     // and 赵六
     }
 };
 

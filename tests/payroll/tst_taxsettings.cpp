@@ -1,3 +1,4 @@
+#include "core/messages.h"
 #include "payroll/taxsettings.h"
 #include "payroll/taxsettingswindow.h"
 #include "support/testdb.h"
@@ -32,6 +33,8 @@ private slots:
                                           << "险种“医疗”的基数下限（9000）高于上限（8000）。";
         QTest::newRow("kind twice") << "twice"
                                     << "险种“养老”重复了。";
+        QTest::newRow("kind twice in another case") << "case"
+                                                    << "险种“ABC”重复了。";
         QTest::newRow("kind without name") << "unnamed"
                                            << "第3个险种没有名称。";
         QTest::newRow("brackets that do not rise")
@@ -58,6 +61,8 @@ private slots:
             s.kinds[1].lower = money("9000"), s.kinds[1].upper = money("8000");
         else if (change == "twice")
             s.kinds[2].name = QStringLiteral(" 养老 ");
+        else if (change == "case")
+            s.kinds[1].name = QStringLiteral("abc"), s.kinds[2].name = QStringLiteral("ABC");
         else if (change == "unnamed")
             s.kinds[2].name.clear();
         else if (change == "falling")
@@ -135,6 +140,17 @@ private slots:
                  QStringList{"税率表第2级的上限（30000）应高于上一级的上限（36000）。设置未保存。"});
         QCOMPARE(TestSql::lookupInt("select count(*) from sys_Insure where F_Lower = 4000"), 0);
         w.bracketsTable()->item(1, 0)->setText(QStringLiteral("144000"));
+        // a kind renamed leaves the delivered formulas that name it without a kind: asked first
+        w.kindsTable()->item(2, 0)->setText(QStringLiteral("失业保险"));
+        db.responder.clear();
+        db.responder.answers.enqueue(MsgNo);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(db.responder.texts().size(), 1);
+        QVERIFY2(db.responder.texts().first().startsWith("按新的设置，以下工资项目的公式将无法计算") &&
+                     db.responder.texts().first().contains("“失业保险”（f_gz305）的公式"),
+                 qPrintable(db.responder.texts().first()));
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_Insure where F_Lower = 4000"), 0);
+        w.kindsTable()->item(2, 0)->setText(QStringLiteral("失业"));
         db.responder.clear();
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(db.responder.texts(), QStringList());

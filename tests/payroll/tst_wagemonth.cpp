@@ -274,6 +274,46 @@ private slots:
         QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
     }
 
+    // Two tables paid in the same month are withheld together: the second (by key) counts the
+    // first in its year so far, the first names the second as paid later. A second row of one
+    // employee gets 0 from the formulas of his own year.
+    void twoTablesPaidInOneMonth() {
+        person("E1", "张三", "一车间", "0", "6222-01");
+        formula("f_gz110", "ytd(f_gz200)", 1);
+        formula("f_gz111", "taxmonths()", 2);
+        formula("f_gz112", "f_gz200 * 2", 3);
+        for (const auto &[key, base] : {std::pair{"202502", "10000"}, std::pair{"202503", "5000"}}) {
+            wagemonth::NewMonth nm = month(Source::Register, key);
+            nm.taxMonth = QStringLiteral("202503");
+            QVERIFY(wagemonth::createMonth(nm).ok());
+            QVERIFY(Db::exec("update wg_salaryREC set F_gz200 = ? where F_Month = ?", {base, key}).ok);
+        }
+        QVERIFY(Db::exec("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_gz200) values "
+                         "('202503', 'E1', '张三', 7)")
+                    .ok);
+        const wagemonth::Recalculated first = wagemonth::recalculate("202502");
+        QVERIFY(first.ok);
+        QCOMPARE(first.laterTables, QStringList{"2025年03月工资表"});
+        QCOMPARE(item("E1", "F_gz110", "202502"), QString("0.0000"));
+        const wagemonth::Recalculated second = wagemonth::recalculate("202503");
+        QVERIFY(second.ok);
+        QCOMPARE(second.laterTables, QStringList{});
+        QCOMPARE(second.duplicateEmployees, QStringList{"张三（E1）"});
+        QList<QVariantList> rows;
+        QVERIFY(
+            Db::readAll(
+                "select F_gz110, F_gz111, F_gz112 from wg_salaryREC where F_Month = '202503' order by F_ID",
+                {}, &rows)
+                .ok);
+        QStringList got;
+        for (const QVariantList &r : std::as_const(rows))
+            got << QStringList{Money::fromVariant(r.value(0))->toString(0),
+                               Money::fromVariant(r.value(1))->toString(0),
+                               Money::fromVariant(r.value(2))->toString(0)}
+                       .join('/');
+        QCOMPARE(got, (QStringList{"10000/1/10000", "0/0/0"}));
+    }
+
     // A code written in another case in an earlier table is the same employee: his year so far
     // adds up every table, and his months count from the first.
     void yearToDateFoldsTheCase() {

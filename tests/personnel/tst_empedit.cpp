@@ -204,6 +204,67 @@ private slots:
         QCOMPARE(configIni().readString("SYS", "bzdcode"), QStringLiteral("false"));
     }
 
+    // The tax page: a base that is no amount or is negative, and no document type, are refused on
+    // that page with the focus on the box; good values are stored.
+    void taxPageChecks_data() {
+        QTest::addColumn<QString>("siBase");
+        QTest::addColumn<QString>("fundBase");
+        QTest::addColumn<QString>("idType");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("good") << "￥6,000.5"
+                              << ""
+                              << "外国护照"
+                              << ""
+                              << "";
+        QTest::newRow("base no number") << "六千"
+                                        << ""
+                                        << "居民身份证"
+                                        << "社保缴费基数必须是不小于 0 的金额，请重新输入！"
+                                        << "ceSIBase";
+        QTest::newRow("negative fund base") << "0"
+                                            << "-1"
+                                            << "居民身份证"
+                                            << "公积金缴存基数必须是不小于 0 的金额，请重新输入！"
+                                            << "ceFundBase";
+        QTest::newRow("no document type") << "0"
+                                          << "0"
+                                          << ""
+                                          << "请选择证件类型！"
+                                          << "cbbIDType";
+    }
+    void taxPageChecks() {
+        QFETCH(QString, siBase);
+        QFETCH(QString, fundBase);
+        QFETCH(QString, idType);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        TestDb db;
+        QVERIFY(db.ok());
+        TfrmEmpEdit d;
+        d.setAddMode();
+        d.show();
+        QApplication::setActiveWindow(&d);
+        fillRequired(d, "E009", "王五");
+        d.ceSIBase->setText(siBase);
+        d.ceFundBase->setText(fundBase);
+        d.cbbIDType->setCurrentText(idType);
+        d.continuousBox()->setChecked(false);
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        if (message.isEmpty()) {
+            QCOMPARE(db.responder.texts(), QStringList());
+            QCOMPARE(TestSql::lookupStr("select F_IDType from t_employee where F_code = 'E009'"), idType);
+            QCOMPARE(TestSql::lookupStr("select cast(F_SIBase * 10 as integer) from t_employee"),
+                     QString("60005"));
+            return;
+        }
+        QCOMPARE(db.responder.texts(), QStringList{message});
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.tabs->currentIndex(), 1);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(TestSql::lookupInt("select count(*) from t_employee"), 0);
+    }
+
     void saveChecks_data() {
         QTest::addColumn<bool>("add");
         QTest::addColumn<bool>("autoCode");
