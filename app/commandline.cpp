@@ -31,10 +31,10 @@
 
 namespace {
 
-const QStringList kCommands{QStringLiteral("--help"),      QStringLiteral("--init"),
-                            QStringLiteral("--backup"),    QStringLiteral("--copy-to-server"),
-                            QStringLiteral("--new-month"), QStringLiteral("--recalc"),
-                            QStringLiteral("--restore")};
+const QStringList kCommands{
+    QStringLiteral("--help"),           QStringLiteral("--init"),      QStringLiteral("--backup"),
+    QStringLiteral("--copy-to-server"), QStringLiteral("--new-month"), QStringLiteral("--recalc"),
+    QStringLiteral("--restore"),        QStringLiteral("--close"),     QStringLiteral("--reopen")};
 // Options that take a value, with the command they belong to (empty: every command).
 const QList<QPair<QString, QString>> kValueOptions{
     {QStringLiteral("--db"), QString()},
@@ -67,7 +67,7 @@ private:
 
 struct Options {
     QString command;
-    QString month; // --new-month and --recalc
+    QString month; // --new-month, --recalc, --close and --reopen
     QString dbDir;
     QString operatorCode = QStringLiteral("000");
     QHash<QString, QString> values; // --from, --to, --source, --times
@@ -85,7 +85,8 @@ QString parse(const QStringList &args, Options *o) {
             if (!o->command.isEmpty())
                 return QStringLiteral("只能给出一个命令（%1 和 %2）。").arg(o->command, a);
             o->command = a;
-            if (a == QLatin1String("--new-month") || a == QLatin1String("--recalc")) {
+            if (a == QLatin1String("--new-month") || a == QLatin1String("--recalc") ||
+                a == QLatin1String("--close") || a == QLatin1String("--reopen")) {
                 if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--")))
                     return QStringLiteral("%1 后面缺少月份（yyyyMM）。").arg(a);
                 o->month = args.at(++i).trimmed();
@@ -453,6 +454,25 @@ int runNewMonth(const Options &o, const QString &programDir, QTextStream &out, Q
     return 0;
 }
 
+// --close and --reopen: 结账 needs the edit right of 工资核算, 反结账 the right 结账管理.
+int runClosing(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err, bool close) {
+    if (!wagemonth::isMonthKey(o.month))
+        return fail(err, QStringLiteral("“%1”不是月份，请写成 yyyyMM，例如 202605。").arg(o.month));
+    const QString refused = close ? openFor(o, programDir, QStringLiteral("305"), {Permission::Edit})
+                                  : openFor(o, programDir, QStringLiteral("311"));
+    if (!refused.isEmpty())
+        return fail(err, refused);
+    const Notice n = close ? wagemonth::closeMonth(o.month, session().CurOperName)
+                           : wagemonth::reopenMonth(o.month, session().CurOperName);
+    Database::close();
+    if (!n.isEmpty())
+        return fail(err, n.cause.isError() ? dbErrorText(n.text, n.cause) : n.text);
+    out << (close ? QStringLiteral("%1已结账。") : QStringLiteral("%1已反结账。"))
+               .arg(wagemonth::monthTitle(o.month))
+        << Qt::endl;
+    return 0;
+}
+
 int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTextStream &err) {
     if (!wagemonth::isMonthKey(o.month))
         return fail(err, QStringLiteral("“%1”不是月份，请写成 yyyyMM，例如 202605。").arg(o.month));
@@ -473,7 +493,7 @@ int runRecalc(const Options &o, const QString &programDir, QTextStream &out, QTe
     }
     Database::close();
     if (!r.ok) {
-        if (r.noTable)
+        if (r.noTable || r.closed)
             return fail(err, r.message);
         const QString headline =
             saved == 0 ? QStringLiteral("重新计算失败，没有改动。")
@@ -542,6 +562,8 @@ QString commandLineUsage() {
         "                     没有 --yes 时在终端上询问，标准输入不是终端时拒绝；需要修改和删除权限\n"
         "  --recalc yyyyMM [--times N]\n"
         "                     重新计算该月的工资表 N 次（默认 1 次）\n"
+        "  --close yyyyMM     该月的工资表结账（需要工资核算的修改权限）；结账后不能再修改和重新计算\n"
+        "  --reopen yyyyMM    该月的工资表反结账（需要“结账管理”权限）\n"
         "选项：\n"
         "  --db 文件夹         使用该文件夹中的 DodEdazod.mdb，而不是 config.ini 指定的数据库\n"
         "  --operator 编号     以该操作员身份执行（密码放在环境变量 LANHE_PASSWORD 中），默认 000；\n"
@@ -587,6 +609,8 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
         code = runNewMonth(o, programDir, out, err);
     else if (o.command == QLatin1String("--recalc"))
         code = runRecalc(o, programDir, out, err);
+    else if (o.command == QLatin1String("--close") || o.command == QLatin1String("--reopen"))
+        code = runClosing(o, programDir, out, err, o.command == QLatin1String("--close"));
     else if (o.command == QLatin1String("--copy-to-server"))
         code = runCopyToServer(o, programDir, out, err);
     qInstallMessageHandler(previous);

@@ -18,6 +18,8 @@ class QTextStream;
 //   --new-month yyyyMM [--from D --to D] [--source piece|register|copy:yyyyMM] [--replace]
 //                                the month's wage table, as the new-table dialog makes it
 //   --recalc yyyyMM [--times N]  the month's recalculation, N times
+//   --close yyyyMM               the month's table closed (结账)
+//   --reopen yyyyMM              the month's table reopened (needs the right 结账管理)
 //   --db DIR                     the folder of DodEdazod.mdb instead of config.ini's choice
 //   --operator CODE              run as that operator (password in LANHE_PASSWORD); "000" otherwise
 

@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 7;
+constexpr int kSchemaVersion = 8;
 
 QString g_path;
 int g_reconnects = 0;
@@ -117,6 +117,10 @@ const QList<Migration> &migrations() {
           {"t_employee", "F_Tax60k"}},
          false,
          {QStringLiteral("sys_Insure"), QStringLiteral("sys_TaxRate"), QStringLiteral("wg_Special")}},
+        // closing a paid month (结账) and the right to reopen it
+        {8,
+         {QStringLiteral(":/sql/migrate8.sql")},
+         {{"wg_Month", "F_Closed"}, {"wg_Month", "F_ClosedBy"}, {"wg_Month", "F_ClosedAt"}}},
     };
     return list;
 }

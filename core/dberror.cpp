@@ -146,6 +146,8 @@ QString DbError::cause() const {
                QStringLiteral("您的修改没有保存，以免覆盖别人的修改；请重新打开该记录后再修改。");
     case Vanished:
         return databaseText + QStringLiteral("您的修改没有保存。");
+    case Closed:
+        return databaseText;
     case Other:
         break;
     }
@@ -185,7 +187,8 @@ void ShowDbError(const QString &headline, const DbError &error) {
 }
 
 QString saveFailedHeadline(const DbError &error) {
-    const bool otherWorkstation = error.kind == DbError::Stale || error.kind == DbError::Vanished;
+    const bool otherWorkstation =
+        error.kind == DbError::Stale || error.kind == DbError::Vanished || error.kind == DbError::Closed;
     return otherWorkstation ? QStringLiteral("保存失败！") : QStringLiteral("保存失败，请检测数据库连接！");
 }
 

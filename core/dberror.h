@@ -15,6 +15,7 @@ struct DbError {
         Conflict,       // a value breaks a rule of the table (a key that exists already)
         Stale,          // another workstation changed the record since it was read
         Vanished,       // another workstation deleted the record since it was read
+        Closed,         // the wage table is closed (结账): the text names it and who closed it
         Other           // anything else; the database's text says what
     };
 

@@ -492,6 +492,11 @@ const QVector<TableDesc> &tables() {
                       // 税款所属月份, yyyyMM: the month the wages are paid in, which income tax
                       // withholding follows (by default the month after the wage month)
                       {QStringLiteral("F_TaxMonth"), T::Text, {}},
+                      // 结账: a closed table and the records of its period no longer change; who
+                      // closed it and when (the database's clock, "yyyy-MM-dd hh:mm:ss")
+                      {QStringLiteral("F_Closed"), T::YesNo, {}},
+                      {QStringLiteral("F_ClosedBy"), T::Text, {}},
+                      {QStringLiteral("F_ClosedAt"), T::Text, {}},
                   },
                   {
                       {QStringLiteral("table"), {QStringLiteral("F_TableName")}, IndexDesc::Unique},

@@ -20,6 +20,11 @@ QString SqlDialect::today() const {
                                   : QStringLiteral("date('now', 'localtime')");
 }
 
+QString SqlDialect::now() const {
+    return m_engine == PostgreSQL ? QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')")
+                                  : QStringLiteral("datetime('now', 'localtime')");
+}
+
 QString SqlDialect::toInt(const QString &expr) const {
     return m_engine == PostgreSQL ? QStringLiteral("cast(%1 as integer)").arg(expr)
                                   : QStringLiteral("cast(%1 as integer)").arg(expr);

@@ -23,6 +23,8 @@ public:
     QString instr(const QString &haystack, const QString &needle) const;
     // Today's date as yyyy-MM-dd text.
     QString today() const;
+    // The database's clock now, as text "yyyy-MM-dd hh:mm:ss" (local time).
+    QString now() const;
     // Text expression to the whole number it holds.
     QString toInt(const QString &expr) const;
     // Case-insensitive text comparison operator for "like".

@@ -29,6 +29,7 @@ protected:
     SqlPart buildQuery() const override;
     void openList() override;
     QString deleteQuestion() const override;
+    bool deleteRecord() override;
     QString recordTable() const override;
     void printList() override;
     void exportList() override;

@@ -231,6 +231,14 @@ bool writeWageRow(const GridRowChange &change, RowRefusal *refusal) {
     }
     const TableDesc &desc = wageRowTable();
     DbError error;
+    const QString key = change.asRead.value(QStringLiteral("F_Month")).toString();
+    if (const DbError closed = wagemonth::refuseIfClosed(key, QStringLiteral("修改工资数据"));
+        closed.isError()) {
+        Db::setLastError(closed);
+        if (refusal && closed.kind == DbError::Closed)
+            refusal->text = closed.databaseText;
+        return false;
+    }
     const UpdateOutcome outcome =
         updateRowIfUnchanged(rowFromValues(desc, now), rowFromValues(desc, change.asRead), &error);
     if (outcome == UpdateOutcome::Changed) {
@@ -302,6 +310,16 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
     }
     if (!monthExists(key)) {
         out.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
+        return out;
+    }
+    if (const DbError closed = wagemonth::refuseIfClosed(key, QStringLiteral("成批修改工资数据"));
+        closed.isError()) {
+        if (closed.kind == DbError::Closed) {
+            out.message = closed.databaseText;
+        } else {
+            out.error = closed;
+            out.message = QStringLiteral("操作失败，请检查数据连接...");
+        }
         return out;
     }
     QString label = wageSlotCode(target);
@@ -402,6 +420,8 @@ bool deleteMonth(const QString &key, DbError *error) {
     Transaction t(Database::db());
     if (!t.active())
         return fail(error, t.error());
+    if (const DbError closed = wagemonth::refuseIfClosed(key, QStringLiteral("删除")); closed.isError())
+        return fail(error, closed);
     for (const QString &sql : {QStringLiteral("delete from wg_salaryREC where F_Month = ?"),
                                QStringLiteral("delete from wg_Month where F_TableName = ?"),
                                QStringLiteral("delete from Sys_wgcols where F_tblName = ?")}) {
@@ -415,6 +435,15 @@ bool deleteMonth(const QString &key, DbError *error) {
 }
 
 bool deleteWageRow(qint64 id, DbError *error) {
+    const Db::Lookup month =
+        Db::lookup(QStringLiteral("select F_Month from wg_salaryREC where F_ID = ?"), {id});
+    if (month.failed())
+        return fail(error, month.error);
+    if (month.found())
+        if (const DbError closed =
+                wagemonth::refuseIfClosed(month.value.toString(), QStringLiteral("删除人员"));
+            closed.isError())
+            return fail(error, closed);
     const Db::Result r = Db::exec(QStringLiteral("delete from wg_salaryREC where F_ID = ?"), {id});
     if (!r)
         return fail(error, r.error);

@@ -1,12 +1,10 @@
 #include "monthwagewindow.h"
 
-#include "taxexport.h"
-#include <QFileInfo>
-
 #include "batchchange.h"
 #include "monthwage.h"
 #include "newwagetable.h"
 #include "payrolltables.h"
+#include "taxexport.h"
 #include "wageitems.h"
 #include "wagemonth.h"
 #include "wagetablechooser.h"
@@ -25,10 +23,12 @@
 #include "core/session.h"
 #include "core/waitcursor.h"
 #include "core/windowplacement.h"
+#include "operators/actions.h"
 #include "personnel/employeepicker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +68,12 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
     connect(actOpen, &QAction::triggered, this, &TFrmMonthWageGl::openTable);
     connect(actDeleteTable, &QAction::triggered, this, &TFrmMonthWageGl::deleteTable);
     connect(actAddEmployees, &QAction::triggered, this, &TFrmMonthWageGl::addEmployees);
+    actClose = addCommand(QStringLiteral("结账"), QStringLiteral("document-encrypt"), Print);
+    actReopen = addCommand(QStringLiteral("反结账"), QStringLiteral("document-decrypt"), Print);
+    actClose->setObjectName(QStringLiteral("actClose"));
+    actReopen->setObjectName(QStringLiteral("actReopen"));
+    connect(actClose, &QAction::triggered, this, &TFrmMonthWageGl::closeTable);
+    connect(actReopen, &QAction::triggered, this, &TFrmMonthWageGl::reopenTable);
     setReportTemplate(kPayslip, payslipVariables());
 
     printMenu = new QMenu(this);
@@ -184,6 +190,7 @@ void TFrmMonthWageGl::SelectMonth(const QString &key) {
         grid()->post();
     m_key = key;
     lblTitle->setText(monthwage::summaryTitle(key));
+    showClosure();
     {
         const QSignalBlocker block(dtpTaxMonth);
         DbError error;
@@ -193,7 +200,6 @@ void TFrmMonthWageGl::SelectMonth(const QString &key) {
         const QDate first = wagemonth::firstDay(key);
         dtpTaxMonth->setDateRange(first, first.addMonths(wagemonth::kTaxMonthsAfter));
         dtpTaxMonth->setDate(tax.isEmpty() ? first.addMonths(1) : wagemonth::firstDay(tax));
-        dtpTaxMonth->setEnabled(session().may(Permission::Edit));
     }
     {
         const QSignalBlocker block(cbbDept);
@@ -412,6 +418,64 @@ bool TFrmMonthWageGl::deleteRecord() {
     return true;
 }
 
+void TFrmMonthWageGl::showClosure() {
+    DbError error;
+    const wagemonth::Closure c = m_key.isEmpty() ? wagemonth::Closure() : wagemonth::closureOf(m_key, &error);
+    if (error.isError())
+        ShowDbError(QStringLiteral("读取工资表失败，请检查数据连接！"), error);
+    const QString title = monthwage::summaryTitle(m_key);
+    lblTitle->setText(c.closed ? title + QStringLiteral("（已结账）") : title);
+    lblTitle->setToolTip(c.closed ? QStringLiteral("%1于%2结账").arg(c.by, c.at) : QString());
+    const bool edit = session().may(Permission::Edit) && !c.closed;
+    grid()->setEditable(edit);
+    btnRecalc->setEnabled(edit);
+    btnBatch->setEnabled(edit);
+    dtpTaxMonth->setEnabled(edit);
+    actDeleteTable->setEnabled(session().may(Permission::Delete) && !c.closed);
+    actAddEmployees->setEnabled(session().may(Permission::New) && !c.closed);
+    action(Delete)->setEnabled(session().may(Permission::Delete) && !c.closed);
+    actClose->setEnabled(!m_key.isEmpty() && !c.closed && session().may(Permission::Edit));
+    actReopen->setEnabled(c.closed);
+}
+
+void TFrmMonthWageGl::closeTable() {
+    if (m_key.isEmpty() || !requirePermission(Permission::Edit))
+        return;
+    if (grid()->gridModel()->pendingRow() >= 0 && !grid()->post())
+        return;
+    if (ShowMess(
+            QStringLiteral("结账后，%1和生产期间内的记录都不能再修改，直到有“结账管理”权限的操作员反结账。"
+                           "\n\n确定要结账吗？")
+                .arg(wagemonth::monthTitle(m_key)),
+            MsgQuestion) != MsgYes)
+        return;
+    const Notice n = wagemonth::closeMonth(m_key, session().CurOperName);
+    showNotice(n);
+    showClosure();
+}
+
+void TFrmMonthWageGl::reopenTable() {
+    if (m_key.isEmpty())
+        return;
+    DbError error;
+    const QSet<QString> rights = permittedActions(session().CurOperCode, session().CurPartCode, &error);
+    if (error.isError()) {
+        ShowDbError(QStringLiteral("读取权限失败，请检查数据连接！"), error);
+        return;
+    }
+    if (!rights.contains(QStringLiteral("311"))) {
+        ShowMess(QStringLiteral("您没有“结账管理”的权限，不能反结账。"), MsgWarning);
+        return;
+    }
+    if (ShowMess(QStringLiteral("反结账后，%1又可以修改和重新计算。确定要反结账吗？")
+                     .arg(wagemonth::monthTitle(m_key)),
+                 MsgQuestion) != MsgYes)
+        return;
+    const Notice n = wagemonth::reopenMonth(m_key, session().CurOperName);
+    showNotice(n);
+    showClosure();
+}
+
 void TFrmMonthWageGl::recalculate() {
     if (m_key.isEmpty() || !requirePermission(Permission::Edit))
         return;
@@ -422,7 +486,7 @@ void TFrmMonthWageGl::recalculate() {
         WaitCursor wait;
         r = wagemonth::recalculate(m_key);
     }
-    if (r.noTable) {
+    if (r.noTable || r.closed) {
         ShowMess(r.message, MsgWarning);
         return;
     }

@@ -42,6 +42,8 @@ public:
     void addEmployees();  // 增人员
     void recalculate();   // 刷新重新计算
     void batchChange();   // 批量修改数据
+    void closeTable();    // 结账 (needs the edit right)
+    void reopenTable();   // 反结账 (needs the right 结账管理)
     void printTable();    // 打印工资表
     void printPayslips(); // 打印工资条
     void designPayslip(); // 设置工资条
@@ -55,6 +57,9 @@ public:
 
     // 税款所属月份 of the open table: changing it saves it at once (needs the edit right)
     void taxMonthChanged();
+    // Shows whether the open table is closed: "（已结账）" in the title, the commands that
+    // change it disabled, 结账 or 反结账 enabled.
+    void showClosure();
 
     QComboBox *cbbDept = nullptr;
     QLabel *lblTitle = nullptr;
@@ -64,6 +69,8 @@ public:
     QAction *actOpen = nullptr;         // 打开
     QAction *actDeleteTable = nullptr;  // 删除
     QAction *actAddEmployees = nullptr; // 增人员
+    QAction *actClose = nullptr;        // 结账
+    QAction *actReopen = nullptr;       // 反结账
     QMenu *printMenu = nullptr;
     QMenu *setMenu = nullptr;
     QMenu *exportMenu = nullptr;

@@ -256,11 +256,97 @@ void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, con
     }
 }
 
+Closure closureOf(const QString &key, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result r = Db::readAll(
+        QStringLiteral("select F_Closed, F_ClosedBy, F_ClosedAt from wg_Month where F_TableName = ?"), {key},
+        &rows);
+    if (error)
+        *error = r ? DbError() : r.error;
+    Closure c;
+    if (r && !rows.isEmpty()) {
+        c.closed = rows.first().value(0).toInt() != 0;
+        c.by = rows.first().value(1).toString();
+        c.at = rows.first().value(2).toString();
+    }
+    return c;
+}
+
+DbError closedError(const QString &key, const Closure &closure, const QString &what) {
+    return DbError::make(
+        DbError::Closed,
+        QStringLiteral("%1已于%2由%3结账，不能%4。如确需修改，请由有“结账管理”权限的操作员先反结账。")
+            .arg(monthTitle(key), closure.at, closure.by, what));
+}
+
+DbError refuseIfClosed(const QString &key, const QString &what) {
+    DbError error;
+    const Closure c = closureOf(key, &error);
+    if (error.isError())
+        return error;
+    return c.closed ? closedError(key, c, what) : DbError();
+}
+
+namespace {
+
+Notice setClosed(const QString &key, const QString &who, bool close) {
+    const QString failed =
+        close ? QStringLiteral("结账失败，请检查数据连接！") : QStringLiteral("反结账失败，请检查数据连接！");
+    if (!isMonthKey(key))
+        return Notice::says(QStringLiteral("工资月份“%1”不正确，应为六位的年月（如202401）！").arg(key),
+                            MsgWarning);
+    const Db::Lookup exists =
+        Db::lookup(QStringLiteral("select F_ID from wg_Month where F_TableName = ?"), {key});
+    if (exists.failed())
+        return Notice::dbFailure(failed, exists.error);
+    if (!exists.found())
+        return Notice::says(QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2)),
+                            MsgWarning);
+    DbError error;
+    const Closure c = closureOf(key, &error);
+    if (error.isError())
+        return Notice::dbFailure(failed, error);
+    if (c.closed == close)
+        return Notice::says(close ? QStringLiteral("%1已于%2由%3结账。").arg(monthTitle(key), c.at, c.by)
+                                  : QStringLiteral("%1没有结账，不需要反结账。").arg(monthTitle(key)),
+                            MsgInfo);
+    // the flag changes only from the state read, so two workstations cannot both do it
+    const Db::Result r = Db::exec(
+        QStringLiteral(
+            "update wg_Month set F_Closed = ?, F_ClosedBy = ?, F_ClosedAt = %1 where F_TableName = ? "
+            "and F_Closed = ?")
+            .arg(close ? Database::dialect().now() : QStringLiteral("''")),
+        {close ? 1 : 0, close ? who : QString(), key, close ? 0 : 1});
+    if (!r)
+        return Notice::dbFailure(failed, r.error);
+    if (r.rowsAffected == 0)
+        return Notice::says(
+            QStringLiteral("%1刚被其他工作站%2。")
+                .arg(monthTitle(key), close ? QStringLiteral("结账") : QStringLiteral("反结账")),
+            MsgInfo);
+    return Notice();
+}
+
+} // namespace
+
+Notice closeMonth(const QString &key, const QString &who) {
+    return setClosed(key, who, true);
+}
+
+Notice reopenMonth(const QString &key, const QString &who) {
+    return setClosed(key, who, false);
+}
+
 Notice setTaxMonth(const QString &key, const QString &taxMonth) {
     if (const QString problem = taxMonthProblem(key, taxMonth); !problem.isEmpty())
         return Notice::says(problem, MsgWarning);
+    if (const DbError closed = refuseIfClosed(key, QStringLiteral("修改税款所属月份")); closed.isError())
+        return closed.kind == DbError::Closed
+                   ? Notice::says(closed.databaseText, MsgWarning)
+                   : Notice::dbFailure(QStringLiteral("保存税款所属月份失败，请检查数据连接！"), closed);
     const Db::Result r =
-        Db::exec(QStringLiteral("update wg_Month set F_TaxMonth = ? where F_TableName = ?"), {taxMonth, key});
+        Db::exec(QStringLiteral("update wg_Month set F_TaxMonth = ? where F_TableName = ? and F_Closed = 0"),
+                 {taxMonth, key});
     if (!r)
         return Notice::dbFailure(QStringLiteral("保存税款所属月份失败，请检查数据连接！"), r.error);
     if (r.rowsAffected == 0)
@@ -306,6 +392,11 @@ Created createMonth(const NewMonth &nm) {
     if (existing.failed())
         return failed(existing.error, nm.key);
     if (existing.found()) {
+        if (const DbError closed = refuseIfClosed(nm.key, QStringLiteral("重建")); closed.isError()) {
+            if (closed.kind != DbError::Closed)
+                return failed(closed, nm.key);
+            return refuse(Created::Closed, closed.databaseText);
+        }
         if (!nm.replace) {
             DbError error;
             const int typed = typedRows(nm.key, &error);
@@ -593,6 +684,8 @@ bool applyTemplateItems(const QString &key, DbError *error) {
     Transaction t(Database::db());
     if (!t.active())
         return fail(t.error());
+    if (const DbError closed = refuseIfClosed(key, QStringLiteral("修改工资项目")); closed.isError())
+        return fail(closed);
     QList<QVariantList> rows;
     Db::Result r =
         Db::readAll(QStringLiteral("select F_code, F_name, F_flag, F_expression, F_order, F_caluOrder "
@@ -722,6 +815,14 @@ Recalculated recalculate(const QString &key) {
         Recalculated r;
         r.noTable = true;
         r.message = QStringLiteral("%1年%2月的工资表不存在。").arg(key.left(4), key.mid(4, 2));
+        return r;
+    }
+    if (const DbError closed = refuseIfClosed(key, QStringLiteral("重新计算")); closed.isError()) {
+        if (closed.kind != DbError::Closed)
+            return recalcFailed(closed, key);
+        Recalculated r;
+        r.closed = true;
+        r.message = closed.databaseText;
         return r;
     }
     const QString begin = periodBound(from);
@@ -981,6 +1082,8 @@ Appended appendEmployees(const QString &key, const QList<qint64> &empIds) {
         return fail(Db::lastError());
     if (month.value.toInt() == 0)
         return refuse(QStringLiteral("%1的工资表不存在，请先新建工资表！").arg(monthText));
+    if (const DbError closed = refuseIfClosed(key, QStringLiteral("增加人员")); closed.isError())
+        return closed.kind == DbError::Closed ? refuse(closed.databaseText) : fail(closed);
 
     QSet<QString> codes; // lower case: codes compare without regard to case
     const SqlPart dept = deptRestriction();

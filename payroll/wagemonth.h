@@ -72,6 +72,29 @@ bool readPrepared(const QString &key, const QVector<int> &wanted, PreparedValues
 void applyPrepared(const PreparedValues &values, const QVector<int> &wanted, const QString &code,
                    WageRow *row);
 
+// Closing (结账): a table paid is closed; while it is closed nothing changes its rows, its item
+// set or its tax month, and it cannot be deleted or replaced, until an operator with the right
+// 结账管理 reopens it. Both are recorded with who and when.
+struct Closure {
+    bool closed = false;
+    QString by; // the operator who closed it
+    QString at; // when, by the database's clock ("yyyy-MM-dd hh:mm:ss")
+};
+// The closing of the wage table key (not closed when there is no such table); *error says why a
+// read failed.
+Closure closureOf(const QString &key, DbError *error = nullptr);
+// The refusal of what (a verb phrase: "重新计算", "修改工资数据") on the closed table key: a
+// DbError of kind Closed naming the table, who closed it and when, and how to reopen it.
+DbError closedError(const QString &key, const Closure &closure, const QString &what);
+// Within a change of the table key: a Closed error when it is closed, the read's error when that
+// fails, none when the change may go on.
+DbError refuseIfClosed(const QString &key, const QString &what);
+// Closes the table key for who. An empty notice when done; otherwise why not (no such table,
+// closed already) or the database's cause.
+Notice closeMonth(const QString &key, const QString &who);
+// Reopens the closed table key for who (the caller checks the right 结账管理).
+Notice reopenMonth(const QString &key, const QString &who);
+
 // Gives the wage table key the tax month taxMonth. An empty notice when it was written; otherwise
 // what refused it (a month it cannot have, a table that no longer exists) or the database's cause.
 Notice setTaxMonth(const QString &key, const QString &taxMonth);
@@ -139,6 +162,7 @@ struct Created {
         BadPeriod, // a bound missing or the end before the beginning (nothing written)
         BadSource, // a copy of the month itself, of a month without a table or without rows (nothing written)
         Exists,    // the month has a table and replace was not asked (nothing written)
+        Closed,    // the month has a closed table, which cannot be replaced (nothing written)
         Failed     // the database refused: everything rolled back, error says why
     };
     Status status = Failed;
@@ -210,6 +234,7 @@ struct IgnoredBooking {
 struct Recalculated {
     bool ok = false;
     bool noTable = false;           // the month has no table: nothing done (message says so)
+    bool closed = false;            // the month is closed (结账): nothing done (message says so)
     QString message;                // why nothing was done
     DbError error;                  // a database failure: everything rolled back
     int rows = 0;                   // wage rows of the month

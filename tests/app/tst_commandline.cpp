@@ -225,6 +225,49 @@ private slots:
         QCOMPARE(configIni().readString("Config", "CurOperCode", ""), QString("001"));
     }
 
+    // 结账 and 反结账 from the command line: a closed month refuses its recalculation and its
+    // rebuild, naming who closed it; reopening needs the right 结账管理.
+    void closingFromTheCommandLine() {
+        QTemporaryDir dir;
+        setConfigIniPath(dir.filePath("config.ini"));
+        const QString folder = dir.filePath("company");
+        QCOMPARE(run({"--init", "--db", folder}, dir.path()).code, 0);
+        QVERIFY(Database::open(QDir(folder).filePath("DodEdazod.mdb")).ok());
+        QVERIFY(TestSql::exec("insert into t_employee(F_code, F_name, F_dept, F_gongZI) values ('E1', "
+                              "'张三', '一车间', 2000)"));
+        // a clerk who may recalculate but not reopen
+        QVERIFY(TestSql::exec("insert into PartList(F_Code, F_Name) values ('R1', '制表员')"));
+        QVERIFY(TestSql::exec("insert into PartLimit(F_PartCode, F_LmtCode) values ('R1', '305')"));
+        QVERIFY(TestSql::exec("insert into OperList(F_Code, F_Name, F_PartCode, F_new, F_edit, F_del) "
+                              "values ('005', '制表员', 'R1', 1, 1, 1)"));
+        Database::close();
+        QCOMPARE(run({"--close", "202605", "--db", folder}, dir.path()).err.trimmed(),
+                 QString("2026年05月的工资表不存在。"));
+        QCOMPARE(run({"--new-month", "202605", "--source", "register", "--db", folder}, dir.path()).code, 0);
+        Run r = run({"--close", "202605", "--operator", "005", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.trimmed(), QString("2026年05月工资表已结账。"));
+        const QStringList refusedVerbs = {"重新计算", "重建"};
+        const QList<QStringList> refused = {{"--recalc", "202605"},
+                                            {"--new-month", "202605", "--replace", "--source", "register"}};
+        for (int i = 0; i < refused.size(); ++i) {
+            r = run(refused.at(i) + QStringList{"--db", folder}, dir.path());
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.err.startsWith("2026年05月工资表已于") &&
+                         r.err.contains("由制表员结账，不能" + refusedVerbs.at(i) + "。"),
+                     qPrintable(r.err));
+        }
+        r = run({"--reopen", "202605", "--operator", "005", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.err.trimmed(), QString("操作员“005”没有执行此命令的权限。"));
+        r = run({"--reopen", "202605", "--db", folder}, dir.path());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out.trimmed(), QString("2026年05月工资表已反结账。"));
+        QCOMPARE(run({"--recalc", "202605", "--db", folder}, dir.path()).code, 0);
+        QCOMPARE(run({"--reopen", "202605", "--db", folder}, dir.path()).err.trimmed(),
+                 QString("2026年05月工资表没有结账，不需要反结账。"));
+    }
+
     // A month made and recalculated from the command line as the windows do it; bad months,
     // periods and sources are refused before anything is written.
     void monthFromTheCommandLine() {

@@ -91,7 +91,7 @@ private slots:
                                    "辅助功能", "导航窗体"}));
         QCOMPARE(menuItems(w.topMenu("系统管理")),
                  QStringList({"公司信息资料", "更改用户密码", "用户权限设置", "-", "选项设置", "工种设置",
-                              "-", "用户重新登录"}));
+                              "社保与个税设置", "-", "用户重新登录"}));
         QCOMPARE(menuItems(w.topMenu("统计报表")).mid(4, 5),
                  QStringList(
                      {"员工工资日结明细", "员工工资日结汇总", "工资核算明细统计", "工资核算汇总统计", "-"}));
@@ -99,7 +99,7 @@ private slots:
                  QStringList({"重叠", "横向重排", "纵向重排", "-", "切换", "关闭", "全部关闭"}));
         QCOMPARE(menuItems(w.topMenu("辅助功能")),
                  QStringList({"升级工具", "计 算 器", "记 事 本", "-", "软件帮助", "关于我们"}));
-        // every action but 106 sits in exactly one menu, under its menu item caption
+        // every action but 106 and 311 sits in exactly one menu, under its menu item caption
         int placed = 0;
         for (const QString &title : dataMenuTitles())
             for (QAction *a : w.topMenu(title)->actions())
@@ -110,7 +110,7 @@ private slots:
                     QCOMPARE(a->text(), info->menuCaption);
                     ++placed;
                 }
-        QCOMPARE(placed, 50);
+        QCOMPARE(placed, 53);
         QCOMPARE(w.windowTitle(), QString("澜禾人事工资管理软件 v2.42(企业版)"));
     }
 
@@ -134,7 +134,7 @@ private slots:
         w.showDesktop();
         QCOMPARE(shownMenus(w), QStringList({"数据维护", "窗体", "辅助功能", "导航窗体"}));
         QCOMPARE(shownTabs(w), QStringList({"数据维护"}));
-        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 9); // with 复制到数据库服务器
+        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 10); // with 复制到数据库服务器
         QVERIFY(w.action("501")->isVisible());
         QVERIFY(!w.action("502")->isVisible());
         TFrmBtnImage *d = w.desktop();
@@ -223,7 +223,7 @@ private slots:
                 continue;
             db->responder.clear();
             w.action(info.code)->trigger();
-            if (info.code == "106") {
+            if (info.code == "106" || info.code == "311") {
                 QVERIFY(db->responder.messages.isEmpty()); // no command
                 continue;
             }

@@ -580,6 +580,41 @@ private slots:
         QCOMPARE(db->responder.texts(), QStringList{"2024年03月工资表已被其他用户删除。"});
     }
 
+    // 结账 after its question: the title says 已结账 and what would change the table is off; the
+    // store refuses a write that still comes. 反结账 turns them on again.
+    void closeAndReopen() {
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        w.show();
+        QVERIFY(w.actClose->isEnabled() && !w.actReopen->isEnabled());
+        db->responder.answers.enqueue(MsgNo);
+        w.actClose->trigger();
+        QVERIFY(!wagemonth::closureOf(kKey).closed);
+        db->responder.clear();
+        db->responder.answers.enqueue(MsgYes);
+        w.actClose->trigger();
+        QCOMPARE(db->responder.texts().size(), 1); // the question only
+        QVERIFY(wagemonth::closureOf(kKey).closed);
+        QCOMPARE(w.lblTitle->text(), monthwage::summaryTitle(kKey) + "（已结账）");
+        QVERIFY(!w.btnRecalc->isEnabled() && !w.btnBatch->isEnabled() && !w.dtpTaxMonth->isEnabled());
+        QVERIFY(!w.grid()->isEditable() && !w.actDeleteTable->isEnabled() && !w.actAddEmployees->isEnabled());
+        QVERIFY(!w.actClose->isEnabled() && w.actReopen->isEnabled());
+        const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!dir.isEmpty())
+            w.grab().save(dir + "/monthwage-closed.png");
+        db->responder.clear();
+        w.recalculate(); // a command that still comes is refused by the store
+        QCOMPARE(db->responder.texts().size(), 1);
+        QVERIFY2(db->responder.texts().first().contains("不能重新计算"),
+                 qPrintable(db->responder.texts().first()));
+        db->responder.clear();
+        db->responder.answers.enqueue(MsgYes);
+        w.actReopen->trigger();
+        QVERIFY(!wagemonth::closureOf(kKey).closed);
+        QCOMPARE(w.lblTitle->text(), monthwage::summaryTitle(kKey));
+        QVERIFY(w.btnRecalc->isEnabled() && w.grid()->isEditable() && w.actClose->isEnabled());
+    }
+
     // 删人员 removes one row after the question; 删除 removes the table, its items and rows
     // after the question and leaves the production records alone; "No" changes nothing.
     void deleteRowAndTable() {

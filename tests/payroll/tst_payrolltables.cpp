@@ -70,9 +70,11 @@ private slots:
             << "F_ID:key F_tblName:text F_code:text F_name:text F_flag:int "
                "F_expression:text F_width:int F_readonly:int F_order:int F_Alignment:int "
                "F_i:int F_caluOrder:int F_visible:int F_fed:int";
-        QTest::newRow("wg_Month") << "wg_Month"
-                                  << "F_ID:key F_Year:int F_Month:int F_TableName:text F_cnTitle:text "
-                                     "F_CreateTime:text F_Creater:text F_begDate:text F_endDate:text F_TaxMonth:text";
+        QTest::newRow("wg_Month")
+            << "wg_Month"
+            << "F_ID:key F_Year:int F_Month:int F_TableName:text F_cnTitle:text "
+               "F_CreateTime:text F_Creater:text F_begDate:text F_endDate:text F_TaxMonth:text "
+               "F_Closed:int F_ClosedBy:text F_ClosedAt:text";
         QTest::newRow("wg_salaryREC")
             << "wg_salaryREC"
             << "F_ID:key F_Month:text F_Code:text F_Name:text F_Dept:text F_Bank:text" + wageItemColumns();

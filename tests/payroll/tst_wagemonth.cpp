@@ -274,6 +274,69 @@ private slots:
         QCOMPARE(item("E2", "F_gz111", "202403"), QString("2.0000"));
     }
 
+    // A closed month refuses every change to it, each with the month, who closed it and what was
+    // refused; reopened, each works again.
+    void closedMonthRefusesEveryChange() {
+        person("E1", "张三", "一车间", "3000", "6222-01");
+        const qint64 e2 = person("E2", "李四", "一车间", "2000", "6222-02");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        QCOMPARE(wagemonth::closeMonth("209912", "管理员").text, QString("2099年12月的工资表不存在。"));
+        QVERIFY(Db::exec("delete from wg_salaryREC where F_Code = 'E2'").ok);
+        QCOMPARE(wagemonth::closeMonth(kKey, "管理员").text, QString());
+        const wagemonth::Closure c = wagemonth::closureOf(kKey);
+        QVERIFY(c.closed);
+        QCOMPARE(c.by, QString("管理员"));
+        QCOMPARE(c.at.size(), 19); // yyyy-MM-dd hh:mm:ss by the database's clock
+        QCOMPARE(wagemonth::closeMonth(kKey, "张三").text,
+                 QString("2024年03月工资表已于%1由管理员结账。").arg(c.at));
+        const QString said = QStringLiteral(
+            "2024年03月工资表已于%1由管理员结账，不能%2。如确需修改，请由有“结账管理”权限的操作员先反结账。");
+        const auto closedText = [&](const QString &what) { return said.arg(c.at, what); };
+        const QString before = item("E1", "F_gz200");
+
+        const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
+        QVERIFY(!r.ok && r.closed);
+        QCOMPARE(r.message, closedText("重新计算"));
+        QCOMPARE(monthwage::batchChange(kKey, "f_gz201", "100").message, closedText("成批修改工资数据"));
+        const wagemonth::Appended a = wagemonth::appendEmployees(kKey, {e2});
+        QCOMPARE(a.status, wagemonth::Appended::Refused);
+        QCOMPARE(a.message, closedText("增加人员"));
+        DbError error;
+        QVERIFY(!monthwage::deleteMonth(kKey, &error));
+        QCOMPARE(error.kind, DbError::Closed);
+        QCOMPARE(error.cause(), closedText("删除"));
+        const qint64 row = TestSql::lookupInt("select F_ID from wg_salaryREC where F_Code = 'E1'");
+        QVERIFY(!monthwage::deleteWageRow(row, &error));
+        QCOMPARE(error.cause(), closedText("删除人员"));
+        GridRowChange change;
+        change.asRead = {{"F_ID", row}, {"F_Month", kKey}, {"F_gz201", "0"}};
+        change.newValues = {{"F_gz201", "50"}};
+        monthwage::RowRefusal refusal;
+        QVERIFY(!monthwage::writeWageRow(change, &refusal));
+        QCOMPARE(refusal.text, closedText("修改工资数据"));
+        QVERIFY(!wagemonth::applyTemplateItems(kKey, &error));
+        QCOMPARE(error.cause(), closedText("修改工资项目"));
+        QCOMPARE(wagemonth::setTaxMonth(kKey, "202405").text, closedText("修改税款所属月份"));
+        wagemonth::NewMonth again = month(Source::Register);
+        again.replace = true;
+        const wagemonth::Created rebuilt = wagemonth::createMonth(again);
+        QCOMPARE(rebuilt.status, wagemonth::Created::Closed);
+        QCOMPARE(rebuilt.message, closedText("重建"));
+        QCOMPARE(item("E1", "F_gz200"), before);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_salaryREC"), 1);
+        QCOMPARE(wagemonth::effectiveTaxMonth(kKey), QString("202404"));
+
+        QCOMPARE(wagemonth::reopenMonth(kKey, "管理员").text, QString());
+        QVERIFY(!wagemonth::closureOf(kKey).closed);
+        QCOMPARE(wagemonth::reopenMonth(kKey, "管理员").text,
+                 QString("2024年03月工资表没有结账，不需要反结账。"));
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        QCOMPARE(item("E1", "F_gz200"), QString("3000.0000"));
+        QVERIFY(monthwage::batchChange(kKey, "f_gz201", "100").ok);
+        QCOMPARE(wagemonth::appendEmployees(kKey, {e2}).status, wagemonth::Appended::Done);
+        QCOMPARE(wagemonth::setTaxMonth(kKey, "202405").text, QString());
+    }
+
     // Two tables paid in the same month are withheld together: the second (by key) counts the
     // first in its year so far, the first names the second as paid later. A second row of one
     // employee gets 0 from the formulas of his own year.
