@@ -9,6 +9,7 @@
 #include "core/transaction.h"
 #include "payroll/payrolltables.h"
 #include "payroll/specialdeductions.h"
+#include "payroll/wagemonth.h"
 #include "personnel/idnumber.h"
 #include "personnel/personneltables.h"
 
@@ -873,6 +874,20 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
     if (!t.active()) {
         *error = t.error();
         return false;
+    }
+    // no record goes into the period of a closed month
+    if (m_kind == PieceRecords || m_kind == TimeRecords) {
+        const int dateCol =
+            columnOf(m_kind == PieceRecords ? QStringLiteral("F_DateTime") : QStringLiteral("F_SCdate"));
+        QList<QDate> days;
+        for (int row = 0; row < m_rows.size() && dateCol >= 0; ++row)
+            if (!m_hardRows.contains(row))
+                days << QDate::fromString(m_rows.at(row).at(dateCol).left(10), Qt::ISODate);
+        if (const DbError closed = wagemonth::refuseIfInClosedPeriod(days, QStringLiteral("导入记录"));
+            closed.isError()) {
+            *error = closed;
+            return false;
+        }
     }
     QVariantList values;
     int count = 0;

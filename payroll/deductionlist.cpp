@@ -199,6 +199,17 @@ QString TFrmEnterMan::deleteQuestion() const {
     return QStringLiteral("真的要删除当前员工\"%1\"的项目记录吗？").arg(name);
 }
 
+bool TFrmEnterMan::deleteRecord() {
+    // a record of a closed month's period stays as it was paid
+    const DbError e = wagemonth::deleteDatedRow(recordTable(), currentId(), QStringLiteral("F_MakeDate"),
+                                                QStringLiteral("删除记录"));
+    if (e.kind == DbError::Closed)
+        ShowMess(e.databaseText, MsgWarning);
+    else if (e.isError())
+        ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), e);
+    return !e.isError();
+}
+
 QString TFrmEnterMan::recordTable() const {
     return enterRecordTable().table();
 }

@@ -45,6 +45,7 @@ protected:
     void editRecord() override;
     QString deleteQuestion() const override;
     QString recordTable() const override;
+    bool deleteRecord() override;
     QVariant reportValue(const QString &name) const override;
     void exportList() override;
     bool enterKey(QWidget *focus) override;

@@ -5,6 +5,7 @@
 #include "core/emptydate.h"
 #include "payroll/payrolltables.h"
 #include "payroll/wageitems.h"
+#include "payroll/wagemonth.h"
 
 namespace enterrecords {
 
@@ -259,6 +260,12 @@ bool loadRecord(qint64 id, TableRow *record) {
 
 QVariant insertRecord(const EnterKind &kind, const EnterInput &input, const QString &operName,
                       const QDate &today) {
+    if (const DbError closed =
+            wagemonth::refuseIfInClosedPeriod({input.makeDate}, QStringLiteral("保存记录"));
+        closed.isError()) {
+        Db::setLastError(closed);
+        return QVariant();
+    }
     TableRow row = rowOf(kind, input, operName, today);
     row.set(QStringLiteral("F_OperFlag"), kind.operFlag);
     return insertRow(row);
@@ -266,6 +273,14 @@ QVariant insertRecord(const EnterKind &kind, const EnterInput &input, const QStr
 
 UpdateOutcome updateRecord(const EnterKind &kind, const EnterInput &input, const TableRow &asRead,
                            const QString &operName, const QDate &today, DbError *error) {
+    if (const DbError closed = wagemonth::refuseIfInClosedPeriod(
+            {input.makeDate, asRead.date(QStringLiteral("F_MakeDate"))}, QStringLiteral("修改记录"));
+        closed.isError()) {
+        Db::setLastError(closed);
+        if (error)
+            *error = closed;
+        return UpdateOutcome::Failed;
+    }
     TableRow row = rowOf(kind, input, operName, today);
     row.setKey(asRead.key());
     return updateRowIfUnchanged(row, asRead, error);

@@ -1,6 +1,7 @@
 #include "piecerecords.h"
 
 #include "payrolltables.h"
+#include "wagemonth.h"
 
 #include "core/database.h"
 #include "core/datetickedit.h"
@@ -263,7 +264,8 @@ bool loadRecord(qint64 id, TableRow *record) {
 }
 
 qint64 saveRecord(const TableRow &record, const TableRow &asRead) {
-    return saveRow(record, asRead);
+    return wagemonth::saveDatedRow(record, asRead, QStringLiteral("F_DateTime"),
+                                   QStringLiteral("保存计件记录"));
 }
 
 RepriceResult repriceListed(const SqlPart &list) {
@@ -278,12 +280,21 @@ RepriceResult repriceListed(const SqlPart &list) {
     const Db::Result read =
         Db::readAll(QStringLiteral("select r.F_ID, r.F_Amount, r.F_Price, "
                                    "(select p.F_Price from wg_WorkingProduct p where p.F_gxCode = r.F_gxCode "
-                                   "and p.F_GoodName = r.F_goodName order by p.F_ID limit 1) "
+                                   "and p.F_GoodName = r.F_goodName order by p.F_ID limit 1), r.F_DateTime "
                                    "from (%1) r")
                         .arg(list.sql),
                     list.binds, &rows);
     if (!read.ok) {
         result.error = read.error;
+        return result;
+    }
+    // nothing is repriced while one of the records lies in a closed month's period
+    QList<QDate> days;
+    for (const QVariantList &row : std::as_const(rows))
+        days << QDate::fromString(row.value(4).toString().left(10), Qt::ISODate);
+    if (const DbError closed = wagemonth::refuseIfInClosedPeriod(days, QStringLiteral("重新取价"));
+        closed.isError()) {
+        result.error = closed;
         return result;
     }
     result.listed = rows.size();

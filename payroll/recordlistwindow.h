@@ -56,6 +56,7 @@ protected:
     void addRecord() override;
     void editRecord() override;
     QString recordTable() const override;
+    bool deleteRecord() override;
     QVariant reportValue(const QString &name) const override;
     bool enterKey(QWidget *focus) override;
 

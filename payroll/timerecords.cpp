@@ -1,6 +1,7 @@
 #include "timerecords.h"
 
 #include "payrolltables.h"
+#include "wagemonth.h"
 #include "worktypes.h"
 
 #include "core/datetickedit.h"
@@ -197,7 +198,8 @@ bool loadRecord(qint64 id, TableRow *record) {
 }
 
 qint64 saveRecord(const TableRow &record, const TableRow &asRead) {
-    return saveRow(record, asRead);
+    return wagemonth::saveDatedRow(record, asRead, QStringLiteral("F_SCdate"),
+                                   QStringLiteral("保存计时记录"));
 }
 
 } // namespace timerate

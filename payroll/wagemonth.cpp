@@ -287,6 +287,63 @@ DbError refuseIfClosed(const QString &key, const QString &what) {
     return c.closed ? closedError(key, c, what) : DbError();
 }
 
+DbError refuseIfInClosedPeriod(const QList<QDate> &dates, const QString &what) {
+    QList<QVariantList> rows;
+    const Db::Result r =
+        Db::readAll(QStringLiteral("select F_TableName, F_begDate, F_endDate, F_ClosedBy, F_ClosedAt "
+                                   "from wg_Month where F_Closed = 1 order by F_TableName"),
+                    {}, &rows);
+    if (!r)
+        return r.error;
+    for (const QVariantList &row : std::as_const(rows)) {
+        const QDate from = QDate::fromString(row.value(1).toString().left(10), Qt::ISODate);
+        const QDate to = QDate::fromString(row.value(2).toString().left(10), Qt::ISODate);
+        if (!from.isValid() || !to.isValid())
+            continue;
+        for (const QDate &d : dates)
+            if (d.isValid() && d >= from && d <= to)
+                return closedError(row.value(0).toString(),
+                                   {true, row.value(3).toString(), row.value(4).toString()},
+                                   QStringLiteral("%1（%2 在它的期间 %3 至 %4 内）")
+                                       .arg(what, d.toString(Qt::ISODate), from.toString(Qt::ISODate),
+                                            to.toString(Qt::ISODate)));
+    }
+    return DbError();
+}
+
+qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QString &dateColumn,
+                    const QString &what) {
+    QList<QDate> days{record.date(dateColumn)};
+    if (asRead.holds(dateColumn))
+        days << asRead.date(dateColumn);
+    if (const DbError closed = refuseIfInClosedPeriod(days, what); closed.isError()) {
+        Db::setLastError(closed);
+        return -1;
+    }
+    return saveRow(record, asRead);
+}
+
+DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColumn, const QString &what) {
+    Transaction t(Database::db());
+    if (!t.active())
+        return t.error();
+    const Db::Lookup day =
+        Db::lookup(QStringLiteral("select %1 from %2 where F_ID = ?").arg(dateColumn, table), {id});
+    if (day.failed())
+        return day.error;
+    if (day.found())
+        if (const DbError closed =
+                refuseIfInClosedPeriod({QDate::fromString(day.value.toString().left(10), Qt::ISODate)}, what);
+            closed.isError())
+            return closed;
+    const Db::Result r = Db::exec(QStringLiteral("delete from %1 where F_ID = ?").arg(table), {id});
+    if (!r)
+        return r.error;
+    if (!t.commit())
+        return t.error();
+    return DbError();
+}
+
 namespace {
 
 Notice setClosed(const QString &key, const QString &who, bool close) {

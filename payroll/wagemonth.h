@@ -4,6 +4,7 @@
 #include "core/bulkwriter.h"
 #include "core/dberror.h"
 #include "core/notice.h"
+#include "core/tabledesc.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -89,6 +90,17 @@ DbError closedError(const QString &key, const Closure &closure, const QString &w
 // Within a change of the table key: a Closed error when it is closed, the read's error when that
 // fails, none when the change may go on.
 DbError refuseIfClosed(const QString &key, const QString &what);
+// Within a change of dated records (piece-rate, time-rate, deductions and allowances): a Closed
+// error when a day of dates lies in the production period of a closed table, naming it, the day
+// and what (a verb phrase: "保存计件记录"); the read's error when that fails; none otherwise.
+DbError refuseIfInClosedPeriod(const QList<QDate> &dates, const QString &what);
+// Saves a dated record as an editor does (saveRow) unless its day, or the day it had as read,
+// lies in the period of a closed table: then -1 with the Closed error in Db::lastError().
+qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QString &dateColumn,
+                    const QString &what);
+// Deletes the dated record id of table unless its day lies in the period of a closed table (the
+// Closed error); the database's error when that fails, none when it is gone.
+DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColumn, const QString &what);
 // Closes the table key for who. An empty notice when done; otherwise why not (no such table,
 // closed already) or the database's cause.
 Notice closeMonth(const QString &key, const QString &who);

@@ -9,6 +9,7 @@
 #include "maintenance/importreader.h"
 #include "maintenance/importsamples.h"
 #include "maintenance/importwizard.h"
+#include "payroll/wagemonth.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -568,6 +569,29 @@ private slots:
             batch->setValue(row, column, "12");
             QCOMPARE(batch->faultyRows(), 0);
         }
+    }
+
+    // Records dated in a closed month's period are not imported: nothing is written and the
+    // month and who closed it are named.
+    void closedPeriodRefusesTheImport() {
+        recordFixture();
+        wagemonth::NewMonth nm;
+        nm.key = QStringLiteral("202403");
+        nm.from = QDate(2024, 3, 1);
+        nm.to = QDate(2024, 3, 31);
+        nm.source = wagemonth::Source::Register;
+        nm.creator = QStringLiteral("管理员");
+        QVERIFY(wagemonth::createMonth(nm).ok());
+        QCOMPARE(wagemonth::closeMonth(nm.key, QStringLiteral("管理员")).text, QString());
+        auto batch = checkedBatch(excelimport::PieceRecords, kPieces);
+        QCOMPARE(batch->faultyRows(), 0);
+        int written = 0;
+        DbError error;
+        QVERIFY(!batch->write(true, true, &written, &error));
+        QCOMPARE(error.kind, DbError::Closed);
+        QVERIFY2(error.cause().contains("不能导入记录（2024-03-01 在它的期间 2024-03-01 至 2024-03-31 内）"),
+                 qPrintable(error.cause()));
+        QCOMPARE(count("wg_ShengChanRec"), 0);
     }
 
     // Amounts come from quantity × price in exact decimals, with prices and names taken from the

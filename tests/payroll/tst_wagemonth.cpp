@@ -4,8 +4,10 @@
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
+#include "payroll/deductionrecords.h"
 #include "payroll/monthwage.h"
 #include "payroll/payrolltables.h"
+#include "payroll/piecerecords.h"
 #include "payroll/taxsettings.h"
 #include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
@@ -335,6 +337,61 @@ private slots:
         QVERIFY(monthwage::batchChange(kKey, "f_gz201", "100").ok);
         QCOMPARE(wagemonth::appendEmployees(kKey, {e2}).status, wagemonth::Appended::Done);
         QCOMPARE(wagemonth::setTaxMonth(kKey, "202405").text, QString());
+    }
+
+    // The records of a closed month's period can be neither saved, moved in or out, deleted nor
+    // repriced; those of other days can.
+    void closedPeriodKeepsItsRecords() {
+        person("E1", "张三", "一车间", "3000", "6222-01");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok()); // 2024-03-01 … 2024-03-31
+        const qint64 inside = record("2024-03-05", "E1", "张三", "P1", "01", "10", "2");
+        const qint64 outside = record("2024-04-02", "E1", "张三", "P1", "01", "10", "2");
+        QCOMPARE(wagemonth::closeMonth(kKey, "管理员").text, QString());
+        const auto refused = [](const DbError &e, const QString &what, const QString &day) {
+            return e.kind == DbError::Closed &&
+                   e.databaseText.contains("不能" + what + "（" + day +
+                                           " 在它的期间 2024-03-01 至 2024-03-31 内）");
+        };
+        TableRow read(pieceRecordTable());
+        QVERIFY(piece::loadRecord(outside, &read));
+        TableRow moved = read;
+        moved.set("F_DateTime", QDate(2024, 3, 31));
+        QCOMPARE(piece::saveRecord(moved, read), qint64(-1));
+        QVERIFY2(refused(Db::lastError(), "保存计件记录", "2024-03-31"),
+                 qPrintable(Db::lastError().databaseText));
+        TableRow old(pieceRecordTable());
+        QVERIFY(piece::loadRecord(inside, &old));
+        TableRow out = old;
+        out.set("F_DateTime", QDate(2024, 4, 3));
+        QCOMPARE(piece::saveRecord(out, old), qint64(-1)); // moved out of the period
+        TableRow fresh(pieceRecordTable());
+        fresh.set("F_DateTime", QDate(2024, 3, 1));
+        fresh.set("F_EmpCode", "E1");
+        QCOMPARE(piece::saveRecord(fresh, TableRow(pieceRecordTable())), qint64(-1));
+        QVERIFY(refused(wagemonth::deleteDatedRow("wg_ShengChanRec", inside, "F_DateTime", "删除记录"),
+                        "删除记录", "2024-03-05"));
+        const piece::RepriceResult repriced =
+            piece::repriceListed(SqlPart().add("select * from wg_ShengChanRec"));
+        QVERIFY(!repriced.ok && refused(repriced.error, "重新取价", "2024-03-05"));
+        enterrecords::EnterInput in{"E1", "张三", "伙食费", "", "10", QDate(2024, 3, 20), "", ""};
+        QVERIFY(!enterrecords::insertRecord(enterrecords::deductionKind(), in, "管理员", QDate(2024, 4, 1))
+                     .isValid());
+        QVERIFY(refused(Db::lastError(), "保存记录", "2024-03-20"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_ShengChanRec"), 2);
+        QCOMPARE(TestSql::lookupInt("select count(*) from wg_EnterOut"), 0);
+        // the other days go on
+        TableRow later = read;
+        later.set("F_DateTime", QDate(2024, 4, 30));
+        QCOMPARE(piece::saveRecord(later, read), outside);
+        QCOMPARE(wagemonth::deleteDatedRow("wg_ShengChanRec", outside, "F_DateTime", "删除记录").kind,
+                 DbError::None);
+        in.makeDate = QDate(2024, 4, 1);
+        QVERIFY(enterrecords::insertRecord(enterrecords::deductionKind(), in, "管理员", QDate(2024, 4, 1))
+                    .isValid());
+        // reopened, the period is open again
+        QCOMPARE(wagemonth::reopenMonth(kKey, "管理员").text, QString());
+        QCOMPARE(wagemonth::deleteDatedRow("wg_ShengChanRec", inside, "F_DateTime", "删除记录").kind,
+                 DbError::None);
     }
 
     // Two tables paid in the same month are withheld together: the second (by key) counts the
