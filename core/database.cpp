@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 8;
+constexpr int kSchemaVersion = 9;
 
 QString g_path;
 int g_reconnects = 0;
@@ -121,6 +121,8 @@ const QList<Migration> &migrations() {
         {8,
          {QStringLiteral(":/sql/migrate8.sql")},
          {{"wg_Month", "F_Closed"}, {"wg_Month", "F_ClosedBy"}, {"wg_Month", "F_ClosedAt"}}},
+        // the change log
+        {9, {}, {}, false, {QStringLiteral("sys_ChangeLog")}},
     };
     return list;
 }

@@ -502,6 +502,28 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("table"), {QStringLiteral("F_TableName")}, IndexDesc::Unique},
                   }),
 
+        // the change log (变更记录): one row per change to pay, written with the change; never
+        // changed afterwards (core/changelog.h)
+        TableDesc(QStringLiteral("sys_ChangeLog"), QStringLiteral("F_ID"),
+                  {
+                      {QStringLiteral("F_Time"), T::Text, QStringLiteral("时间")},
+                      {QStringLiteral("F_OperCode"), T::Text, QStringLiteral("操作员编号")},
+                      {QStringLiteral("F_OperName"), T::Text, QStringLiteral("操作员")},
+                      {QStringLiteral("F_Host"), T::Text, QStringLiteral("工作站")},
+                      {QStringLiteral("F_Kind"), T::Text, QStringLiteral("操作")},
+                      {QStringLiteral("F_Table"), T::Text, QStringLiteral("数据表")},
+                      {QStringLiteral("F_RecKey"), T::Text, QStringLiteral("记录号")},
+                      {QStringLiteral("F_RecName"), T::Text, QStringLiteral("记录")},
+                      {QStringLiteral("F_Month"), T::Text, QStringLiteral("月份")},
+                      {QStringLiteral("F_Field"), T::Memo, QStringLiteral("项目")},
+                      {QStringLiteral("F_Old"), T::Memo, QStringLiteral("原值")},
+                      {QStringLiteral("F_New"), T::Memo, QStringLiteral("新值")},
+                  },
+                  {
+                      {QStringLiteral("time"), {QStringLiteral("F_Time")}},
+                      {QStringLiteral("month"), {QStringLiteral("F_Month")}},
+                  }),
+
         // the cumulative special additional deductions (专项附加扣除) of an employee for a tax month
         // (yyyyMM), as the tax client shows them
         TableDesc(QStringLiteral("wg_Special"), QStringLiteral("F_ID"),

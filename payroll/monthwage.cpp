@@ -2,6 +2,7 @@
 
 #include "formula.h"
 #include "payrolltables.h"
+#include "recordlistquery.h"
 #include "wageitems.h"
 #include "wagemonth.h"
 
@@ -239,8 +240,52 @@ bool writeWageRow(const GridRowChange &change, RowRefusal *refusal) {
             refusal->text = closed.databaseText;
         return false;
     }
-    const UpdateOutcome outcome =
+    Transaction t(Database::db());
+    if (!t.active()) {
+        Db::setLastError(t.error());
+        return false;
+    }
+    UpdateOutcome outcome =
         updateRowIfUnchanged(rowFromValues(desc, now), rowFromValues(desc, change.asRead), &error);
+    if (outcome == UpdateOutcome::Updated) {
+        // the cells changed, each an entry, written with the change
+        DbError itemsError;
+        const QHash<int, QString> labels = wagemonth::itemLabels(readWageItems(key, &itemsError));
+        ChangeLog log;
+        for (auto it = change.newValues.cbegin(); it != change.newValues.cend(); ++it) {
+            const QString field = it.key();
+            const QVariant was = change.asRead.value(field), is = now.value(field);
+            const int slot = wageSlot(field);
+            QString oldText = was.toString(), newText = is.toString();
+            if (slot >= 0) {
+                const Money a = Money::fromVariant(was).value_or(Money()),
+                            b = Money::fromVariant(is).value_or(Money());
+                if (a == b)
+                    continue;
+                oldText = prodlist::editText(a, 2);
+                newText = prodlist::editText(b, 2);
+            } else if (oldText == newText) {
+                continue;
+            }
+            log.add({QStringLiteral("修改"), desc.table(),
+                     change.asRead.value(QStringLiteral("F_ID")).toString(),
+                     change.asRead.value(QStringLiteral("F_Code")).toString() + QLatin1Char(' ') +
+                         change.asRead.value(QStringLiteral("F_Name")).toString(),
+                     key, slot >= 0 ? labels.value(slot, field.toLower()) : field, oldText, newText});
+        }
+        bool written = !itemsError.isError() && log.write(&error);
+        if (itemsError.isError())
+            error = itemsError;
+        if (written && !t.commit()) {
+            written = false;
+            error = t.error();
+        }
+        if (!written) {
+            t.rollback();
+            Db::setLastError(error);
+            outcome = UpdateOutcome::Failed;
+        }
+    }
     if (outcome == UpdateOutcome::Changed) {
         // the item changed meanwhile is named as the clerk sees it in the month ("实发工资"), not
         // by its column
@@ -366,7 +411,7 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         columns << wageSlotCode(slot);
     QList<QVariantList> rows;
     Db::Result r = Db::readAll(
-        QStringLiteral("select F_ID, F_Code, %1 from wg_salaryREC where F_Month = ? order by F_ID")
+        QStringLiteral("select F_ID, F_Code, F_Name, %1 from wg_salaryREC where F_Month = ? order by F_ID")
             .arg(columns.join(QLatin1Char(','))),
         {key}, &rows);
     if (!r) {
@@ -381,10 +426,13 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
             written << e.slot;
     std::sort(written.begin(), written.end());
     wagemonth::RowWriter writer(written);
+    ChangeLog log; // one entry per cell changed
+    const QHash<int, QString> labels = wagemonth::itemLabels(items);
     for (const QVariantList &stored : std::as_const(rows)) {
         WageRow row;
         for (int slot = 0; slot < kWageSlots; ++slot)
-            row[size_t(slot)] = Money::fromVariant(stored.value(slot + 2)).value_or(Money());
+            row[size_t(slot)] = Money::fromVariant(stored.value(slot + 3)).value_or(Money());
+        const WageRow before = row;
         wagemonth::applyPrepared(prepared, preparedSlots, stored.value(1).toString(), &row);
         Money value;
         if (formula.evaluate(row, &value) != FormulaError::None) {
@@ -395,6 +443,9 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
             continue;
         row[size_t(target)] = value;
         calc.formulas.calculate(row);
+        wagemonth::logWageRow(&log, QStringLiteral("批量修改"), key, stored.value(0),
+                              stored.value(1).toString(), stored.value(2).toString(), before, row, written,
+                              labels, true);
         if (!writer.add(stored.value(0), row, &error)) {
             out.error = error;
             out.message = QStringLiteral("操作失败，请检查数据连接...");
@@ -402,7 +453,7 @@ BatchOutcome batchChange(const QString &key, const QString &code, const QString 
         }
         ++out.rows;
     }
-    if (!writer.flush(&error)) {
+    if (!writer.flush(&error) || !log.write(&error)) {
         out.error = error;
         out.message = QStringLiteral("操作失败，请检查数据连接...");
         return out;

@@ -1,6 +1,7 @@
 #include "wagemonth.h"
 
 #include "formulaset.h"
+#include "recordlistquery.h"
 #include "taxsettings.h"
 
 #include "core/database.h"
@@ -342,6 +343,45 @@ DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColum
     if (!t.commit())
         return t.error();
     return DbError();
+}
+
+QHash<int, QString> itemLabels(const QList<WageItem> &items) {
+    QHash<int, QString> labels;
+    for (const WageItem &item : items)
+        if (const int slot = wageSlot(item.code); slot >= 0)
+            labels.insert(slot, item.name.trimmed().isEmpty() ? item.code : item.name.trimmed());
+    return labels;
+}
+
+void logWageRow(ChangeLog *log, const QString &kind, const QString &key, const QVariant &id,
+                const QString &code, const QString &name, const WageRow &before, const WageRow &after,
+                const QList<int> &items, const QHash<int, QString> &labels, bool cellByCell) {
+    const auto shown = [](Money m) { return prodlist::editText(m, 2); };
+    ChangeEntry e{
+        kind, QStringLiteral("wg_salaryREC"), id.toString(), code + QLatin1Char(' ') + name, key, {}, {}, {}};
+    QStringList fields, olds, news;
+    for (const int slot : items) {
+        const Money was = before[size_t(slot)], now = after[size_t(slot)];
+        if (was == now)
+            continue;
+        const QString label = labels.value(slot, wageSlotCode(slot));
+        if (cellByCell) {
+            e.field = label;
+            e.oldValue = shown(was);
+            e.newValue = shown(now);
+            log->add(e);
+            continue;
+        }
+        fields << label;
+        olds << shown(was);
+        news << shown(now);
+    }
+    if (!cellByCell && !fields.isEmpty()) {
+        e.field = fields.join(QStringLiteral("、"));
+        e.oldValue = olds.join(QStringLiteral("；"));
+        e.newValue = news.join(QStringLiteral("；"));
+        log->add(e);
+    }
 }
 
 namespace {
@@ -986,6 +1026,8 @@ Recalculated recalculate(const QString &key) {
     QVector<int> failures(entries.size(), 0);
     QVector<FormulaError> firstError(entries.size(), FormulaError::None);
     QList<QPair<QVariant, WageRow>> changedRows;
+    ChangeLog log; // one entry per changed row, with the items it changed
+    const QHash<int, QString> labels = itemLabels(items);
     QSet<QString> seen; // employee codes, compared as the database compares them: without case
     QSet<QString> repeated;
     while (q.next()) {
@@ -1039,8 +1081,11 @@ Recalculated recalculate(const QString &key) {
         bool changed = false;
         for (int slot : std::as_const(writtenSlots))
             changed = changed || row[size_t(slot)] != before[size_t(slot)];
-        if (changed)
+        if (changed) {
             changedRows.append({q.value(0), row});
+            logWageRow(&log, QStringLiteral("重新计算"), key, q.value(0), q.value(1).toString(),
+                       q.value(2).toString(), before, row, writtenSlots, labels, false);
+        }
     }
     if (q.lastError().type() != QSqlError::NoError) {
         error = DbError::fromSql(q.lastError(), sql);
@@ -1053,7 +1098,7 @@ Recalculated recalculate(const QString &key) {
     for (const auto &changed : std::as_const(changedRows))
         if (!writer.add(changed.first, changed.second, &error))
             return recalcFailed(error, key);
-    if (!writer.flush(&error))
+    if (!writer.flush(&error) || !log.write(&error))
         return recalcFailed(error, key);
     for (int i = 0; i < entries.size(); ++i) {
         const WageItem &item = entries.at(i).item;

@@ -2,6 +2,7 @@
 #include "wageitems.h"
 
 #include "core/bulkwriter.h"
+#include "core/changelog.h"
 #include "core/dberror.h"
 #include "core/notice.h"
 #include "core/tabledesc.h"
@@ -101,6 +102,14 @@ qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QStrin
 // Deletes the dated record id of table unless its day lies in the period of a closed table (the
 // Closed error); the database's error when that fails, none when it is gone.
 DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColumn, const QString &what);
+// Adds to log what changed on one wage row between before and after in the item columns items:
+// one entry with every changed item (a recalculation) or one entry per changed cell (cellByCell),
+// each item named by labels (slot -> name), the amounts as the grid shows them.
+void logWageRow(ChangeLog *log, const QString &kind, const QString &key, const QVariant &id,
+                const QString &code, const QString &name, const WageRow &before, const WageRow &after,
+                const QList<int> &items, const QHash<int, QString> &labels, bool cellByCell);
+// The names of the numeric items of items by slot ("职务津贴"; the code for an unnamed one).
+QHash<int, QString> itemLabels(const QList<WageItem> &items);
 // Closes the table key for who. An empty notice when done; otherwise why not (no such table,
 // closed already) or the database's cause.
 Notice closeMonth(const QString &key, const QString &who);

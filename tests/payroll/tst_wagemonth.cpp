@@ -1,6 +1,8 @@
 #include "piecefixtures.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
+#include "core/session.h"
 #include "core/sqldialect.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
@@ -392,6 +394,69 @@ private slots:
         QCOMPARE(wagemonth::reopenMonth(kKey, "管理员").text, QString());
         QCOMPARE(wagemonth::deleteDatedRow("wg_ShengChanRec", inside, "F_DateTime", "删除记录").kind,
                  DbError::None);
+    }
+
+    // The change log of wage cells: a recalculation leaves one entry per changed row with the
+    // items it changed, the batch change and a grid edit one per cell; nothing unchanged is
+    // logged, and a change that fails leaves no entry, nor an entry that fails its change.
+    void changeLogOfWageCells() {
+        person("E1", "张三", "一车间", "3000", "6222-01");
+        QVERIFY(wagemonth::createMonth(month(Source::Register)).ok());
+        const auto entries = [](const QString &kind) {
+            QList<QVariantList> rows;
+            Db::readAll("select F_RecName, F_Field, F_Old, F_New, F_OperName, F_Host, F_Month, F_Time from "
+                        "sys_ChangeLog "
+                        "where F_Kind = ? order by F_ID",
+                        {kind}, &rows);
+            QStringList out;
+            for (const QVariantList &r : std::as_const(rows))
+                out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                   r.value(3).toString()}
+                           .join('|');
+            return out;
+        };
+        QVERIFY(wagemonth::recalculate(kKey).ok);
+        QCOMPARE(entries("重新计算"),
+                 QStringList{"E1 张三|本期收入、实发工资、应发工资、基本工资|0.00；0.00；0.00；0.00|"
+                             "3000.00；3000.00；3000.00；3000.00"});
+        QCOMPARE(
+            TestSql::lookupStr(
+                "select F_OperName || '|' || F_Host || '|' || F_Month || '|' || F_Table from sys_ChangeLog"),
+            session().CurOperName + "|" + workstationName() + "|" + kKey + "|wg_salaryREC");
+        QCOMPARE(TestSql::lookupStr("select F_Time from sys_ChangeLog").size(), 19);
+        QVERIFY(wagemonth::recalculate(kKey).ok); // nothing changes: nothing is logged
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 1);
+
+        QVERIFY(monthwage::batchChange(kKey, "f_gz201", "100").ok);
+        QCOMPARE(entries("批量修改"),
+                 (QStringList{"E1 张三|本期收入|3000.00|3100.00", "E1 张三|实发工资|3000.00|3100.00",
+                              "E1 张三|应发工资|3000.00|3100.00", "E1 张三|职务津贴|0.00|100.00"}));
+
+        const qint64 row = TestSql::lookupInt("select F_ID from wg_salaryREC where F_Code = 'E1'");
+        GridRowChange change;
+        QList<QVariantList> stored;
+        QStringList fields;
+        QVERIFY(Db::readAll("select * from wg_salaryREC where F_ID = ?", {row}, &stored, &fields).ok);
+        for (int i = 0; i < fields.size(); ++i)
+            change.asRead.insert(fields.at(i), stored.first().value(i));
+        change.newValues = {{"F_gz202", "50"}};
+        monthwage::RowRefusal refusal;
+        QVERIFY(monthwage::writeWageRow(change, &refusal));
+        QCOMPARE(entries("修改"), QStringList{"E1 张三|全勤奖金|0.00|50.00"});
+        // another workstation's change meanwhile: refused, no entry
+        QVERIFY(!monthwage::writeWageRow(change, &refusal));
+        QCOMPARE(entries("修改").size(), 1);
+
+        // a write that fails leaves no entry; an entry that fails leaves no change
+        QVERIFY(failWhen("no_update", "before update", "wg_salaryREC", "", "written"));
+        QVERIFY(!monthwage::batchChange(kKey, "f_gz201", "200").ok);
+        QVERIFY(stopFailing("no_update", "wg_salaryREC"));
+        QVERIFY(failWhen("no_log", "before insert", "sys_ChangeLog", "", "logged"));
+        QVERIFY(!monthwage::batchChange(kKey, "f_gz201", "300").ok);
+        QVERIFY(!wagemonth::recalculate(kKey).ok || item("E1", "F_gz200") == QString("3000.0000"));
+        QVERIFY(stopFailing("no_log", "sys_ChangeLog"));
+        QCOMPARE(item("E1", "F_gz201"), QString("100.0000"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 6);
     }
 
     // Two tables paid in the same month are withheld together: the second (by key) counts the
