@@ -473,6 +473,15 @@ bool deleteMonth(const QString &key, DbError *error) {
         return fail(error, t.error());
     if (const DbError closed = wagemonth::refuseIfClosed(key, QStringLiteral("删除")); closed.isError())
         return fail(error, closed);
+    const Db::Lookup rows =
+        Db::lookup(QStringLiteral("select count(*) from wg_salaryREC where F_Month = ?"), {key});
+    if (rows.failed())
+        return fail(error, rows.error);
+    ChangeLog log;
+    log.add({QStringLiteral("删除"), QStringLiteral("wg_Month"), key, wagemonth::monthTitle(key), key,
+             QStringLiteral("工资行数"), rows.value.toString(), QString()});
+    if (DbError logged; !log.write(&logged))
+        return fail(error, logged);
     for (const QString &sql : {QStringLiteral("delete from wg_salaryREC where F_Month = ?"),
                                QStringLiteral("delete from wg_Month where F_TableName = ?"),
                                QStringLiteral("delete from Sys_wgcols where F_tblName = ?")}) {

@@ -408,6 +408,9 @@ Notice setClosed(const QString &key, const QString &who, bool close) {
                                   : QStringLiteral("%1没有结账，不需要反结账。").arg(monthTitle(key)),
                             MsgInfo);
     // the flag changes only from the state read, so two workstations cannot both do it
+    Transaction t(Database::db());
+    if (!t.active())
+        return Notice::dbFailure(failed, t.error());
     const Db::Result r = Db::exec(
         QStringLiteral(
             "update wg_Month set F_Closed = ?, F_ClosedBy = ?, F_ClosedAt = %1 where F_TableName = ? "
@@ -421,6 +424,16 @@ Notice setClosed(const QString &key, const QString &who, bool close) {
             QStringLiteral("%1刚被其他工作站%2。")
                 .arg(monthTitle(key), close ? QStringLiteral("结账") : QStringLiteral("反结账")),
             MsgInfo);
+    ChangeLog log;
+    log.add({close ? QStringLiteral("结账") : QStringLiteral("反结账"), QStringLiteral("wg_Month"), key,
+             monthTitle(key), key, QStringLiteral("结账"),
+             close ? QStringLiteral("否") : QStringLiteral("是"),
+             close ? QStringLiteral("是") : QStringLiteral("否")});
+    DbError logged;
+    if (!log.write(&logged))
+        return Notice::dbFailure(failed, logged);
+    if (!t.commit())
+        return Notice::dbFailure(failed, t.error());
     return Notice();
 }
 
@@ -469,6 +482,7 @@ Created createMonth(const NewMonth &nm) {
     Transaction t(Database::db());
     if (!t.active())
         return failed(t.error(), nm.key);
+    bool replaced = false; // an existing table was deleted to be made anew
     if (nm.source == Source::CopyOfMonth && !nm.copyOf.isEmpty()) {
         // checked before the month is deleted: a copy of itself or of nothing would leave it empty
         if (nm.copyOf == nm.key)
@@ -514,6 +528,7 @@ Created createMonth(const NewMonth &nm) {
             if (!r)
                 return failed(r.error, nm.key);
         }
+        replaced = true;
     }
 
     const QDateTime created = nm.createdAt.isValid() ? nm.createdAt : QDateTime::currentDateTime();
@@ -594,6 +609,11 @@ Created createMonth(const NewMonth &nm) {
             return failed(r.error, nm.key);
         done.rows = qMax(0, r.rowsAffected);
     }
+    ChangeLog log;
+    log.add({replaced ? QStringLiteral("重建") : QStringLiteral("建立"), QStringLiteral("wg_Month"), nm.key,
+             monthTitle(nm.key), nm.key, QStringLiteral("工资行数"), QString(), QString::number(done.rows)});
+    if (DbError logged; !log.write(&logged))
+        return failed(logged, nm.key);
     if (!t.commit())
         return failed(t.error(), nm.key);
     return done;

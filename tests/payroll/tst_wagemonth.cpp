@@ -415,17 +415,19 @@ private slots:
                            .join('|');
             return out;
         };
+        QCOMPARE(entries("建立"), QStringList{"2024年03月工资表|工资行数||1"});
         QVERIFY(wagemonth::recalculate(kKey).ok);
         QCOMPARE(entries("重新计算"),
                  QStringList{"E1 张三|本期收入、实发工资、应发工资、基本工资|0.00；0.00；0.00；0.00|"
                              "3000.00；3000.00；3000.00；3000.00"});
         QCOMPARE(
             TestSql::lookupStr(
-                "select F_OperName || '|' || F_Host || '|' || F_Month || '|' || F_Table from sys_ChangeLog"),
+                "select F_OperName || '|' || F_Host || '|' || F_Month || '|' || F_Table from sys_ChangeLog "
+                "where F_Kind = '重新计算'"),
             session().CurOperName + "|" + workstationName() + "|" + kKey + "|wg_salaryREC");
         QCOMPARE(TestSql::lookupStr("select F_Time from sys_ChangeLog").size(), 19);
         QVERIFY(wagemonth::recalculate(kKey).ok); // nothing changes: nothing is logged
-        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 1);
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 2);
 
         QVERIFY(monthwage::batchChange(kKey, "f_gz201", "100").ok);
         QCOMPARE(entries("批量修改"),
@@ -456,7 +458,20 @@ private slots:
         QVERIFY(!wagemonth::recalculate(kKey).ok || item("E1", "F_gz200") == QString("3000.0000"));
         QVERIFY(stopFailing("no_log", "sys_ChangeLog"));
         QCOMPARE(item("E1", "F_gz201"), QString("100.0000"));
-        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 6);
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 7);
+
+        // the month's own changes
+        QCOMPARE(wagemonth::closeMonth(kKey, "管理员").text, QString());
+        QCOMPARE(wagemonth::reopenMonth(kKey, "管理员").text, QString());
+        QCOMPARE(entries("结账"), QStringList{"2024年03月工资表|结账|否|是"});
+        QCOMPARE(entries("反结账"), QStringList{"2024年03月工资表|结账|是|否"});
+        wagemonth::NewMonth again = month(Source::Register);
+        again.replace = true;
+        QVERIFY(wagemonth::createMonth(again).ok());
+        QCOMPARE(entries("重建"), QStringList{"2024年03月工资表|工资行数||1"});
+        DbError error;
+        QVERIFY(monthwage::deleteMonth(kKey, &error));
+        QCOMPARE(entries("删除"), QStringList{"2024年03月工资表|工资行数|1|"});
     }
 
     // Two tables paid in the same month are withheld together: the second (by key) counts the
