@@ -268,7 +268,15 @@ QVariant insertRecord(const EnterKind &kind, const EnterInput &input, const QStr
     }
     TableRow row = rowOf(kind, input, operName, today);
     row.set(QStringLiteral("F_OperFlag"), kind.operFlag);
-    return insertRow(row);
+    const QVariant key = insertRow(row);
+    if (!key.isValid())
+        return key;
+    if (DbError logged;
+        !wagemonth::logRecordSave(row, TableRow(enterRecordTable()), key.toLongLong(), &logged)) {
+        Db::setLastError(logged);
+        return QVariant();
+    }
+    return key;
 }
 
 UpdateOutcome updateRecord(const EnterKind &kind, const EnterInput &input, const TableRow &asRead,
@@ -283,7 +291,16 @@ UpdateOutcome updateRecord(const EnterKind &kind, const EnterInput &input, const
     }
     TableRow row = rowOf(kind, input, operName, today);
     row.setKey(asRead.key());
-    return updateRowIfUnchanged(row, asRead, error);
+    const UpdateOutcome outcome = updateRowIfUnchanged(row, asRead, error);
+    if (outcome != UpdateOutcome::Updated)
+        return outcome;
+    if (DbError logged; !wagemonth::logRecordSave(row, asRead, asRead.key().toLongLong(), &logged)) {
+        Db::setLastError(logged);
+        if (error)
+            *error = logged;
+        return UpdateOutcome::Failed;
+    }
+    return outcome;
 }
 
 } // namespace enterrecords

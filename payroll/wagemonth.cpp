@@ -7,6 +7,7 @@
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/deptrestriction.h"
+#include "core/schema.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
@@ -312,6 +313,64 @@ DbError refuseIfInClosedPeriod(const QList<QDate> &dates, const QString &what) {
     return DbError();
 }
 
+namespace {
+
+// "E1 张三": the employee of a record, as the clerk names it.
+QString recordName(const TableRow &r) {
+    QString code, name;
+    for (const char *c : {"F_EmpCode", "F_Code"})
+        if (code.isEmpty() && r.desc().contains(QLatin1String(c)))
+            code = r.text(QLatin1String(c)).trimmed();
+    for (const char *c : {"F_EmpName", "F_Name"})
+        if (name.isEmpty() && r.desc().contains(QLatin1String(c)))
+            name = r.text(QLatin1String(c)).trimmed();
+    return (code + QLatin1Char(' ') + name).trimmed();
+}
+
+// A column's value as lists show it.
+QString valueText(const TableRow &r, int column) {
+    const ColumnDesc &c = r.desc().column(column);
+    return shownValue(c.type, TableDesc::storedValue(c.type, r.value(c.name)));
+}
+
+// Every value a record holds, "caption：value" joined, for an entry that keeps the whole record.
+QString wholeRecord(const TableRow &r) {
+    QStringList parts;
+    for (int i = 0; i < r.desc().columns().size(); ++i) {
+        const ColumnDesc &c = r.desc().column(i);
+        if (!r.holds(i) || c.type == ColumnType::Blob)
+            continue;
+        const QString v = valueText(r, i);
+        if (!v.isEmpty())
+            parts << (c.caption.isEmpty() ? c.name : c.caption) + QStringLiteral("：") + v;
+    }
+    return parts.join(QStringLiteral("；"));
+}
+
+} // namespace
+
+bool logRecordSave(const TableRow &record, const TableRow &asRead, qint64 id, DbError *error) {
+    ChangeLog log;
+    const QString table = record.desc().table();
+    const bool added = !asRead.key().isValid() || asRead.heldColumns().isEmpty();
+    if (added) {
+        log.add({QStringLiteral("新增"), table, QString::number(id), recordName(record), QString(), QString(),
+                 QString(), wholeRecord(record)});
+    } else {
+        for (int i = 0; i < record.desc().columns().size(); ++i) {
+            if (!record.holds(i) || !asRead.holds(i))
+                continue;
+            const QString was = valueText(asRead, i), is = valueText(record, i);
+            if (was == is)
+                continue;
+            const ColumnDesc &c = record.desc().column(i);
+            log.add({QStringLiteral("修改"), table, QString::number(id), recordName(asRead), QString(),
+                     c.caption.isEmpty() ? c.name : c.caption, was, is});
+        }
+    }
+    return log.write(error);
+}
+
 qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QString &dateColumn,
                     const QString &what) {
     QList<QDate> days{record.date(dateColumn)};
@@ -321,7 +380,14 @@ qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QStrin
         Db::setLastError(closed);
         return -1;
     }
-    return saveRow(record, asRead);
+    const qint64 id = saveRow(record, asRead);
+    if (id < 0)
+        return id;
+    if (DbError logged; !logRecordSave(record, asRead, id, &logged)) {
+        Db::setLastError(logged);
+        return -1;
+    }
+    return id;
 }
 
 DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColumn, const QString &what) {
@@ -337,6 +403,18 @@ DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColum
                 refuseIfInClosedPeriod({QDate::fromString(day.value.toString().left(10), Qt::ISODate)}, what);
             closed.isError())
             return closed;
+    // the whole record goes into the log before it goes
+    if (const TableDesc *desc = Schema::find(table); desc && day.found()) {
+        TableRow gone(*desc);
+        QString why;
+        if (!loadRow(*desc, id, &gone, &why))
+            return Db::lastError().isError() ? Db::lastError() : DbError::make(DbError::Other, why);
+        ChangeLog log;
+        log.add({QStringLiteral("删除"), desc->table(), QString::number(id), recordName(gone), QString(),
+                 QString(), wholeRecord(gone), QString()});
+        if (DbError logged; !log.write(&logged))
+            return logged;
+    }
     const Db::Result r = Db::exec(QStringLiteral("delete from %1 where F_ID = ?").arg(table), {id});
     if (!r)
         return r.error;

@@ -99,6 +99,9 @@ DbError refuseIfInClosedPeriod(const QList<QDate> &dates, const QString &what);
 // lies in the period of a closed table: then -1 with the Closed error in Db::lastError().
 qint64 saveDatedRow(const TableRow &record, const TableRow &asRead, const QString &dateColumn,
                     const QString &what);
+// Logs the save of a record (its key id) within the caller's transaction: "新增" with its values
+// when asRead has no key, else "修改" for each field whose value changed. False with *error.
+bool logRecordSave(const TableRow &record, const TableRow &asRead, qint64 id, DbError *error);
 // Deletes the dated record id of table unless its day lies in the period of a closed table (the
 // Closed error); the database's error when that fails, none when it is gone.
 DbError deleteDatedRow(const QString &table, qint64 id, const QString &dateColumn, const QString &what);

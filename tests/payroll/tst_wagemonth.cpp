@@ -474,6 +474,50 @@ private slots:
         QCOMPARE(entries("删除"), QStringList{"2024年03月工资表|工资行数|1|"});
     }
 
+    // Records added, changed and deleted through their stores are logged with the change: the
+    // whole record when added or deleted, each changed field with its old and new value.
+    void changeLogOfRecords() {
+        const qint64 id = record("2024-04-02", "E1", "张三", "P1", "01", "10", "2");
+        TableRow read(pieceRecordTable());
+        QVERIFY(piece::loadRecord(id, &read));
+        TableRow changed = read;
+        changed.set("F_Amount", "12.5");
+        QCOMPARE(piece::saveRecord(changed, read), id);
+        TableRow fresh(pieceRecordTable());
+        fresh.set("F_DateTime", QDate(2024, 4, 3));
+        fresh.set("F_EmpCode", "E2");
+        fresh.set("F_EmpName", "李四");
+        fresh.set("F_Amount", "3");
+        const qint64 added = piece::saveRecord(fresh, TableRow(pieceRecordTable()));
+        QVERIFY(added > 0);
+        QCOMPARE(wagemonth::deleteDatedRow("wg_ShengChanRec", id, "F_DateTime", "删除记录").kind,
+                 DbError::None);
+        enterrecords::EnterInput in{"E1", "张三", "伙食费", "", "10", QDate(2024, 4, 1), "", ""};
+        QVERIFY(enterrecords::insertRecord(enterrecords::deductionKind(), in, "管理员", QDate(2024, 4, 1))
+                    .isValid());
+        QList<QVariantList> rows;
+        QVERIFY(Db::readAll(
+                    "select F_Kind, F_Table, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
+                    "order by F_ID",
+                    {}, &rows)
+                    .ok);
+        QCOMPARE(rows.size(), 4);
+        const auto at = [&](int i, int field) { return rows.at(i).value(field).toString(); };
+        QCOMPARE(
+            (QStringList{at(0, 0), at(0, 1), at(0, 2), at(0, 3), at(0, 4), at(0, 5), at(0, 6)}),
+            (QStringList{"修改", "wg_ShengChanRec", QString::number(id), "E1 张三", "数量", "10", "12.5"}));
+        QCOMPARE(at(1, 0), QString("新增"));
+        QCOMPARE(at(1, 3), QString("E2 李四"));
+        QVERIFY2(at(1, 6).startsWith("生产日期：2024-04-03；员工编号：E2；员工姓名：李四"),
+                 qPrintable(at(1, 6)));
+        QCOMPARE(at(2, 0), QString("删除"));
+        QVERIFY2(at(2, 5).contains("数量：12.5；"), qPrintable(at(2, 5)));
+        QCOMPARE(at(2, 6), QString());
+        QCOMPARE(at(3, 0), QString("新增"));
+        QCOMPARE(at(3, 1), QString("wg_EnterOut"));
+        QCOMPARE(at(3, 3), QString("E1 张三"));
+    }
+
     // Two tables paid in the same month are withheld together: the second (by key) counts the
     // first in its year so far, the first names the second as paid later. A second row of one
     // employee gets 0 from the formulas of his own year.
