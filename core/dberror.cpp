@@ -169,6 +169,11 @@ QString dbErrorText(const QString &headline, const DbError &error) {
 }
 
 void ShowDbError(const QString &headline, const DbError &error) {
+    // a closed month is no failure: its text says what was refused and why
+    if (error.kind == DbError::Closed) {
+        ShowMess(error.databaseText, MsgWarning);
+        return;
+    }
     if (error.kind != DbError::ConnectionLost || !Database::mayReconnect()) {
         ShowMess(dbErrorText(headline, error), MsgError, error.details());
         return;

@@ -41,7 +41,8 @@ struct DbError {
 
 // The headline followed by the cause: the text of every database failure message.
 QString dbErrorText(const QString &headline, const DbError &error);
-// Shows headline and cause as an error message, the statement in the message's details.
+// Shows headline and cause as an error message, the statement in the message's details; a
+// Closed error is shown as the warning its text is, without the headline.
 void ShowDbError(const QString &headline, const DbError &error);
 // The failure of a save: "保存失败！" when another workstation changed or deleted the record
 // first (the cause says so), "保存失败，请检测数据库连接！" for every other failure.

@@ -132,10 +132,7 @@ bool TFrmWagePutOutGl::deleteRecord() {
     // the cash paid out for a closed month is its record: it stays as it is
     if (const DbError closed = wagemonth::refuseIfClosed(m_key, QStringLiteral("删除零币发放的人员"));
         closed.isError()) {
-        if (closed.kind == DbError::Closed)
-            ShowMess(closed.databaseText, MsgWarning);
-        else
-            ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), closed);
+        ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), closed);
         return false;
     }
     return TListWindow::deleteRecord();

@@ -2,10 +2,10 @@
 
 #include "cashdistribution.h"
 #include "deductionlist.h"
+#include "itemizeddeductionlist.h"
 #include "monthwagewindow.h"
 #include "piecerecordlist.h"
 #include "productprocesses.h"
-#include "specialdeductionlist.h"
 #include "taxsettingswindow.h"
 #include "timerecordlist.h"
 #include "wageitemswindow.h"

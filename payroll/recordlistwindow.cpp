@@ -196,9 +196,7 @@ bool TFrmProdRecordList::deleteRecord() {
     // a record of a closed month's period stays as it was paid
     const DbError e =
         wagemonth::deleteDatedRow(recordTable(), currentId(), desc().dateColumn, QStringLiteral("删除记录"));
-    if (e.kind == DbError::Closed)
-        ShowMess(e.databaseText, MsgWarning);
-    else if (e.isError())
+    if (e.isError())
         ShowDbError(QStringLiteral("删除操作失败，请检查数据连接... "), e);
     return !e.isError();
 }

@@ -1,4 +1,4 @@
-#include "specialdeductioneditor.h"
+#include "itemizeddeductioneditor.h"
 
 #include "recordeditorparts.h"
 

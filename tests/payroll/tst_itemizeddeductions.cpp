@@ -2,10 +2,10 @@
 #include "core/dbgrid.h"
 #include "core/messages.h"
 #include "core/periodpicker.h"
+#include "payroll/itemizeddeductioneditor.h"
+#include "payroll/itemizeddeductionlist.h"
+#include "payroll/itemizeddeductions.h"
 #include "payroll/recordeditorparts.h"
-#include "payroll/specialdeductioneditor.h"
-#include "payroll/specialdeductionlist.h"
-#include "payroll/specialdeductions.h"
 #include "support/modal.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
@@ -121,4 +121,4 @@ private slots:
 };
 
 REGISTER_TEST(TestSpecialDeductions)
-#include "tst_specialdeductions.moc"
+#include "tst_itemizeddeductions.moc"

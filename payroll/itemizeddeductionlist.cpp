@@ -1,6 +1,6 @@
-#include "specialdeductionlist.h"
+#include "itemizeddeductionlist.h"
 
-#include "specialdeductioneditor.h"
+#include "itemizeddeductioneditor.h"
 
 #include "core/dbgrid.h"
 #include "core/deptrestriction.h"
@@ -19,7 +19,7 @@
 TfrmSpecialDeductions::TfrmSpecialDeductions(QWidget *parent)
     : TListWindow(QStringLiteral("专项附加扣除"), parent) {
     setObjectName(QStringLiteral("frmSpecialDeductions"));
-    setGridLayoutKey(QStringLiteral("specialdeductions"));
+    setGridLayoutKey(QStringLiteral("itemizeddeductions"));
     setExportFileName(QStringLiteral("专项附加扣除"));
     setCommandVisible(Design, false);
 

@@ -1,4 +1,4 @@
-#include "specialdeductions.h"
+#include "itemizeddeductions.h"
 
 #include "recordlistquery.h"
 #include "wagemonth.h"

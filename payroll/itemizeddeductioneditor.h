@@ -1,5 +1,5 @@
 #pragma once
-#include "specialdeductions.h"
+#include "itemizeddeductions.h"
 
 #include "core/editdialog.h"
 
