@@ -45,7 +45,7 @@ const MenuDef kDataMenus[] = {
     {"人事管理", "201 202 203 204 205 206 207 208 209 210 211 - 213 215 212 214"},
     {"工资管理", "301 302 303 304 305 306 310 - 307 308 309"},
     {"统计报表", "401 402 403 404 413 414 405 406 - 407 408 409 410 411 412"},
-    {"数据维护", "501 502 503 copytoserver - 504 505 506 507 508"},
+    {"数据维护", "501 502 503 copytoserver - 504 505 506 507 508 - 509"},
 };
 
 QString nowText() {
@@ -105,6 +105,7 @@ QString actionIconName(const QString &code) {
         {"506", "document-import"},
         {"507", "document-import"},
         {"508", "document-import"},
+        {"509", "view-history"},
     };
     if (code.startsWith(QLatin1Char('4')))
         return QStringLiteral("office-chart-bar");

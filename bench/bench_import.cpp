@@ -2,12 +2,14 @@
 // file, as "完成" of the import window does it: reading the sheet, converting it through the
 // column mapping, checking every row (employees, processes, numbers, dates, amounts) and writing
 // it in one transaction. The baseline is a bare batch insert of the same rows, measured in the same
-// run. Target: at most 5 s each.
+// run. Target: at most 5 s each. Then the CSV import with its entry in the change log against the
+// same import without the log. Target: within 1.1 times.
 //
 //     bench_import [--rows N]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/benchsetup.h"
 #include "core/bulkwriter.h"
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
@@ -165,6 +167,32 @@ QString rate(int rows, double ms) {
     return QString::number(ms > 0 ? qint64(rows * 1000.0 / ms) : 0);
 }
 
+// The import of file with its entry in the change log and without it (the log's switch for
+// benchmarks), best of three each, taken in turn. Target: within 1.1 times.
+bool changeLogCost(const QString &file, int rows) {
+    double best[2] = {1e12, 1e12}; // without, with
+    for (int run = 0; run < 3; ++run)
+        for (const bool logged : {false, true}) {
+            Run r;
+            ChangeLog::setWriting(logged);
+            const bool done = emptyRecords() && importFile(file, &r);
+            ChangeLog::setWriting(true);
+            if (!done || r.written != rows)
+                return false;
+            best[logged] = qMin(best[logged], r.total());
+        }
+    const double ratio = best[0] > 0 ? best[1] / best[0] : 0;
+    const bool ok = ratio <= 1.1;
+    benchSay(QStringLiteral("change log: the import of %1 rows with its entry %2 ms, without the log %3 ms, "
+                            "ratio %4 %5 (best of three each, in turn)")
+                 .arg(rows)
+                 .arg(best[1], 0, 'f', 0)
+                 .arg(best[0], 0, 'f', 0)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(ok ? QStringLiteral("OK (target 1.1)") : QStringLiteral("OVER TARGET (1.1)")));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -231,5 +259,6 @@ int main(int argc, char **argv) {
                 .arg(bare > 0 ? run.total() / bare : 0, 0, 'f', 2)
                 .arg(ok ? QStringLiteral("OK (target 5000 ms)") : QStringLiteral("OVER TARGET (5000 ms)")));
     }
+    allOk = changeLogCost(csv, rows) && allOk;
     return allOk ? 0 : 1;
 }

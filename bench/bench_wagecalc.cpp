@@ -7,12 +7,14 @@
 // in December of its tax year, after eleven tables of the same year copied from it, and
 // recalculated with the delivered tax items, which read the year so far (ytd, basicytd, special),
 // against the same items worked out on the month alone, best of three each, taken in turn.
-// Target: within 1.5 times.
+// Target: within 1.5 times. And a recalculation that changes every row with the change log against
+// the same without it: within 1.3 times.
 //
 //     bench_wagecalc [--db <path>] [--employees N]  (default: a generated company, 5000 employees)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
 #include "bench/benchsetup.h"
 #include "bench/generator.h"
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "payroll/wageitems.h"
@@ -138,6 +140,44 @@ bool yearToDate() {
     return ok;
 }
 
+// A recalculation of key that changes every row (an item set to a new constant each time), with
+// the change log and without it (the log's switch for benchmarks), best of three each, taken in
+// turn. Target: within 1.3 times.
+bool changeLogCost(const QString &key) {
+    double best[2] = {1e12, 1e12}; // without, with
+    int rows = 0, constant = 0;
+    for (int run = 0; run < 3; ++run)
+        for (const bool logged : {false, true}) {
+            if (!setFormula(QStringLiteral("f_gz105"), QString::number(++constant), 250))
+                return false;
+            ChangeLog::setWriting(logged);
+            QElapsedTimer t;
+            t.start();
+            const wagemonth::Recalculated r = wagemonth::recalculate(key);
+            const double ms = t.nsecsElapsed() / 1e6;
+            ChangeLog::setWriting(true);
+            if (!r.ok) {
+                benchSay(QStringLiteral("recalculation failed: %1 %2").arg(r.message, r.error.databaseText));
+                return false;
+            }
+            rows = r.rows;
+            best[logged] = qMin(best[logged], ms);
+        }
+    const Db::Lookup entries =
+        Db::lookup(QStringLiteral("select count(*) from sys_ChangeLog where F_Month = ?"), {key});
+    const double ratio = best[0] > 0 ? best[1] / best[0] : 0;
+    const bool ok = ratio <= 1.3;
+    benchSay(QStringLiteral("change log: a recalculation changing all %1 rows with the log %2 ms, without it "
+                            "%3 ms, ratio %4 %5 (best of three each, in turn; %6 entries written)")
+                 .arg(rows)
+                 .arg(best[1], 0, 'f', 1)
+                 .arg(best[0], 0, 'f', 1)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(ok ? QStringLiteral("OK (target 1.3)") : QStringLiteral("OVER TARGET (1.3)"))
+                 .arg(entries.value.toLongLong()));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -214,6 +254,7 @@ int main(int argc, char **argv) {
                         .arg(sumRows)) &&
              ok;
     }
+    ok = changeLogCost(kKey) && ok;
     ok = yearToDate() && ok;
     return ok ? 0 : 1;
 }

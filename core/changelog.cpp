@@ -14,7 +14,21 @@ QString workstationName() {
     return name;
 }
 
+namespace {
+bool g_writing = true;
+}
+
+void ChangeLog::setWriting(bool on) {
+    g_writing = on;
+}
+
+bool ChangeLog::writing() {
+    return g_writing;
+}
+
 bool ChangeLog::write(DbError *error) {
+    if (!g_writing)
+        m_entries.clear();
     if (m_entries.isEmpty())
         return true;
     // one reading of the database's clock for the whole change

@@ -31,6 +31,11 @@ public:
     // False with *error when the database refuses (the caller rolls its change back).
     bool write(DbError *error);
 
+    // Whether write() writes. Only the benchmarks turn it off, to measure the same work without
+    // its log; the program never does.
+    static void setWriting(bool on);
+    static bool writing();
+
 private:
     QList<ChangeEntry> m_entries;
 };

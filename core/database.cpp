@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 9;
+constexpr int kSchemaVersion = 10;
 
 QString g_path;
 int g_reconnects = 0;
@@ -123,6 +123,8 @@ const QList<Migration> &migrations() {
          {{"wg_Month", "F_Closed"}, {"wg_Month", "F_ClosedBy"}, {"wg_Month", "F_ClosedAt"}}},
         // the change log
         {9, {}, {}, false, {QStringLiteral("sys_ChangeLog")}},
+        // the right to look up the change log
+        {10, {QStringLiteral(":/sql/migrate10.sql")}},
     };
     return list;
 }

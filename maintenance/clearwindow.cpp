@@ -8,6 +8,7 @@
 #include "core/waitcursor.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,19 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : QDialog(parent) {
             boxes.at(b)->setChecked(true);
     });
 
+    // old entries of the change log, by date
+    cbLog = new QCheckBox(QStringLiteral("变更记录，清理早于"), this);
+    cbLog->setObjectName(QStringLiteral("cbLog"));
+    dtpLog = new QDateEdit(QDate::currentDate().addYears(-1), this);
+    dtpLog->setObjectName(QStringLiteral("dtpLog"));
+    dtpLog->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtpLog->setCalendarPopup(true);
+    auto *logRow = new QHBoxLayout;
+    logRow->addWidget(cbLog);
+    logRow->addWidget(dtpLog);
+    logRow->addWidget(new QLabel(QStringLiteral("的记录"), this));
+    logRow->addStretch(1);
+
     btnAll = new QPushButton(QStringLiteral("全选"), this);
     btnNone = new QPushButton(QStringLiteral("不选"), this);
     auto *pick = new QHBoxLayout;
@@ -67,6 +81,7 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : QDialog(parent) {
     main->addWidget(heading);
     main->addSpacing(8);
     main->addLayout(grid);
+    main->addLayout(logRow);
     main->addSpacing(8);
     main->addLayout(pick);
     main->addWidget(warning);
@@ -75,10 +90,12 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : QDialog(parent) {
     connect(btnAll, &QPushButton::clicked, this, [this] {
         for (QCheckBox *b : std::as_const(boxes))
             b->setChecked(true);
+        cbLog->setChecked(true);
     });
     connect(btnNone, &QPushButton::clicked, this, [this] {
         for (QCheckBox *b : std::as_const(boxes))
             b->setChecked(false);
+        cbLog->setChecked(false);
     });
     connect(btnOk, &QPushButton::clicked, this, &TFrmDataClear::clearNow);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -87,6 +104,15 @@ TFrmDataClear::TFrmDataClear(QWidget *parent) : QDialog(parent) {
 }
 
 void TFrmDataClear::clearNow() {
+    std::optional<QDate> logBefore;
+    if (cbLog->isChecked()) {
+        if (const QString problem = dataclear::logClearingProblem(dtpLog->date()); !problem.isEmpty()) {
+            ShowMess(problem, MsgWarning);
+            dtpLog->setFocus();
+            return;
+        }
+        logBefore = dtpLog->date();
+    }
     if (ShowMess(QStringLiteral("数据清理，将删除所有列表框所选中的所有数据表的数据，\n"
                                 "建议您在清理之前，备份当前数据，真的要清除当前数据吗？"),
                  MsgQuestion) != MsgYes)
@@ -96,7 +122,7 @@ void TFrmDataClear::clearNow() {
         if (boxes.at(b)->isChecked())
             chosen << dataclear::Box(b);
     WaitCursor wait;
-    const dataclear::Outcome out = dataclear::run(chosen);
+    const dataclear::Outcome out = dataclear::run(chosen, logBefore);
     wait.release();
     if (!out.itemsReset && out.itemsError.kind != DbError::None)
         ShowDbError(QStringLiteral("操作失败，请检查数据连接..."), out.itemsError);

@@ -1,5 +1,6 @@
 #include "dataclear.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/transaction.h"
@@ -59,13 +60,33 @@ QList<Box> tickedWith(Box box) {
     return subRecords;
 }
 
-Outcome run(const QList<Box> &chosen) {
+QString logClearingProblem(const QDate &day, const QDate &today) {
+    if (!day.isValid())
+        return QStringLiteral("请输入正确的日期！");
+    if (day > today)
+        return QStringLiteral("清理变更记录的日期不能晚于今天（%1）！").arg(today.toString(Qt::ISODate));
+    return QString();
+}
+
+Outcome run(const QList<Box> &chosen, const std::optional<QDate> &logBefore) {
     Outcome out;
+    if (logBefore)
+        if (const QString problem = logClearingProblem(*logBefore); !problem.isEmpty()) {
+            out.error = DbError::make(DbError::Other, problem);
+            return out;
+        }
     Transaction t(Database::db());
     if (!t.active()) {
         out.error = t.error();
         return out;
     }
+    ChangeLog log; // what was cleared, written after the deletions
+    const auto cleared = [&log](const QString &kind, const QString &table, const QString &field,
+                                qint64 rows) {
+        if (rows > 0)
+            log.add({kind, table, QString(), QString(), QString(), field, QStringLiteral("%1 条").arg(rows),
+                     QString()});
+    };
     for (int b = 0; b < BoxCount; ++b) {
         if (!chosen.contains(Box(b)))
             continue;
@@ -78,14 +99,30 @@ Outcome run(const QList<Box> &chosen) {
             }
             continue;
         }
+        qint64 rows = 0;
         for (const QString &sql : statements(Box(b))) {
             const Db::Result r = Db::exec(sql);
             if (!r.ok) {
                 out.error = r.error;
                 return out; // the guard rolls everything back
             }
+            if (sql == statements(Box(b)).constFirst()) // the box's own table
+                rows = r.rowsAffected;
         }
+        cleared(QStringLiteral("数据清理"), QString(), caption(Box(b)), rows);
     }
+    if (logBefore) {
+        const Db::Result r = Db::exec(QStringLiteral("delete from sys_ChangeLog where F_Time < ?"),
+                                      {logBefore->toString(Qt::ISODate)});
+        if (!r.ok) {
+            out.error = r.error;
+            return out;
+        }
+        cleared(QStringLiteral("清理变更记录"), QStringLiteral("sys_ChangeLog"),
+                QStringLiteral("早于 %1").arg(logBefore->toString(Qt::ISODate)), r.rowsAffected);
+    }
+    if (!log.write(&out.error))
+        return out;
     out.ok = t.commit();
     if (!out.ok) {
         out.error = t.error();

@@ -1,9 +1,12 @@
 #pragma once
 #include "core/dberror.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // The data clearing of the 数据清理 window: each box empties a group of tables; the chosen boxes
 // run in one transaction, in the order of the boxes.
@@ -45,9 +48,15 @@ struct Outcome {
     bool itemsReset = true; // the wage item reset (when chosen) was committed into the clearing
     DbError itemsError;     // why the reset failed (the clearing then went on without it)
 };
-// Runs the boxes chosen, in the box order, in one transaction. The wage item reset runs in a
-// savepoint of its own: its failure is rolled back alone and reported in the outcome while the
-// clearing goes on.
-Outcome run(const QList<Box> &chosen);
+// Why the change log cannot be cleared of the entries before day (a day after today); empty
+// when it can.
+QString logClearingProblem(const QDate &day, const QDate &today = QDate::currentDate());
+
+// Runs the boxes chosen, in the box order, in one transaction, and clears the change log of the
+// entries older than logBefore (their time before that day) when it is given. Each box that
+// deleted rows and the clearing of the log leave an entry in the log, written after the
+// deletions. The wage item reset runs in a savepoint of its own: its failure is rolled back alone
+// and reported in the outcome while the clearing goes on.
+Outcome run(const QList<Box> &chosen, const std::optional<QDate> &logBefore = std::nullopt);
 
 } // namespace dataclear

@@ -1,6 +1,7 @@
 #include "importbatch.h"
 
 #include "core/bulkwriter.h"
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/emptydate.h"
@@ -949,6 +950,11 @@ bool ImportBatch::write(bool dropFaulty, bool acceptFaults, int *written, DbErro
             ++count;
     }
     if (!insert.flush(error))
+        return false;
+    ChangeLog log;
+    log.add({QStringLiteral("导入"), descOf(m_kind)->table(), QString(), kindTitle(m_kind), QString(),
+             m_source, QString(), QStringLiteral("共 %1 条").arg(count)});
+    if (!log.write(error))
         return false;
     if (!t.commit()) {
         *error = t.error();

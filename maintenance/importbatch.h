@@ -65,6 +65,10 @@ public:
     int kind() const { return m_kind; }
     QString table() const { return targetTable(m_kind); }
 
+    // The file the rows come from, as the change log names the import.
+    void setSource(const QString &fileName) { m_source = fileName; }
+    const QString &source() const { return m_source; }
+
     // --- mapping ---
     void setMapping(const QList<MappingRow> &mapping);
     const QList<MappingRow> &mapping() const { return m_mapping; }
@@ -117,7 +121,8 @@ public:
     // --- writing ---
     // Writes every row without a fault that must be corrected (rows with acceptable faults when
     // acceptFaults; faulty rows only when dropFaulty, else nothing is written and false comes
-    // back) in one transaction. *written: the rows written that are not blank.
+    // back) in one transaction, with one entry in the change log naming the kind, the count and
+    // the source file. *written: the rows written that are not blank.
     bool write(bool dropFaulty, bool acceptFaults, int *written, DbError *error);
 
 private:
@@ -143,6 +148,7 @@ private:
     QString employeeNameField() const;
 
     int m_kind;
+    QString m_source;
     QList<MappingRow> m_mapping;
     QStringList m_fields;
     QStringList m_captions;

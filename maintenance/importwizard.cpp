@@ -495,6 +495,7 @@ bool TfrmExcelImport::takeMapping() {
         if (QComboBox *box = mappingBox(i))
             m_mapping[i].sheetColumn = box->currentText();
     m_batch.setMapping(m_mapping);
+    m_batch.setSource(m_file);
     const QString problem = m_batch.mappingProblem(m_sheet.headers);
     if (!problem.isEmpty()) {
         ShowMess(problem, MsgWarning);

@@ -1,6 +1,7 @@
 #include "maintenancecommands.h"
 
 #include "backupwindow.h"
+#include "changelogwindow.h"
 #include "clearwindow.h"
 #include "compactcommand.h"
 #include "importwizard.h"
@@ -41,6 +42,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("506"), importOpener(excelimport::TimeRecords));
     add(QStringLiteral("507"), importOpener(excelimport::Processes));
     add(QStringLiteral("508"), importOpener(excelimport::SpecialDeductions));
+    add(QStringLiteral("509"), [](QWidget *owner) { TfrmChangeLog::execute(owner); });
 }
 
 } // namespace maintenance

@@ -3,6 +3,7 @@
 #include "payrolltables.h"
 #include "wagemonth.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/datetickedit.h"
 #include "core/emptydate.h"
@@ -280,7 +281,8 @@ RepriceResult repriceListed(const SqlPart &list) {
     const Db::Result read =
         Db::readAll(QStringLiteral("select r.F_ID, r.F_Amount, r.F_Price, "
                                    "(select p.F_Price from wg_WorkingProduct p where p.F_gxCode = r.F_gxCode "
-                                   "and p.F_GoodName = r.F_goodName order by p.F_ID limit 1), r.F_DateTime "
+                                   "and p.F_GoodName = r.F_goodName order by p.F_ID limit 1), r.F_DateTime, "
+                                   "r.F_TotalPrice, r.F_EmpCode, r.F_EmpName "
                                    "from (%1) r")
                         .arg(list.sql),
                     list.binds, &rows);
@@ -306,6 +308,7 @@ RepriceResult repriceListed(const SqlPart &list) {
         Db::setLastError(result.error);
         return result;
     }
+    ChangeLog log; // one entry per record repriced, in the transaction of the change
     for (const QVariantList &row : std::as_const(rows)) {
         if (row.value(3).isNull()) {
             ++result.missing;
@@ -328,7 +331,20 @@ RepriceResult repriceListed(const SqlPart &list) {
             result.changed = 0;
             return result;
         }
+        const QString shownPrice = editText(Money::fromVariant(row.value(2)).value_or(Money()), 2);
+        log.add({QStringLiteral("重新取价"), pieceRecordTable().table(), row.value(0).toString(),
+                 (row.value(6).toString().trimmed() + QLatin1Char(' ') + row.value(7).toString().trimmed())
+                     .trimmed(),
+                 QString(), QStringLiteral("单价、金额"),
+                 shownPrice + QStringLiteral("；") +
+                     editText(Money::fromVariant(row.value(5)).value_or(Money()), 2),
+                 editText(price, 2) + QStringLiteral("；") + editText(amount, 2)});
         ++result.changed;
+    }
+    if (!log.write(&result.error)) {
+        Db::setLastError(result.error);
+        result.changed = 0;
+        return result;
     }
     if (!t.commit()) {
         result.error = t.error();

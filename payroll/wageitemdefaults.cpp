@@ -1,5 +1,8 @@
 #include "wageitemdefaults.h"
 
+#include "wageitems.h"
+
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/transaction.h"
@@ -178,23 +181,31 @@ int restoreWageItemDefaults(DbError *error) {
         return -1;
     }
     int written = 0;
+    ChangeLog log; // what the defaults changed, in this transaction
     for (const QVariantList &row : std::as_const(rows)) {
         const std::optional<DefaultWageItem> d = defaultWageItem(row.at(1).toString());
         if (!d)
             continue;
+        const QString code = row.at(1).toString();
+        const QString label =
+            row.at(2).toString().trimmed().isEmpty() ? code : row.at(2).toString().trimmed();
+        const QString kind = QStringLiteral("恢复默认");
         QStringList sets;
         QVariantList binds;
         if (row.at(2).toString() != d->name) {
             sets << QStringLiteral("F_name = ?");
             binds << d->name;
+            logItemField(&log, kind, code, label, QStringLiteral("F_name"), row.at(2), d->name);
         }
         if (!d->keepsFlag && (row.at(3).toInt() != 0) != d->inUse) {
             sets << QStringLiteral("F_flag = ?");
             binds << (d->inUse ? 1 : 0);
+            logItemField(&log, kind, code, label, QStringLiteral("F_flag"), row.at(3), d->inUse ? 1 : 0);
         }
         if (row.at(4).toString() != d->formula) {
             sets << QStringLiteral("F_expression = ?");
             binds << d->formula;
+            logItemField(&log, kind, code, label, QStringLiteral("F_expression"), row.at(4), d->formula);
         }
         if (row.at(5).toInt() != d->order) {
             sets << QStringLiteral("F_order = ?");
@@ -212,6 +223,8 @@ int restoreWageItemDefaults(DbError *error) {
         }
         ++written;
     }
+    if (!log.write(error))
+        return -1;
     if (!t.commit()) {
         *error = t.error();
         return -1;

@@ -2,6 +2,7 @@
 
 #include "payrolltables.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/tabledesc.h"
@@ -300,6 +301,7 @@ bool WageItemDraft::apply(DbError *error, QString *code) {
                 *error = t.error();
             return false;
         }
+        ChangeLog log; // each field pay depends on that changed, in this transaction
         for (const QString &c : pendingCodes()) {
             const WageItemRow &stored = m_stored.at(indexOf(c));
             TableRow changes(desc), asRead(desc);
@@ -308,6 +310,8 @@ bool WageItemDraft::apply(DbError *error, QString *code) {
             for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
                 changes.set(it.key(), it.value());
                 asRead.set(it.key(), stored.value(it.key()));
+                logItemField(&log, QStringLiteral("修改工资项目"), c, stored.item().label(), it.key(),
+                             stored.value(it.key()), it.value());
             }
             DbError e;
             const UpdateOutcome outcome = updateRowIfUnchanged(changes, asRead, &e);
@@ -326,6 +330,11 @@ bool WageItemDraft::apply(DbError *error, QString *code) {
                 *error = e;
             if (code)
                 *code = c;
+            return false;
+        }
+        if (DbError logged; !log.write(&logged)) {
+            if (error)
+                *error = logged;
             return false;
         }
         if (!t.commit()) {

@@ -1,6 +1,10 @@
 #include "wageitems.h"
 
+#include "payrolltables.h"
+
+#include "core/changelog.h"
 #include "core/database.h"
+#include "core/tabledesc.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -86,4 +90,23 @@ QList<WageItem> readWageItems(const QString &table, DbError *error) {
     }
     *error = DbError();
     return items;
+}
+
+void logItemField(ChangeLog *log, const QString &kind, const QString &code, const QString &label,
+                  const QString &field, const QVariant &was, const QVariant &now) {
+    static const QStringList logged{QStringLiteral("F_name"), QStringLiteral("F_flag"),
+                                    QStringLiteral("F_expression"), QStringLiteral("F_caluOrder"),
+                                    QStringLiteral("F_i")};
+    if (!logged.contains(field, Qt::CaseInsensitive))
+        return;
+    const TableDesc &desc = wageItemTable();
+    const int at = desc.indexOf(field);
+    if (at < 0)
+        return;
+    const ColumnType type = desc.column(at).type;
+    const QString before = shownValue(type, TableDesc::storedValue(type, was));
+    const QString after = shownValue(type, TableDesc::storedValue(type, now));
+    if (before == after)
+        return;
+    log->add({kind, desc.table(), code, label, QString(), desc.caption(field), before, after});
 }

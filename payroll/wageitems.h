@@ -70,6 +70,13 @@ struct WageItem {
 // order.
 QList<WageItem> wageItemColumns();
 
+class ChangeLog;
+// Adds to log the change of one field of the template's item code (named label) from was to now
+// as kind ("修改工资项目", "恢复默认"), for the fields pay depends on (name, in use, formula,
+// calculation order, kind); other fields and unchanged values add nothing.
+void logItemField(ChangeLog *log, const QString &kind, const QString &code, const QString &label,
+                  const QString &field, const QVariant &was, const QVariant &now);
+
 // The item set of the table (F_tblName 'sys' for the template, else the month key) in
 // calculation order, items of equal order in the order they were stored. Empty with *error set
 // when the database cannot be read.

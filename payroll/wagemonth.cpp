@@ -434,6 +434,8 @@ QHash<int, QString> itemLabels(const QList<WageItem> &items) {
 void logWageRow(ChangeLog *log, const QString &kind, const QString &key, const QVariant &id,
                 const QString &code, const QString &name, const WageRow &before, const WageRow &after,
                 const QList<int> &items, const QHash<int, QString> &labels, bool cellByCell) {
+    if (!ChangeLog::writing())
+        return;
     const auto shown = [](Money m) { return prodlist::editText(m, 2); };
     ChangeEntry e{
         kind, QStringLiteral("wg_salaryREC"), id.toString(), code + QLatin1Char(' ') + name, key, {}, {}, {}};

@@ -1,13 +1,14 @@
 #include "archivequery.h"
+
 #include "core/dbaccess.h"
 #include "core/dberror.h"
+#include "employeestore.h"
 
 #include "core/database.h"
 #include "core/emptydate.h"
 #include "core/tabledesc.h"
 #include "core/transaction.h"
 #include "personneltables.h"
-
 
 namespace hrm {
 
@@ -198,8 +199,11 @@ bool deleteEmployee(qint64 id, DbError *error) {
         if (const Db::Result r = Db::exec(sql, binds); !r.ok)
             return fail(r.error);
     }
-    if (const Db::Result r = Db::exec(QStringLiteral("delete from t_employee where F_ID = ?"), {id}); !r.ok)
-        return fail(r.error);
+    // the employee's pay fields go into the change log with him
+    if (!empstore::changeLogged(id, QStringLiteral("删除员工"), [id] {
+            return Db::exec(QStringLiteral("delete from t_employee where F_ID = ?"), {id}).ok;
+        }))
+        return fail(Db::lastError());
     if (!t.commit())
         return fail(t.error());
     return true;
@@ -211,7 +215,9 @@ bool setEmployeeDept(qint64 id, const QString &dept, const QVariantMap &asRead) 
     change.set(QStringLiteral("F_dept"), dept);
     TableRow read = rowFromValues(employeeTable(), asRead);
     read.setKey(id);
-    return updateRowIfUnchanged(change, read) == UpdateOutcome::Updated;
+    return empstore::changeLogged(id, QStringLiteral("修改员工档案"), [&] {
+        return updateRowIfUnchanged(change, read) == UpdateOutcome::Updated;
+    });
 }
 
 QString employeeSummary(const QVariantMap &e) {

@@ -1,8 +1,10 @@
 #include "employeestore.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/inputchecks.h"
+#include "core/transaction.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -114,13 +116,125 @@ bool load(qint64 id, Employee *e) {
     return true;
 }
 
+namespace {
+
+// The fields pay depends on, in the order the log lists them.
+const QStringList &payFields() {
+    static const QStringList fields{
+        QStringLiteral("F_code"),     QStringLiteral("F_name"),   QStringLiteral("F_dept"),
+        QStringLiteral("F_duty"),     QStringLiteral("F_gongZI"), QStringLiteral("F_gongziCode"),
+        QStringLiteral("F_useFlag"),  QStringLiteral("F_IDType"), QStringLiteral("F_SFZcode"),
+        QStringLiteral("F_CBflag"),   QStringLiteral("F_SIBase"), QStringLiteral("F_FundBase"),
+        QStringLiteral("F_FundFlag"), QStringLiteral("F_Tax60k")};
+    return fields;
+}
+
+// The pay fields of employee id as the log shows them; empty when there is no such employee.
+// False when the read fails.
+bool readPayFields(qint64 id, QStringList *values) {
+    values->clear();
+    QList<QVariantList> rows;
+    if (!Db::readAll(QStringLiteral("select %1 from t_employee where F_ID = ?")
+                         .arg(payFields().join(QLatin1Char(','))),
+                     {id}, &rows)
+             .ok)
+        return false;
+    if (rows.isEmpty())
+        return true;
+    const TableDesc &desc = employeeTable();
+    for (int i = 0; i < payFields().size(); ++i) {
+        const ColumnType type = desc.column(desc.indexOf(payFields().at(i))).type;
+        *values << shownValue(type, TableDesc::storedValue(type, rows.first().value(i))).trimmed();
+    }
+    return true;
+}
+
+QString caption(int field) {
+    const QString c = employeeTable().caption(payFields().at(field));
+    return c.isEmpty() ? payFields().at(field) : c;
+}
+
+// "F_code：E1；…" of the fields that hold a value.
+QString wholeEmployee(const QStringList &values) {
+    QStringList parts;
+    for (int i = 0; i < values.size(); ++i)
+        if (!values.at(i).isEmpty())
+            parts << caption(i) + QStringLiteral("：") + values.at(i);
+    return parts.join(QStringLiteral("；"));
+}
+
+QString nameOf(const QStringList &values) {
+    return (values.value(0) + QLatin1Char(' ') + values.value(1)).trimmed();
+}
+
+bool writeLog(ChangeLog *log) {
+    DbError error;
+    if (log->write(&error))
+        return true;
+    Db::setLastError(error);
+    return false;
+}
+
+} // namespace
+
+bool changeLogged(qint64 id, const QString &kind, const std::function<bool()> &change) {
+    Transaction t(Database::db());
+    if (!t.active()) {
+        Db::setLastError(t.error());
+        return false;
+    }
+    QStringList before, after;
+    if (!readPayFields(id, &before) || !change() || !readPayFields(id, &after))
+        return false;
+    ChangeLog log;
+    const QString key = QString::number(id);
+    if (after.isEmpty() && !before.isEmpty()) {
+        log.add({QStringLiteral("删除员工"), employeeTable().table(), key, nameOf(before), QString(),
+                 QString(), wholeEmployee(before), QString()});
+    } else {
+        for (int i = 0; i < after.size() && i < before.size(); ++i)
+            if (before.at(i) != after.at(i))
+                log.add({kind, employeeTable().table(), key, nameOf(before), QString(), caption(i),
+                         before.at(i), after.at(i)});
+    }
+    if (!writeLog(&log))
+        return false;
+    if (!t.commit()) {
+        Db::setLastError(t.error());
+        return false;
+    }
+    return true;
+}
+
+bool logAdded(qint64 id) {
+    QStringList values;
+    if (!readPayFields(id, &values))
+        return false;
+    ChangeLog log;
+    log.add({QStringLiteral("新增员工"), employeeTable().table(), QString::number(id), nameOf(values),
+             QString(), QString(), QString(), wholeEmployee(values)});
+    return writeLog(&log);
+}
+
 qint64 insert(const Employee &e) {
+    Transaction t(Database::db());
+    if (!t.active()) {
+        Db::setLastError(t.error());
+        return -1;
+    }
     const QVariant id = insertRow(e);
-    return id.isValid() ? id.toLongLong() : -1;
+    if (!id.isValid() || !logAdded(id.toLongLong()))
+        return -1;
+    if (!t.commit()) {
+        Db::setLastError(t.error());
+        return -1;
+    }
+    return id.toLongLong();
 }
 
 bool update(const Employee &e, const Employee &asRead) {
-    return updateRowIfUnchanged(e, asRead) == UpdateOutcome::Updated;
+    return changeLogged(e.id(), QStringLiteral("修改员工档案"),
+                        [&] { return updateRowIfUnchanged(e, asRead) == UpdateOutcome::Updated; });
 }
 
 namespace {

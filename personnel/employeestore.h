@@ -1,5 +1,6 @@
 #pragma once
 #include "personneltables.h"
+#include <functional>
 
 #include <QByteArray>
 #include <QImage>
@@ -46,6 +47,17 @@ qint64 insert(const Employee &e);
 // with the reason in Db::lastError() (DbError::Stale or DbError::Vanished for another
 // workstation's change). No message.
 bool update(const Employee &e, const Employee &asRead);
+
+// Runs change, which writes employee id, in one transaction with an entry in the change log for
+// each field of the employee that pay depends on (code, name, department, duty, base wage, wage
+// card, in service, document type and number, insurance and fund bases and flags) whose value it
+// changed, as kind ("修改员工档案", "员工调动"); an employee it deletes is logged whole. False when
+// change is (it returns false having set Db::lastError()) or when the log cannot be written (the
+// change is rolled back and Db::lastError() says why).
+bool changeLogged(qint64 id, const QString &kind, const std::function<bool()> &change);
+// Logs a new employee id with its pay fields, within the caller's transaction; false with the
+// reason in Db::lastError().
+bool logAdded(qint64 id);
 
 // The key of an employee with this code / name (compared as the database compares text);
 // 0 when there is none, -1 when it cannot be read (Db::lastError() says why).

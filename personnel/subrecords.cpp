@@ -1,5 +1,7 @@
 #include "subrecords.h"
 
+#include "employeestore.h"
+
 #include "archivequery.h"
 #include "personneltables.h"
 
@@ -821,15 +823,17 @@ bool loadEmployee(qint64 id, TableRow *employee) {
 bool applyTransfer(qint64 employeeId, const QString &dept, const QString &duty, const QString &archiveNo) {
     const QString sql =
         QStringLiteral("update t_employee set F_DAcode = ?, F_dept = ?, F_duty = ? where F_ID = ?");
-    const Db::Result r = Db::exec(sql, {archiveNo.trimmed(), dept.trimmed(), duty.trimmed(), employeeId});
-    if (!r.ok)
-        return false;
-    if (r.rowsAffected != 1) {
-        Db::setLastError(DbError::make(DbError::Vanished,
-                                       QStringLiteral("调动的员工在您读取之后已被其他用户删除。"), sql));
-        return false;
-    }
-    return true;
+    return empstore::changeLogged(employeeId, QStringLiteral("员工调动"), [&] {
+        const Db::Result r = Db::exec(sql, {archiveNo.trimmed(), dept.trimmed(), duty.trimmed(), employeeId});
+        if (!r.ok)
+            return false;
+        if (r.rowsAffected != 1) {
+            Db::setLastError(DbError::make(DbError::Vanished,
+                                           QStringLiteral("调动的员工在您读取之后已被其他用户删除。"), sql));
+            return false;
+        }
+        return true;
+    });
 }
 
 } // namespace subrec

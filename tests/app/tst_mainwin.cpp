@@ -110,7 +110,7 @@ private slots:
                     QCOMPARE(a->text(), info->menuCaption);
                     ++placed;
                 }
-        QCOMPARE(placed, 53);
+        QCOMPARE(placed, 54);
         QCOMPARE(w.windowTitle(), QString("澜禾人事工资管理软件 v2.42(企业版)"));
     }
 
@@ -134,7 +134,7 @@ private slots:
         w.showDesktop();
         QCOMPARE(shownMenus(w), QStringList({"数据维护", "窗体", "辅助功能", "导航窗体"}));
         QCOMPARE(shownTabs(w), QStringList({"数据维护"}));
-        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 10); // with 复制到数据库服务器
+        QCOMPARE(menuItems(w.topMenu("数据维护")).size(), 12); // with 复制到数据库服务器 and 变更记录
         QVERIFY(w.action("501")->isVisible());
         QVERIFY(!w.action("502")->isVisible());
         TFrmBtnImage *d = w.desktop();

@@ -6,6 +6,7 @@
 #include "support/testsql.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -191,6 +192,50 @@ private slots:
         const QString dir = qEnvironmentVariable("LANHE_TEST_SHOTS");
         if (!dir.isEmpty())
             w.grab().save(dir + "/TFrmDataClear.png");
+    }
+
+    // The change log's box clears the entries older than its day and keeps the rest; the clearing
+    // of the log and each box that deleted rows leave an entry of their own. A day after today is
+    // refused before anything is asked.
+    void changeLogClearedBeforeADay() {
+        TestDb db;
+        fixture();
+        for (const char *time : {"2024-12-31 23:59:59", "2025-01-01 00:00:00", "2025-06-30 08:00:00"})
+            QVERIFY(TestSql::exec(
+                QString("insert into sys_ChangeLog (F_Time, F_Kind) values ('%1', '修改')").arg(time)));
+        TFrmDataClear w;
+        w.cbLog->setChecked(true);
+        w.dtpLog->setDate(QDate::currentDate().addDays(1));
+        w.btnOk->click();
+        QCOMPARE(db.responder.texts(), QStringList{QString("清理变更记录的日期不能晚于今天（%1）！")
+                                                       .arg(QDate::currentDate().toString(Qt::ISODate))});
+        QCOMPARE(count("sys_ChangeLog"), 3);
+
+        db.responder.clear();
+        w.dtpLog->setDate(QDate(2025, 1, 1));
+        w.boxes.at(dataclear::PieceRecords)->setChecked(true);
+        w.boxes.at(dataclear::Products)->setChecked(true);
+        w.btnOk->click();
+        QCOMPARE(db.responder.texts().last(), QString("数据清理成功！"));
+        QList<QVariantList> rows;
+        QVERIFY(
+            Db::readAll("select F_Kind, F_Table, F_Field, F_Old from sys_ChangeLog order by F_ID", {}, &rows)
+                .ok);
+        QStringList got;
+        for (const QVariantList &r : std::as_const(rows))
+            got << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                               r.value(3).toString()}
+                       .join('|');
+        QCOMPARE(got,
+                 (QStringList{"修改|||", "修改|||", "数据清理||生产计件记录|1 条", "数据清理||产品工序|1 条",
+                              "清理变更记录|sys_ChangeLog|早于 2025-01-01|1 条"}));
+        QCOMPARE(count("wg_ShengChanRec"), 0);
+
+        // a clearing that fails leaves the log as it was
+        QVERIFY(failWhen("no_month_delete", "before delete", "wg_Month", "", "refused"));
+        QCOMPARE(dataclear::run({dataclear::WageTables}, QDate::currentDate()).ok, false);
+        QVERIFY(stopFailing("no_month_delete", "wg_Month"));
+        QCOMPARE(count("sys_ChangeLog"), 5);
     }
 
     // Declining the question changes nothing; confirming with nothing ticked reports success.

@@ -592,6 +592,7 @@ private slots:
         QVERIFY2(error.cause().contains("不能导入记录（2024-03-01 在它的期间 2024-03-01 至 2024-03-31 内）"),
                  qPrintable(error.cause()));
         QCOMPARE(count("wg_ShengChanRec"), 0);
+        QCOMPARE(count("sys_ChangeLog where F_Kind = '导入'"), 0);
     }
 
     // Amounts come from quantity × price in exact decimals, with prices and names taken from the
@@ -938,9 +939,22 @@ private slots:
         QVERIFY(w.result() != QDialog::Accepted);
         QVERIFY(stopFailing("imp_fail", "wg_ShengChanRec"));
         QCOMPARE(count("wg_ShengChanRec"), 0);
-        // once the cause is gone the same preview goes in
+        QCOMPARE(count("sys_ChangeLog"), 0);
+        // once the cause is gone the same preview goes in, with one entry in the change log
         w.goNext();
         QCOMPARE(count("wg_ShengChanRec"), 120);
+        QCOMPARE(text("select F_Kind || '|' || F_Table || '|' || F_RecName || '|' || F_Field || '|' || F_New "
+                      "from sys_ChangeLog"),
+                 QString("导入|wg_ShengChanRec|计件记录|%1|共 120 条").arg(files.path() + "/many.xlsx"));
+        // an entry that cannot be written takes the import back with it
+        QVERIFY(failWhen("no_log", "before insert", "sys_ChangeLog", "", "logged"));
+        auto again = checkedBatch(excelimport::PieceRecords, kPieces);
+        int written = 0;
+        DbError error;
+        QVERIFY(!again->write(true, true, &written, &error));
+        QVERIFY(stopFailing("no_log", "sys_ChangeLog"));
+        QCOMPARE(count("wg_ShengChanRec"), 120);
+        QCOMPARE(count("sys_ChangeLog"), 1);
     }
 
     // The steps: a missing workbook keeps the first page; a mapping without any column, or

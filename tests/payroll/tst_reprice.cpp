@@ -1,5 +1,6 @@
 #include "piecefixtures.h"
 
+#include "core/dbaccess.h"
 #include "core/session.h"
 #include "payroll/piecerecords.h"
 #include "support/tablerows.h"
@@ -68,6 +69,34 @@ private slots:
             QCOMPARE(textOf("wg_ShengChanRec", "F_EditDate", id), QString("2024-01-01"));
         QCOMPARE(textOf("wg_ShengChanRec", "F_Mem", a), QString("a"));
         QVERIFY(stopFailing("no_write_same", "wg_ShengChanRec"));
+        // one entry per record repriced, with its old and new price and amount
+        QList<QVariantList> rows;
+        QVERIFY(Db::readAll("select F_Kind, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
+                            "order by F_ID",
+                            {}, &rows)
+                    .ok);
+        QStringList got;
+        for (const QVariantList &row : std::as_const(rows)) {
+            QStringList f;
+            for (const QVariant &v : row)
+                f << v.toString();
+            got << f.join('|');
+        }
+        QCOMPARE(got, (QStringList{
+                          QString("重新取价|%1|E1 张三|单价、金额|0.30；0.90|0.3333；0.9999").arg(a),
+                          QString("重新取价|%1|E1 张三|单价、金额|0.0004；0.0006|0.0005；0.0008").arg(b)}));
+    }
+
+    // An entry that cannot be written takes the repricing back with it.
+    void failedEntryKeepsThePrices() {
+        process("衬衫", "01", "裁剪", "1");
+        const qint64 a = record("2024-03-01", "E1", "张三", "衬衫", "01", "3", "0.3");
+        QVERIFY(failWhen("no_log", "before insert", "sys_ChangeLog", "", "logged"));
+        const piece::RepriceResult r = piece::repriceListed(listOf("2024-03-01", "2024-03-31"));
+        QVERIFY(stopFailing("no_log", "sys_ChangeLog"));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.changed, 0);
+        QCOMPARE(moneyOf("wg_ShengChanRec", "F_Price", a), QString("0.3000"));
     }
 
     // The operator's department restriction limits repricing to the records the list shows.

@@ -271,6 +271,11 @@ private slots:
         QCOMPARE(templateRow("f_gz201").mid(0, 4), (QStringList{"职务津贴", "1", "", "120"}));
         QCOMPARE(templateRow("f_gz300").mid(0, 5), (QStringList{"伙食费", "1", "", "205", "55"}));
         QCOMPARE(templateRow("f_gz201", "202401").first(), QString("岗位津贴"));
+        QCOMPARE(
+            TestSql::lookupStr("select F_Kind || '|' || F_RecKey || '|' || F_Field || '|' || F_Old || '|' || "
+                               "F_New from sys_ChangeLog order by F_ID"),
+            QString("恢复默认|f_gz201|项目名称|岗位津贴|职务津贴"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from sys_ChangeLog"), 2); // and 伙食费 in use again
     }
 
     // A row the database refuses undoes every row written before it.
