@@ -607,10 +607,21 @@ private slots:
         QCOMPARE(db->responder.texts().size(), 1);
         QVERIFY2(db->responder.texts().first().contains("不能重新计算"),
                  qPrintable(db->responder.texts().first()));
+        // an operator without 结账管理 is refused and nothing is written
+        const Session kept = session();
+        session().CurOperCode = "001";
+        session().CurPartCode = "R0";
+        db->responder.clear();
+        w.actReopen->trigger();
+        session() = kept;
+        QCOMPARE(db->responder.texts(), QStringList{"您没有“结账管理”的权限，不能反结账。"});
+        QVERIFY(wagemonth::closureOf(kKey).closed);
+        QCOMPARE(count("select count(*) from sys_ChangeLog where F_Kind = '反结账'"), 0);
         db->responder.clear();
         db->responder.answers.enqueue(MsgYes);
         w.actReopen->trigger();
         QVERIFY(!wagemonth::closureOf(kKey).closed);
+        QCOMPARE(count("select count(*) from sys_ChangeLog where F_Kind = '反结账'"), 1);
         QCOMPARE(w.lblTitle->text(), monthwage::summaryTitle(kKey));
         QVERIFY(w.btnRecalc->isEnabled() && w.grid()->isEditable() && w.actClose->isEnabled());
     }
