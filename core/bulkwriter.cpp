@@ -22,7 +22,7 @@ BulkWriter::BulkWriter(const QString &table, const QStringList &columns, const Q
     setUpInsert(table, columns, casts);
 }
 
-BulkWriter::BulkWriter(const QString &table, const QStringList &columns, const TableDesc &desc) {
+QStringList BulkWriter::castsOf(const QStringList &columns, const TableDesc &desc) {
     QStringList casts;
     for (const QString &c : columns) {
         const int i = desc.indexOf(c);
@@ -31,16 +31,32 @@ BulkWriter::BulkWriter(const QString &table, const QStringList &columns, const T
                   : type == ColumnType::Integer || type == ColumnType::YesNo ? QStringLiteral("bigint")
                                                                              : QString());
     }
-    setUpInsert(table, columns, casts);
+    return casts;
+}
+
+BulkWriter::BulkWriter(const QString &table, const QStringList &columns, const TableDesc &desc) {
+    setUpInsert(table, columns, castsOf(columns, desc));
+}
+
+BulkWriter::BulkWriter(const QString &table, const QStringList &columns, const TableDesc &desc,
+                       const QList<std::pair<QString, QVariant>> &fixed) {
+    QStringList all;
+    for (const auto &[column, value] : fixed) {
+        all << column;
+        m_fixed << Db::bindValue(value);
+    }
+    all << columns;
+    setUpInsert(table, all, castsOf(all, desc));
 }
 
 void BulkWriter::setUpInsert(const QString &table, const QStringList &columns, const QStringList &casts) {
     m_table = table;
     m_columns = columns;
-    m_columnSql = Database::dialect().insertFromColumnTexts(table, columns, casts);
+    const int fixed = int(m_fixed.size());
+    m_columnSql = Database::dialect().insertFromColumnTexts(table, columns, casts, fixed);
     if (!m_columnSql.isEmpty()) {
         m_rowsPerStatement = kMaxInsertTextRows;
-        m_texts.resize(columns.size());
+        m_texts.resize(columns.size() - fixed);
     } else {
         m_rowsPerStatement = qBound(
             1, Database::dialect().valuesPerStatement() / qMax(1, int(columns.size())), kMaxValuesRows);
@@ -110,7 +126,7 @@ bool BulkWriter::add(const QVariantList &values, DbError *error) {
             amounts += values.value(c).toString().leftJustified(kAmountWidth, QLatin1Char(' '));
         m_binds << values.value(0) << amounts;
     } else {
-        m_binds << values;
+        m_binds << m_fixed << values;
     }
     return ++m_rows < m_rowsPerStatement || flush(error);
 }
@@ -124,6 +140,8 @@ bool BulkWriter::flush(DbError *error) {
         QSqlQuery q(Database::db());
         bool ok = q.prepare(m_columnSql);
         if (ok) {
+            for (const QVariant &v : std::as_const(m_fixed))
+                q.addBindValue(v);
             for (QString &t : m_texts) {
                 q.addBindValue(t);
                 t.clear();

@@ -4,10 +4,12 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QVector>
 
 #include <memory>
+#include <utility>
 
 class TableDesc;
 
@@ -26,6 +28,10 @@ public:
     // Inserts into table, the casts following the columns' kinds in desc (numbers are bound as their
     // decimal text).
     BulkWriter(const QString &table, const QStringList &columns, const TableDesc &desc);
+    // Inserts into table with the same values of the columns of fixed in every row, bound once
+    // per statement where the engine takes column texts; add() then takes the other columns.
+    BulkWriter(const QString &table, const QStringList &columns, const TableDesc &desc,
+               const QList<std::pair<QString, QVariant>> &fixed);
     // Updates the numeric columns of table's rows found by their whole-number key column.
     static BulkWriter updatingAmounts(const QString &table, const QString &key, const QStringList &columns);
     ~BulkWriter();
@@ -41,11 +47,13 @@ public:
 private:
     BulkWriter() = default;
     void setUpInsert(const QString &table, const QStringList &columns, const QStringList &casts);
+    static QStringList castsOf(const QStringList &columns, const TableDesc &desc);
     QString valuesStatement(int rows) const;
 
     bool m_update = false;
     QString m_table, m_key;
-    QStringList m_columns;
+    QStringList m_columns;    // the fixed columns first
+    QVariantList m_fixed;     // their values
     QString m_sets;           // an update's "column = cut of the row's text" list
     QString m_columnSql;      // the statement from one text per column, where the engine has it
     QVector<QString> m_texts; // per column (an update: the keys first): the queued values, each after U+001F

@@ -40,19 +40,30 @@ bool ChangeLog::write(DbError *error) {
     }
     const QString time = now.value.toString();
     const Session &s = session();
-    BulkWriter writer(QStringLiteral("sys_ChangeLog"),
-                      {QStringLiteral("F_Time"), QStringLiteral("F_OperCode"), QStringLiteral("F_OperName"),
-                       QStringLiteral("F_Host"), QStringLiteral("F_Kind"), QStringLiteral("F_Table"),
-                       QStringLiteral("F_RecKey"), QStringLiteral("F_RecName"), QStringLiteral("F_Month"),
-                       QStringLiteral("F_Field"), QStringLiteral("F_Old"), QStringLiteral("F_New")},
-                      Schema::table(QStringLiteral("sys_ChangeLog")));
-    for (const ChangeEntry &e : std::as_const(m_entries))
-        if (!writer.add({time, s.CurOperCode, s.CurOperName, workstationName(), e.kind, e.table, e.key,
-                         e.name, e.month, e.field, e.oldValue, e.newValue},
-                        error))
+    const TableDesc &desc = Schema::table(QStringLiteral("sys_ChangeLog"));
+    const QStringList varying{QStringLiteral("F_RecKey"), QStringLiteral("F_RecName"),
+                              QStringLiteral("F_Field"), QStringLiteral("F_Old"), QStringLiteral("F_New")};
+    // each run of entries of one kind, table and month goes in with those bound once
+    for (qsizetype at = 0; at < m_entries.size();) {
+        const ChangeEntry &first = m_entries.at(at);
+        BulkWriter writer(QStringLiteral("sys_ChangeLog"), varying, desc,
+                          {{QStringLiteral("F_Time"), time},
+                           {QStringLiteral("F_OperCode"), s.CurOperCode},
+                           {QStringLiteral("F_OperName"), s.CurOperName},
+                           {QStringLiteral("F_Host"), workstationName()},
+                           {QStringLiteral("F_Kind"), first.kind},
+                           {QStringLiteral("F_Table"), first.table},
+                           {QStringLiteral("F_Month"), first.month}});
+        for (; at < m_entries.size(); ++at) {
+            const ChangeEntry &e = m_entries.at(at);
+            if (e.kind != first.kind || e.table != first.table || e.month != first.month)
+                break;
+            if (!writer.add({e.key, e.name, e.field, e.oldValue, e.newValue}, error))
+                return false;
+        }
+        if (!writer.flush(error))
             return false;
-    if (!writer.flush(error))
-        return false;
+    }
     m_entries.clear();
     return true;
 }

@@ -228,15 +228,20 @@ ColumnTexts columnTexts(const QStringList &casts) {
 } // namespace
 
 QString SqlDialect::insertFromColumnTexts(const QString &table, const QStringList &columns,
-                                          const QStringList &casts) const {
+                                          const QStringList &casts, int fixed) const {
     if (m_engine != PostgreSQL)
         return QString();
     QStringList all = casts;
     while (all.size() < columns.size())
         all << QString();
-    const ColumnTexts t = columnTexts(all);
+    QStringList values;
+    for (int i = 0; i < fixed; ++i)
+        values << (all.at(i).isEmpty() ? QStringLiteral("cast(? as text)")
+                                       : QStringLiteral("cast(? as %1)").arg(all.at(i)));
+    const ColumnTexts t = columnTexts(all.mid(fixed));
+    values << t.values;
     return QStringLiteral("insert into %1 (%2) select %3 from %4")
-        .arg(table, columns.join(QLatin1Char(',')), t.values.join(QLatin1Char(',')), t.source);
+        .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), t.source);
 }
 
 QString SqlDialect::updateFromColumnTexts(const QString &table, const QString &key, const QString &keyCast,

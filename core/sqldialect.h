@@ -121,9 +121,10 @@ public:
     // column's values, each preceded by the unit separator U+001F (which bound text never holds);
     // casts names the type each column's text is cast to (empty: none). Empty where the engine
     // takes a multi-row "values" list faster; a server parses one value list of thousands of
-    // rows far slower than a few long texts.
-    QString insertFromColumnTexts(const QString &table, const QStringList &columns,
-                                  const QStringList &casts) const;
+    // rows far slower than a few long texts. The first fixed columns take one bound value each,
+    // the same in every row, before the texts of the others.
+    QString insertFromColumnTexts(const QString &table, const QStringList &columns, const QStringList &casts,
+                                  int fixed = 0) const;
     // The same for an update of many rows by their key: the first text holds the keys (cast to
     // keyCast), the others the new values of columns, row by row in the keys' order.
     QString updateFromColumnTexts(const QString &table, const QString &key, const QString &keyCast,

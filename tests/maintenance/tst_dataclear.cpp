@@ -1,6 +1,7 @@
 #include "core/dbaccess.h"
 #include "maintenance/clearwindow.h"
 #include "maintenance/dataclear.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/testsql.h"
@@ -217,16 +218,7 @@ private slots:
         w.boxes.at(dataclear::Products)->setChecked(true);
         w.btnOk->click();
         QCOMPARE(db.responder.texts().last(), QString("数据清理成功！"));
-        QList<QVariantList> rows;
-        QVERIFY(
-            Db::readAll("select F_Kind, F_Table, F_Field, F_Old from sys_ChangeLog order by F_ID", {}, &rows)
-                .ok);
-        QStringList got;
-        for (const QVariantList &r : std::as_const(rows))
-            got << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
-                               r.value(3).toString()}
-                       .join('|');
-        QCOMPARE(got,
+        QCOMPARE(joinedRows("select F_Kind, F_Table, F_Field, F_Old from sys_ChangeLog order by F_ID"),
                  (QStringList{"修改|||", "修改|||", "数据清理||生产计件记录|1 条", "数据清理||产品工序|1 条",
                               "清理变更记录|sys_ChangeLog|早于 2025-01-01|1 条"}));
         QCOMPARE(count("wg_ShengChanRec"), 0);

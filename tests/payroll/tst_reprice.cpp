@@ -70,21 +70,11 @@ private slots:
         QCOMPARE(textOf("wg_ShengChanRec", "F_Mem", a), QString("a"));
         QVERIFY(stopFailing("no_write_same", "wg_ShengChanRec"));
         // one entry per record repriced, with its old and new price and amount
-        QList<QVariantList> rows;
-        QVERIFY(Db::readAll("select F_Kind, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
-                            "order by F_ID",
-                            {}, &rows)
-                    .ok);
-        QStringList got;
-        for (const QVariantList &row : std::as_const(rows)) {
-            QStringList f;
-            for (const QVariant &v : row)
-                f << v.toString();
-            got << f.join('|');
-        }
-        QCOMPARE(got, (QStringList{
-                          QString("重新取价|%1|E1 张三|单价、金额|0.30；0.90|0.3333；0.9999").arg(a),
-                          QString("重新取价|%1|E1 张三|单价、金额|0.0004；0.0006|0.0005；0.0008").arg(b)}));
+        QCOMPARE(
+            joinedRows("select F_Kind, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
+                       "order by F_ID"),
+            (QStringList{QString("重新取价|%1|E1 张三|单价、金额|0.30；0.90|0.3333；0.9999").arg(a),
+                         QString("重新取价|%1|E1 张三|单价、金额|0.0004；0.0006|0.0005；0.0008").arg(b)}));
     }
 
     // An entry that cannot be written takes the repricing back with it.

@@ -1,5 +1,6 @@
 #include "core/dbaccess.h"
 #include "payroll/wageitemdraft.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/testsql.h"
@@ -63,22 +64,12 @@ private slots:
         QCOMPARE(stored("F_readonly", "f_gz300"), QString("0"));
         QCOMPARE(d.storedRows().at(23).name, QString("夜班补贴")); // read again
         // the change log has what pay depends on, the read-only flag set back is no change
-        QList<QVariantList> rows;
-        QVERIFY(Db::readAll("select F_Kind, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
-                            "order by F_ID",
-                            {}, &rows)
-                    .ok);
-        QStringList got;
-        for (const QVariantList &r : std::as_const(rows)) {
-            QStringList f;
-            for (const QVariant &v : r)
-                f << v.toString();
-            got << f.join('|');
-        }
-        QCOMPARE(got, (QStringList{"修改工资项目|f_gz119|“税后工资”（f_gz119）|计算工式|(f_gz116-f_gz118)|"
-                                   "f_gz116 - f_gz118 - 1",
-                                   "修改工资项目|f_gz203|“夜餐补贴”（f_gz203）|有效|否|是",
-                                   "修改工资项目|f_gz203|“夜餐补贴”（f_gz203）|项目名称|夜餐补贴|夜班补贴"}));
+        QCOMPARE(joinedRows("select F_Kind, F_RecKey, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog "
+                            "order by F_ID"),
+                 (QStringList{"修改工资项目|f_gz119|“税后工资”（f_gz119）|计算工式|(f_gz116-f_gz118)|"
+                              "f_gz116 - f_gz118 - 1",
+                              "修改工资项目|f_gz203|“夜餐补贴”（f_gz203）|有效|否|是",
+                              "修改工资项目|f_gz203|“夜餐补贴”（f_gz203）|项目名称|夜餐补贴|夜班补贴"}));
     }
 
     // "计件工资" keeps its name and formula; whether it is in use may change.

@@ -2,6 +2,7 @@
 #include "personnel/archivequery.h"
 #include "personnel/employeestore.h"
 #include "personnel/subrecords.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/testsql.h"
@@ -12,17 +13,7 @@ namespace {
 
 // The log's entries as "kind|name|field|old|new", oldest first.
 QStringList entries() {
-    QList<QVariantList> rows;
-    Db::readAll("select F_Kind, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog order by F_ID", {},
-                &rows);
-    QStringList out;
-    for (const QVariantList &r : std::as_const(rows)) {
-        QStringList f;
-        for (const QVariant &v : r)
-            f << v.toString();
-        out << f.join('|');
-    }
-    return out;
+    return joinedRows("select F_Kind, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog order by F_ID");
 }
 
 } // namespace

@@ -30,3 +30,17 @@ QStringList firstColumn(const SqlPart &q) {
         out << query.value(0).toString();
     return out;
 }
+
+QStringList joinedRows(const QString &sql) {
+    QSqlQuery query(Database::db());
+    if (!TestSql::open(sql, query))
+        return {QStringLiteral("<failed>")};
+    QStringList out;
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << query.value(i).toString();
+        out << fields.join(QLatin1Char('|'));
+    }
+    return out;
+}

@@ -11,3 +11,7 @@ QStringList tableRows(const QString &table);
 // The first field of every row a statement gives, as text, in its order ("<failed>" when it
 // cannot be run).
 QStringList firstColumn(const SqlPart &query);
+
+// Every row a statement gives as an "a|b|c" text, in its order ("<failed>" when it cannot be
+// run).
+QStringList joinedRows(const QString &sql);
