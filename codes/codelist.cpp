@@ -2,6 +2,7 @@
 
 #include "core/deptrestriction.h"
 
+#include "core/changelog.h"
 #include "core/database.h"
 #include "core/dataservices.h"
 #include "core/dbaccess.h"
@@ -251,6 +252,14 @@ bool CodeList::save(const CarryQuestion &carry, Notice *said, qint64 *badId) {
                     ok = Db::exec(QStringLiteral("update t_employee set F_dept = ? where F_ID = ?"),
                                   {m.first, id.value(0)})
                              .ok;
+        // the employees' new department goes into the change log, one entry per department
+        ChangeLog log;
+        for (int i = 0; i < carries.size(); ++i)
+            if (!movers.at(i).second.isEmpty())
+                log.add({QStringLiteral("部门改名"), QStringLiteral("t_employee"), QString(),
+                         QStringLiteral("%1 名员工").arg(movers.at(i).second.size()), QString(),
+                         QStringLiteral("部门"), carries.at(i).first, carries.at(i).second});
+        ok = ok && log.write(nullptr);
         for (const CodeEntry &e : std::as_const(m_stored)) {
             if (!ok || !m_renamed.contains(e.id))
                 continue;

@@ -4,6 +4,7 @@
 #include "core/deptrestriction.h"
 #include "core/gridprint.h"
 #include "core/notice.h"
+#include "support/tablerows.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 #include "support/testsql.h"
@@ -301,27 +302,32 @@ private slots:
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("failing"); // the rename of the list fails half-way
         QTest::addColumn<QStringList>("questions");
-        QTest::addColumn<QStringList>("depts"); // of the employees afterwards
-        QTest::addColumn<QStringList>("names"); // of the department list afterwards
+        QTest::addColumn<QStringList>("depts");  // of the employees afterwards
+        QTest::addColumn<QStringList>("names");  // of the department list afterwards
+        QTest::addColumn<QStringList>("logged"); // the change log's entries
         const QStringList before{"一车间", "一车间", "二车间", "一车间二组", "仓库"};
         const QString q1 = "有 2 名员工的部门是“一车间”，是否把他们的部门一起改为“装配车间”？";
         QTest::newRow("carried") << QStringList{"一车间>装配车间"} << QList<int>{1} << false
                                  << QStringList{q1}
                                  << QStringList{"装配车间", "装配车间", "二车间", "一车间二组", "仓库"}
-                                 << QStringList{"装配车间", "二车间"};
+                                 << QStringList{"装配车间", "二车间"}
+                                 << QStringList{"部门改名|2 名员工|部门|一车间|装配车间"};
         QTest::newRow("declined") << QStringList{"一车间>装配车间"} << QList<int>{2} << false
-                                  << QStringList{q1} << before << QStringList{"装配车间", "二车间"};
-        QTest::newRow("unused department") << QStringList{"三车间>涂装车间"} << QList<int>{} << false
-                                           << QStringList{} << before << QStringList{"一车间", "二车间"};
+                                  << QStringList{q1} << before << QStringList{"装配车间", "二车间"}
+                                  << QStringList{};
+        QTest::newRow("unused department")
+            << QStringList{"三车间>涂装车间"} << QList<int>{} << false << QStringList{} << before
+            << QStringList{"一车间", "二车间"} << QStringList{};
         QTest::newRow("swapped names")
             << QStringList{"一车间>二车间", "二车间>一车间"} << QList<int>{1, 1} << false
             << QStringList{"有 2 名员工的部门是“一车间”，是否把他们的部门一起改为“二车间”？",
                            "有 1 名员工的部门是“二车间”，是否把他们的部门一起改为“一车间”？"}
             << QStringList{"二车间", "二车间", "一车间", "一车间二组", "仓库"}
-            << QStringList{"二车间", "一车间"};
+            << QStringList{"二车间", "一车间"}
+            << QStringList{"部门改名|2 名员工|部门|一车间|二车间", "部门改名|1 名员工|部门|二车间|一车间"};
         QTest::newRow("failed save") << QStringList{"一车间>装配车间"} << QList<int>{1} << true
                                      << QStringList{q1, "保存失败，请检测数据库连接！"} << before
-                                     << QStringList{"一车间", "二车间"};
+                                     << QStringList{"一车间", "二车间"} << QStringList{};
     }
     void deptRenameCarriesEmployees() {
         QFETCH(QStringList, renames);
@@ -357,6 +363,8 @@ private slots:
         QCOMPARE(db->responder.texts(), questions);
         QCOMPARE(employeeDepts(), depts);
         QCOMPARE(storedNames("dept").mid(0, 2), names);
+        QTEST(joinedRows("select F_Kind, F_RecName, F_Field, F_Old, F_New from sys_ChangeLog order by F_ID"),
+              "logged");
     }
 
     // A name another workstation renamed or deleted after the list read it is not overwritten:
