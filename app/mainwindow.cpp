@@ -41,7 +41,7 @@ struct MenuDef {
     const char *items;
 };
 const MenuDef kDataMenus[] = {
-    {"系统管理", "101 102 103 - 104 105 107 - relogin"},
+    {"系统管理", "101 102 103 - 104 105 107 108 - relogin"},
     {"人事管理", "201 202 203 204 205 206 207 208 209 210 211 - 213 215 212 214"},
     {"工资管理", "301 302 303 304 305 306 310 - 307 308 309"},
     {"统计报表", "401 402 403 404 413 414 405 406 - 407 408 409 410 411 412"},
@@ -72,6 +72,7 @@ QString actionIconName(const QString &code) {
         {"104", "configure"},
         {"105", "view-process-tree"},
         {"107", "accessories-calculator"},
+        {"108", "view-bank"},
         {"201", "user-identity"},
         {"202", "document-sign"},
         {"203", "applications-education"},

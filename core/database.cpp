@@ -30,7 +30,7 @@ namespace Database {
 
 namespace {
 
-constexpr int kSchemaVersion = 10;
+constexpr int kSchemaVersion = 11;
 
 QString g_path;
 int g_reconnects = 0;
@@ -125,6 +125,12 @@ const QList<Migration> &migrations() {
         {9, {}, {}, false, {QStringLiteral("sys_ChangeLog")}},
         // the right to look up the change log
         {10, {QStringLiteral(":/sql/migrate10.sql")}},
+        // paying through the bank: the card exemption, the transfer formats, the month's last file
+        {11,
+         {QStringLiteral(":/sql/migrate11.sql")},
+         {{"t_employee", "F_CardExempt"}, {"wg_Month", "F_BankFile"}},
+         false,
+         {QStringLiteral("sys_BankFormat")}},
     };
     return list;
 }

@@ -236,6 +236,8 @@ const QVector<TableDesc> &tables() {
                       // withholding deducts 60,000 yuan at once from January (earned no more than
                       // that the year before)
                       {QStringLiteral("F_Tax60k"), T::YesNo, QStringLiteral("6万元减除")},
+                      // a wage card that is no UnionPay card: its number is kept unchecked
+                      {QStringLiteral("F_CardExempt"), T::YesNo, QStringLiteral("非银联卡")},
                   },
                   {
                       {QStringLiteral("code"), {QStringLiteral("F_code")}},
@@ -497,6 +499,9 @@ const QVector<TableDesc> &tables() {
                       {QStringLiteral("F_Closed"), T::YesNo, {}},
                       {QStringLiteral("F_ClosedBy"), T::Text, {}},
                       {QStringLiteral("F_ClosedAt"), T::Text, {}},
+                      // the last salary-transfer file written for the month: when, by whom, the
+                      // file, its count and sum
+                      {QStringLiteral("F_BankFile"), T::Memo, {}},
                   },
                   {
                       {QStringLiteral("table"), {QStringLiteral("F_TableName")}, IndexDesc::Unique},
@@ -522,6 +527,21 @@ const QVector<TableDesc> &tables() {
                   {
                       {QStringLiteral("time"), {QStringLiteral("F_Time")}},
                       {QStringLiteral("month"), {QStringLiteral("F_Month")}},
+                  }),
+
+        // the company's own salary-transfer file formats (银行代发格式); the delivered ones live in
+        // the program (payroll/banktransfer.h). F_Columns holds one column per line.
+        TableDesc(QStringLiteral("sys_BankFormat"), QStringLiteral("F_ID"),
+                  {
+                      {QStringLiteral("F_Name"), T::Text, QStringLiteral("格式名称")},
+                      {QStringLiteral("F_FileKind"), T::Text, QStringLiteral("文件类型")},
+                      {QStringLiteral("F_Encoding"), T::Text, QStringLiteral("编码")},
+                      {QStringLiteral("F_Header"), T::YesNo, QStringLiteral("标题行")},
+                      {QStringLiteral("F_TotalAt"), T::Integer, QStringLiteral("合计行")},
+                      {QStringLiteral("F_Columns"), T::Memo, QStringLiteral("列")},
+                  },
+                  {
+                      {QStringLiteral("name"), {QStringLiteral("F_Name")}, IndexDesc::Unique},
                   }),
 
         // the cumulative special additional deductions (专项附加扣除) of an employee for a tax month

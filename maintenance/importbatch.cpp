@@ -11,6 +11,7 @@
 #include "payroll/itemizeddeductions.h"
 #include "payroll/payrolltables.h"
 #include "payroll/wagemonth.h"
+#include "personnel/bankcard.h"
 #include "personnel/idnumber.h"
 #include "personnel/personneltables.h"
 
@@ -228,9 +229,9 @@ importfile::Sheet sampleSheet(int kind) {
             QStringList{"员工编号", "员工姓名", "部门",     "性别", "职务",     "民族",     "出生日期",
                         "学历",     "录用日期", "身份证号", "手机", "工资卡号", "基本工资", "备注"};
         s.rows = {{"1001", "张三", "一车间", "男", "组长", "汉族", "1990-05-12", "高中", "2020-03-01",
-                   "330102199005120016", "13800000001", "6222000000000001", "2500", ""},
+                   "330102199005120016", "13800000001", "6222000000000009", "2500", ""},
                   {"1002", "李四", "二车间", "女", "操作工", "汉族", "1995-11-03", "初中", "2021-07-15",
-                   "330102199511030021", "13800000002", "6222000000000002", "2200", "试用期三个月"}};
+                   "330102199511030021", "13800000002", "6222000000000017", "2200", "试用期三个月"}};
         break;
     case PieceRecords:
         s.headers = QStringList{"生产日期", "生产单号", "员工编号", "员工姓名", "部门",     "产品名称",
@@ -643,6 +644,16 @@ void ImportBatch::checkRow(int row, QHash<QString, int> *keys) {
         } else if (type == ColumnType::YesNo) {
             if (!yesNoCell(v))
                 addFault(row, c, QStringLiteral("“%1”应为“是”或“否”").arg(v));
+        }
+        if (m_kind == Employees && sameField(m_fields.at(c), QStringLiteral("F_gongziCode")) &&
+            !cut.contains(c)) {
+            // a bank card's number (kept as its digits), unless the row says the card is none
+            v = bankcard::normalized(v);
+            const int exemptCol = columnOf(QStringLiteral("F_CardExempt"));
+            const bool exempt = exemptCol >= 0 && yesNoCell(r.at(exemptCol)).value_or(false);
+            if (const bankcard::Problem p = bankcard::check(v); !exempt && p != bankcard::Problem::None)
+                addFault(row, c,
+                         bankcard::problemText(p, v) + QStringLiteral("；不是银联卡请在“非银联卡”列填“是”"));
         }
         if (m_kind == Employees && sameField(m_fields.at(c), QStringLiteral("F_IDType")) &&
             !idnumber::documentTypes().contains(v))

@@ -1,5 +1,6 @@
 #include "monthwagewindow.h"
 
+#include "bankfiledialog.h"
 #include "batchchange.h"
 #include "monthwage.h"
 #include "newwagetable.h"
@@ -93,6 +94,14 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
             &TFrmMonthWageGl::exportList);
     connect(exportMenu->addAction(QStringLiteral("导出个税申报表")), &QAction::triggered, this,
             &TFrmMonthWageGl::exportTaxWorkbook);
+    actBankFile = exportMenu->addAction(QStringLiteral("代发工资文件"));
+    actBankFile->setObjectName(QStringLiteral("actBankFile"));
+    connect(actBankFile, &QAction::triggered, this, [this] {
+        if (m_key.isEmpty() || recordCount() == 0)
+            return;
+        TDlgBankFile d(m_key, cbbDept->currentText().trimmed(), this);
+        d.exec();
+    });
     setCommandMenu(Export, exportMenu);
 
     // the panel above the grid

@@ -90,6 +90,7 @@ public:
     // 导出个税申报表: the tax client's workbook of the table open, after asking about employees
     // without an identity number; true when it was written.
     bool exportTaxWorkbook();
+    QAction *actBankFile = nullptr; // 输出 → 代发工资文件
 
 protected:
     // The month's columns and rows again, after the lost connection came back.

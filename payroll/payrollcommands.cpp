@@ -1,5 +1,6 @@
 #include "payrollcommands.h"
 
+#include "bankformatswindow.h"
 #include "cashdistribution.h"
 #include "deductionlist.h"
 #include "itemizeddeductionlist.h"
@@ -25,6 +26,7 @@ void registerCommands(const std::function<void(const QString &code, Opener opene
     add(QStringLiteral("301"), OpenPieceRecords);
     add(QStringLiteral("105"), TfrmGZtypeSET::execute);
     add(QStringLiteral("107"), TfrmTaxSettings::execute);
+    add(QStringLiteral("108"), TfrmBankFormats::execute);
     add(QStringLiteral("310"), TfrmSpecialDeductions::execute);
     add(QStringLiteral("302"), OpenTimeRecords);
     add(QStringLiteral("303"),

@@ -689,6 +689,9 @@ Created createMonth(const NewMonth &nm) {
             return failed(r.error, nm.key);
         done.rows = qMax(0, r.rowsAffected);
     }
+    // every row is paid into its employee's card as the register has it, whatever the source
+    if (DbError e; !takeRegisterCards(nm.key, nullptr, &e))
+        return failed(e, nm.key);
     ChangeLog log;
     log.add({replaced ? QStringLiteral("重建") : QStringLiteral("建立"), QStringLiteral("wg_Month"), nm.key,
              monthTitle(nm.key), nm.key, QStringLiteral("工资行数"), QString(), QString::number(done.rows)});
@@ -998,6 +1001,33 @@ Sources sources(const QString &begin, const QString &end, const QList<int> &book
 
 } // namespace
 
+bool takeRegisterCards(const QString &key, ChangeLog *log, DbError *error) {
+    QList<QVariantList> rows;
+    const Db::Result read = Db::readAll(
+        QStringLiteral("select r.F_ID, r.F_Code, r.F_Name, r.F_Bank, e.F_gongziCode from wg_salaryREC r "
+                       "join t_employee e on e.F_ID = (select min(x.F_ID) from t_employee x where x.F_code = "
+                       "r.F_Code) where r.F_Month = ? and e.F_gongziCode <> '' and "
+                       "coalesce(r.F_Bank, '') <> e.F_gongziCode order by r.F_ID"),
+        {key}, &rows);
+    if (!read.ok) {
+        *error = read.error;
+        return false;
+    }
+    for (const QVariantList &row : std::as_const(rows)) {
+        const Db::Result r = Db::exec(QStringLiteral("update wg_salaryREC set F_Bank = ? where F_ID = ?"),
+                                      {row.value(4), row.value(0)});
+        if (!r) {
+            *error = r.error;
+            return false;
+        }
+        if (log)
+            log->add({QStringLiteral("更新卡号"), QStringLiteral("wg_salaryREC"), row.value(0).toString(),
+                      (row.value(1).toString() + QLatin1Char(' ') + row.value(2).toString()).trimmed(), key,
+                      QStringLiteral("工资卡号"), row.value(3).toString(), row.value(4).toString()});
+    }
+    return true;
+}
+
 Recalculated recalculate(const QString &key) {
     Transaction t(Database::db());
     // another workstation's edit of a row comes wholly before or after the recalculation
@@ -1024,6 +1054,11 @@ Recalculated recalculate(const QString &key) {
     }
     const QString begin = periodBound(from);
     const QString end = periodBound(to.addDays(1)); // the last day included, whatever its time
+
+    // a card changed in the archive before payment is the one paid into
+    ChangeLog cards;
+    if (!takeRegisterCards(key, &cards, &error) || !cards.write(&error))
+        return recalcFailed(error, key);
 
     // the template's formulas, compiled once
     const QList<WageItem> items = readWageItems(QStringLiteral("sys"), &error);

@@ -119,6 +119,11 @@ Notice closeMonth(const QString &key, const QString &who);
 // Reopens the closed table key for who (the caller checks the right 结账管理).
 Notice reopenMonth(const QString &key, const QString &who);
 
+// Within a change of the table key: every row whose employee has a card number in the register
+// other than the row's takes it (a row whose employee has none keeps its own), each change added
+// to log as "更新卡号" when log is given. False with *error.
+bool takeRegisterCards(const QString &key, ChangeLog *log, DbError *error);
+
 // Gives the wage table key the tax month taxMonth. An empty notice when it was written; otherwise
 // what refused it (a month it cannot have, a table that no longer exists) or the database's cause.
 Notice setTaxMonth(const QString &key, const QString &taxMonth);

@@ -48,12 +48,12 @@ TfrmHRMman::TabEditor g_tabEditor;
 
 // The employee grid's design columns in their order; titles are the captions of t_employee.
 const char *const kMainColumns[] = {
-    "F_code",     "F_name",       "F_dept",      "F_sex",       "F_duty",    "F_IFhun",     "F_minzu",
-    "F_jiguan",   "F_birthDay",   "F_xueli",     "F_xueliLB",   "F_DAcode",  "F_jishuZC",   "F_xuexiao",
-    "F_zhuanye",  "F_biyeDate",   "F_homePhone", "F_movePhone", "F_address", "F_SFZcode",   "F_beginDate",
-    "F_laiyuan",  "F_gongziCode", "F_mem1",      "F_mem2",      "F_useFlag", "F_ZZmianmao", "F_PYxingshi",
-    "F_gongZI",   "F_QDdate",     "F_HTqixian",  "F_endDate",   "F_CBflag",  "F_IDType",    "F_SIBase",
-    "F_FundBase", "F_FundFlag",   "F_Tax60k",
+    "F_code",     "F_name",       "F_dept",      "F_sex",        "F_duty",    "F_IFhun",     "F_minzu",
+    "F_jiguan",   "F_birthDay",   "F_xueli",     "F_xueliLB",    "F_DAcode",  "F_jishuZC",   "F_xuexiao",
+    "F_zhuanye",  "F_biyeDate",   "F_homePhone", "F_movePhone",  "F_address", "F_SFZcode",   "F_beginDate",
+    "F_laiyuan",  "F_gongziCode", "F_mem1",      "F_mem2",       "F_useFlag", "F_ZZmianmao", "F_PYxingshi",
+    "F_gongZI",   "F_QDdate",     "F_HTqixian",  "F_endDate",    "F_CBflag",  "F_IDType",    "F_SIBase",
+    "F_FundBase", "F_FundFlag",   "F_Tax60k",    "F_CardExempt",
 };
 
 // The tab grids' design columns, "field title" pairs separated by commas.

@@ -1,5 +1,6 @@
 #include "employeeeditor.h"
 
+#include "bankcard.h"
 #include "idnumber.h"
 
 #include "core/datetickedit.h"
@@ -180,8 +181,20 @@ TfrmEmpEdit::TfrmEmpEdit(QWidget *parent)
     add(QStringLiteral("录用日期："), dtpBegin);
     cbbLaiyuan = combo("cbbLaiyuan", "F_laiyuan", "laiyuan");
     add(QStringLiteral("录用来源："), cbbLaiyuan);
-    edtGongziCode = line("edtGongziCode", "F_gongziCode");
-    add(QStringLiteral("工资卡号："), edtGongziCode);
+    auto *cardBox = new QWidget(page);
+    {
+        auto *l = new QHBoxLayout(cardBox);
+        l->setContentsMargins(0, 0, 0, 0);
+        edtGongziCode = line("edtGongziCode", "F_gongziCode");
+        edtGongziCode->setParent(cardBox);
+        cbCardExempt =
+            m_form.yesNo(QStringLiteral("F_CardExempt"), new QCheckBox(QStringLiteral("非银联卡"), cardBox));
+        cbCardExempt->setObjectName(QStringLiteral("cbCardExempt"));
+        cbCardExempt->setToolTip(QStringLiteral("不是银联卡的号码不按银行卡号的规则检查"));
+        l->addWidget(edtGongziCode, 1);
+        l->addWidget(cbCardExempt);
+    }
+    add(QStringLiteral("工资卡号："), cardBox);
     cbbZZmianmao = combo("cbbZZmianmao", "F_ZZmianmao", "zzmianmao");
     add(QStringLiteral("政治面貌："), cbbZZmianmao);
     cbbPYxingshi = combo("cbbPYxingshi", "F_PYxingshi", "pyxingshi");
@@ -535,6 +548,21 @@ bool TfrmEmpEdit::validate() {
             tabs->setCurrentIndex(0);
             return refuse(id.problem + QStringLiteral("。\n护照等其他证件的号码请勾选“非居民身份证”后保存。"),
                           edtSFZcode);
+        }
+    }
+
+    // a card number typed in groups is kept as its digits; a new or changed one must be a bank
+    // card's unless the clerk says it is none
+    const QString card = bankcard::normalized(edtGongziCode->text().trimmed());
+    if (card != edtGongziCode->text())
+        edtGongziCode->setText(card);
+    if (!card.isEmpty() && !cbCardExempt->isChecked() &&
+        (isAddMode() || card != m_asRead.text(QStringLiteral("F_gongziCode")).trimmed())) {
+        if (const bankcard::Problem p = bankcard::check(card); p != bankcard::Problem::None) {
+            tabs->setCurrentIndex(0);
+            return refuse(bankcard::problemText(p, card) +
+                              QStringLiteral("。\n不是银联卡的号码请勾选“非银联卡”后保存。"),
+                          edtGongziCode);
         }
     }
 

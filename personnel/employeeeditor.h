@@ -71,7 +71,8 @@ public:
     QLineEdit *edthomephone, *edtmovePhone, *edtAddress;
     TDateTickEdit *dtpBirthday;
     QLineEdit *edtSFZcode;
-    QCheckBox *cbForeignId; // the number is another document's: no identity-number check
+    QCheckBox *cbForeignId;  // the number is another document's: no identity-number check
+    QCheckBox *cbCardExempt; // the wage card is no UnionPay card: no card-number check
     TDateTickEdit *dtpBegin;
     QComboBox *cbbLaiyuan;
     QLineEdit *edtGongziCode;

@@ -125,7 +125,7 @@ const QStringList &payFields() {
         QStringLiteral("F_duty"),     QStringLiteral("F_gongZI"), QStringLiteral("F_gongziCode"),
         QStringLiteral("F_useFlag"),  QStringLiteral("F_IDType"), QStringLiteral("F_SFZcode"),
         QStringLiteral("F_CBflag"),   QStringLiteral("F_SIBase"), QStringLiteral("F_FundBase"),
-        QStringLiteral("F_FundFlag"), QStringLiteral("F_Tax60k")};
+        QStringLiteral("F_FundFlag"), QStringLiteral("F_Tax60k"), QStringLiteral("F_CardExempt")};
     return fields;
 }
 

@@ -76,7 +76,7 @@ private slots:
         }
         // the program's connection is the one it was, and works
         QCOMPARE(Database::isServer() ? Database::serverSettings().database : Database::filePath(), before);
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         if (target == "empty") {
             QCOMPARE(TestDb::serverCount(s.database, "select count(*) from information_schema.tables "
                                                      "where table_schema = 'public'"),

@@ -91,7 +91,7 @@ private slots:
                                    "辅助功能", "导航窗体"}));
         QCOMPARE(menuItems(w.topMenu("系统管理")),
                  QStringList({"公司信息资料", "更改用户密码", "用户权限设置", "-", "选项设置", "工种设置",
-                              "社保与个税设置", "-", "用户重新登录"}));
+                              "社保与个税设置", "银行代发格式", "-", "用户重新登录"}));
         QCOMPARE(menuItems(w.topMenu("统计报表")).mid(4, 5),
                  QStringList(
                      {"员工工资日结明细", "员工工资日结汇总", "工资核算明细统计", "工资核算汇总统计", "-"}));
@@ -110,7 +110,7 @@ private slots:
                     QCOMPARE(a->text(), info->menuCaption);
                     ++placed;
                 }
-        QCOMPARE(placed, 54);
+        QCOMPARE(placed, 55);
         QCOMPARE(w.windowTitle(), QString("澜禾人事工资管理软件 v2.42(企业版)"));
     }
 

@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(company.responder.messages[1].kind, int(MsgQuestion));
         QVERIFY2(said[1].contains("写入 config.ini"), qPrintable(said[1]));
         QVERIFY2(said[2].contains("请现在退出并重新启动程序"), qPrintable(said[2]));
-        QCOMPARE(TestDb::serverCount(company.target, "select count(*) from Limits"), 56);
+        QCOMPARE(TestDb::serverCount(company.target, "select count(*) from Limits"), 57);
         QCOMPARE(TestDb::serverCount(company.target, "select count(*) from T_employee where F_code = '0001'"),
                  1);
         QCOMPARE(TestDb::serverCount(company.target, "select round(sum(F_gongZI) * 10000) from T_employee"),

@@ -175,7 +175,7 @@ private slots:
         QVERIFY(a.message.isEmpty());
         QVERIFY(Database::isServer());
         QCOMPARE(Database::serverSettings().password, role->password); // in memory for this run
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         QCOMPARE(configIni().readString("database", "engine"), QString("postgresql"));
         QCOMPARE(configIni().readString("database", "host"), s.host);
         QCOMPARE(configIni().readInteger("database", "port", 0), s.port);
@@ -319,7 +319,7 @@ private slots:
             QVERIFY(!connectDatabase(p.path(), nullptr));
             r.answers.enqueue(1);
             QVERIFY(connectDatabase(p.path(), nullptr));
-            QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+            QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
             Database::close();
         }
         QVERIFY(TestDb::serverAdmin("drop database lanhe_startup_empty with (force)"));
@@ -376,7 +376,7 @@ private slots:
             1);
         QVERIFY(connectDatabase(p.path(), nullptr)); // config.ini names the server now
         QVERIFY(Database::isServer());
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         Database::close();
         QVERIFY(TestDb::serverAdmin("drop database lanhe_cli_copy with (force)"));
     }
@@ -393,7 +393,7 @@ private slots:
         ScriptedResponder r;
         QVERIFY(connectDatabase(p.path(), nullptr));
         QVERIFY(Database::isServer());
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         QVERIFY(r.messages.isEmpty());
     }
 

@@ -60,7 +60,7 @@ private slots:
         TestDb db;
         QVERIFY(db.ok());
         QCOMPARE(TestSql::lookupInt(Database::dialect().readVersion()), Database::schemaVersion());
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         QCOMPARE(TestSql::lookupInt("select count(*) from Sys_wgcols where F_tblName = 'sys'"), 70);
         QCOMPARE(TestSql::lookupInt("select count(*) from SysInfo"), 1);
         // the insurance kinds and the 2019 bracket table, 5,000 a month
@@ -668,7 +668,7 @@ private slots:
         QCOMPARE(int(Database::open(path).result), int(Database::OpenResult::Missing));
         QVERIFY(Database::open(path, true).ok());
         QVERIFY(!QFile::exists(path + ".creating"));
-        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 56);
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits"), 57);
         QCOMPARE(TestSql::lookupStr("PRAGMA journal_mode"), QString("wal"));
         Database::close();
     }

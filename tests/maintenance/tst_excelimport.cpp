@@ -425,7 +425,7 @@ private slots:
         worksheet_write_string(ws, 2, 0, "N2", nullptr);
         worksheet_write_string(ws, 2, 1, "乙", nullptr);
         worksheet_write_string(ws, 2, 2, "110101199003071233", nullptr);
-        worksheet_write_number(ws, 2, 3, 622202020011234.0, nullptr);
+        worksheet_write_number(ws, 2, 3, 622848012345674.0, nullptr);
         worksheet_write_number(ws, 2, 4, 0.085, nullptr);
         QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
 
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(importfile::readSheet(path, 0, &s).ok());
         QCOMPARE(s.rows.at(0).at(4), QString("2345.85"));
         QCOMPARE(s.rows.at(1).at(4), QString("0.085"));
-        QCOMPARE(s.rows.at(1).at(3), QString("622202020011234"));
+        QCOMPARE(s.rows.at(1).at(3), QString("622848012345674"));
         QVERIFY(s.isCutNumber(0, 2) && s.isCutNumber(0, 3));
         QVERIFY(!s.isCutNumber(1, 3) && !s.isCutNumber(0, 4));
 
@@ -453,6 +453,14 @@ private slots:
         batch->setValue(0, batch->columnOf("F_SFZcode"), "110101199003071233");
         QVERIFY(!batch->fault(0, batch->columnOf("F_SFZcode")));
         QVERIFY(batch->fault(0, batch->columnOf("F_gongziCode")));
+        // a card number typed from the paper is checked as a bank card's; 非银联卡 keeps any
+        batch->setValue(0, batch->columnOf("F_gongziCode"), "6222 0202 0011 2345 678");
+        QCOMPARE(batch->fault(0, batch->columnOf("F_gongziCode"))->reason,
+                 QString("工资卡号“6222020200112345678”的校验位不对，可能有数字输错或前后颠倒；"
+                         "不是银联卡请在“非银联卡”列填“是”"));
+        batch->setValue(0, batch->columnOf("F_gongziCode"), "6222021001123456789");
+        QVERIFY(!batch->fault(0, batch->columnOf("F_gongziCode")));
+        QCOMPARE(batch->value(1, "F_gongziCode"), QString("622848012345674"));
     }
 
     // Every fault kind is marked in its cell with its reason; the other cells stay clean.

@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(s.FmtAmount, QStringLiteral("0.##"));
         QCOMPARE(s.FmtPrice, QStringLiteral(",0.00##")); // a price shows the decimals it holds
         QCOMPARE(configIni().readString("Config", "CurOperCode"), QStringLiteral("000"));
-        QCOMPARE(permittedActions(s.CurOperCode, s.CurPartCode).size(), 56);
+        QCOMPARE(permittedActions(s.CurOperCode, s.CurPartCode).size(), 57);
     }
 
     void lastOperatorIsOfferedWithName() {
@@ -519,7 +519,7 @@ private slots:
         QVERIFY(RunLogin(1, &host));
         QVERIFY(seen);
         QCOMPARE(host.applied.size(), 1);
-        QCOMPARE(host.applied.first().size(), 56);
+        QCOMPARE(host.applied.first().size(), 57);
         QCOMPARE(host.shown, QStringList{"系统管理员"});
         QCOMPARE(texts(), QStringList{kEmptyPasswordQuestion});
     }

@@ -58,7 +58,7 @@ private slots:
             typeText(child<QLineEdit>(d, "edtPartName"), QStringLiteral("班组长"));
             tabs->setCurrentIndex(2);
             auto *list = child<CheckListBox>(d, "lstLimits");
-            QCOMPARE(list->names().size(), 56);
+            QCOMPARE(list->names().size(), 57);
             QCOMPARE(list->columnCount(), 3);
             tickByKey(list, QStringLiteral("员工档案"));
             tickByKey(list, QStringLiteral("用户密码"));
@@ -85,7 +85,7 @@ private slots:
         ModalWatch watch2([](QDialog *d) {
             QVERIFY(!child<QLineEdit>(d, "edtPartCode")->isEnabled());
             auto *list = child<CheckListBox>(d, "lstLimits");
-            QCOMPARE(list->names().size(), 55);
+            QCOMPARE(list->names().size(), 56);
             QCOMPARE(list->checkedNames(), (QStringList{"用户密码", "员工档案", "生产计件"}));
             tickByKey(list, QStringLiteral("用户密码"));
             list->setChecked(QStringLiteral("生产计件"), false);
@@ -116,7 +116,7 @@ private slots:
             QTest::mouseClick(child<QPushButton>(&d, button), Qt::LeftButton);
             QVERIFY(d.save());
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            QCOMPARE(roleRights("R1").size(), QByteArray(button) == "btnAll" ? 56 : 0);
+            QCOMPARE(roleRights("R1").size(), QByteArray(button) == "btnAll" ? 57 : 0);
         }
         QCOMPARE(column("select F_Code from PartList"), QStringList{"R1"});
         QCOMPARE(session().CurPartCode, QStringLiteral("R1"));
@@ -230,7 +230,7 @@ private slots:
         }
         QCOMPARE(visited, (QList<QPoint>{{1, 0}, {2, 0}, {0, 1}, {1, 1}}));
         QCOMPARE(list->checkedNames(), QStringList());
-        // 56 rights in three columns of 19, filled column by column
+        // 57 rights in three columns of 19, filled column by column
         QCOMPARE(list->rowCount(), 19);
         QCOMPARE(list->item(0, 1)->text(), list->names().at(19));
     }

@@ -334,7 +334,8 @@ private slots:
         QTest::addColumn<QStringList>("tick");
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QStringList>("items"); // E1's f_gz200, f_gz201, f_gz102, f_gzt01, f_gzt09, f_gz210
-        const QStringList copied{"E1|张三(二月)|旧车间|B-old", "E9|赵六|一车间|B-9"};
+        // the card is the register's where the employee has one
+        const QStringList copied{"E1|张三(二月)|旧车间|6222-01", "E9|赵六|一车间|B-9"};
         QTest::newRow("two kept") << true << QStringList{"f_gz200", "f_gzt01"} << copied
                                   << QStringList{"3000.0000", "0.0000", "0.0000", "迟到", "", "0.0000"};
         QTest::newRow("none kept") << true << QStringList{} << copied

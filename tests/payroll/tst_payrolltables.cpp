@@ -74,7 +74,7 @@ private slots:
             << "wg_Month"
             << "F_ID:key F_Year:int F_Month:int F_TableName:text F_cnTitle:text "
                "F_CreateTime:text F_Creater:text F_begDate:text F_endDate:text F_TaxMonth:text "
-               "F_Closed:int F_ClosedBy:text F_ClosedAt:text";
+               "F_Closed:int F_ClosedBy:text F_ClosedAt:text F_BankFile:text";
         QTest::newRow("wg_salaryREC")
             << "wg_salaryREC"
             << "F_ID:key F_Month:text F_Code:text F_Name:text F_Dept:text F_Bank:text" + wageItemColumns();

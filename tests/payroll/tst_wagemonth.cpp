@@ -674,9 +674,10 @@ private slots:
         QTest::newRow("register") << int(Source::Register) << ""
                                   << QStringList{"E1|张三|一车间|6222-1", "E3|王五|二车间|6222-3",
                                                  "E4|赵六|二车间|6222-4"};
-        // an older month: its rows as they were, names and departments included
+        // an older month: its rows as they were, names and departments included; the card is
+        // the register's where the employee has one
         QTest::newRow("copy of a month") << int(Source::CopyOfMonth) << "202402"
-                                         << QStringList{"E1|张三旧|旧部门|B-old", "E7|孙七|三车间|B7"};
+                                         << QStringList{"E1|张三旧|旧部门|6222-1", "E7|孙七|三车间|B7"};
         QTest::newRow("copy without template") << int(Source::CopyOfMonth) << "" << QStringList{};
     }
     void createsFromEachSource() {

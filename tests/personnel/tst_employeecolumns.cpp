@@ -54,7 +54,7 @@ const FormValue kFormValues[] = {
     {"F_SFZcode", "110101199003071233", "11010519491231002X"},
     {"F_beginDate", "2010-02-03", "2011-03-04"},
     {"F_laiyuan", "来源甲", "来源乙"},
-    {"F_gongziCode", "卡-4444", "卡-4445"},
+    {"F_gongziCode", "6222021001123456789", "6225880123456783"},
     {"F_mem1", "简历甲\n第二行 ", " 简历乙"},
     {"F_mem2", "备注甲", "备注乙"},
     {"F_useFlag", "1", "0"},
@@ -74,6 +74,7 @@ const FormValue kFormValues[] = {
     {"F_FundBase", "3000", "7000.5"},
     {"F_FundFlag", "1", "0"},
     {"F_Tax60k", "0", "1"},
+    {"F_CardExempt", "0", "1"},
 };
 // The photo columns, written from the picture loaded.
 const char *const kPhotoColumns[] = {"F_imagePath", "F_EmpImage"};
@@ -144,6 +145,7 @@ void fillForm(TfrmEmpEdit &d, int round) {
     d.ceFundBase->setText(v("F_FundBase"));
     d.cbFundFlag->setChecked(v("F_FundFlag") == QStringLiteral("1"));
     d.cbTax60k->setChecked(v("F_Tax60k") == QStringLiteral("1"));
+    d.cbCardExempt->setChecked(v("F_CardExempt") == QStringLiteral("1"));
 }
 
 // True for a money column of the archive, compared as numbers (SQLite keeps them as REAL).

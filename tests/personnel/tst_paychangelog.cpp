@@ -45,7 +45,7 @@ private slots:
                  QStringList{
                      "新增员工|E1 张三||"
                      "|员工编号：E1；员工名称：张三；部门：一车间；基本工资：3000；离职否：否；社保基数：0；"
-                     "公积金基数：0；缴公积金：否；6万元减除：否"});
+                     "公积金基数：0；缴公积金：否；6万元减除：否；非银联卡：否"});
         Db::exec("delete from sys_ChangeLog");
         empstore::Employee read;
         QVERIFY(empstore::load(id, &read));
@@ -74,10 +74,10 @@ private slots:
         QCOMPARE(entries().last(), QString("修改员工档案|E1 张三|部门|二车间|三车间"));
         DbError error;
         QVERIFY(hrm::deleteEmployee(id, &error));
-        QCOMPARE(
-            entries().last(),
-            QString("删除员工|E1 张三||员工编号：E1；员工名称：张三；部门：三车间；职务：组长；"
-                    "基本工资：3000；离职否：否；社保基数：0；公积金基数：0；缴公积金：否；6万元减除：否|"));
+        QCOMPARE(entries().last(),
+                 QString("删除员工|E1 张三||员工编号：E1；员工名称：张三；部门：三车间；职务：组长；"
+                         "基本工资：3000；离职否：否；社保基数：0；公积金基数：0；缴公积金：否；6万元减除：否"
+                         "；非银联卡：否|"));
     }
 
     // An entry that cannot be written takes its change back with it.
