@@ -100,7 +100,7 @@ TfrmBankFormats::TfrmBankFormats(QWidget *parent) : QDialog(parent) {
     main->addLayout(top, 1);
     main->addLayout(buttons);
 
-    connect(lstFormats, &QListWidget::currentRowChanged, this, [this](int row) { show(row); });
+    connect(lstFormats, &QListWidget::currentRowChanged, this, [this](int row) { showFormat(row); });
     connect(btnAddColumn, &QPushButton::clicked, this, [this] {
         Column c;
         c.field = Field::Fixed;
@@ -166,10 +166,10 @@ void TfrmBankFormats::reload(const QString &select) {
     }
     lstFormats->blockSignals(false);
     lstFormats->setCurrentRow(current);
-    show(current);
+    showFormat(current);
 }
 
-void TfrmBankFormats::show(int index) {
+void TfrmBankFormats::showFormat(int index) {
     if (index < 0 || index >= m_formats.size())
         return;
     const Format &f = m_formats.at(index);

@@ -36,7 +36,7 @@ public:
 
 private:
     void reload(const QString &select = QString());
-    void show(int index);
+    void showFormat(int index);
     void addColumnRow(const banktransfer::Column &c);
     void moveColumn(int by);
     void setEditable(bool on);

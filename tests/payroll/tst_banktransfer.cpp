@@ -1,4 +1,7 @@
 #include "core/dbaccess.h"
+#include "core/messages.h"
+#include "payroll/bankfiledialog.h"
+#include "payroll/bankformatswindow.h"
 #include "payroll/banktransfer.h"
 #include "payroll/wagemonth.h"
 #include "personnel/bankcard.h"
@@ -7,8 +10,14 @@
 #include "support/testsql.h"
 #include "support/xlsxread.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +43,41 @@ Format preset(const QString &name) {
         if (f.name == name)
             return f;
     return {};
+}
+
+// The month 202605 of seven employees: a good card, a card typed in groups, none, a wrong one,
+// one card for two employees, nothing to pay, a card that is no UnionPay card.
+void month() {
+    const char *people[][5] = {
+        {"E1", "张三", "6222021001123456789", "0", "3000"},
+        {"E2", "李四", "6225 8801 2345 6783", "0", "2500.5"},
+        {"E3", "王五", "", "0", "2000"},
+        {"E4", "赵六", "6225880123456738", "0", "1800"},
+        {"E5", "钱七", "6222021001123456789", "0", "1700"},
+        {"E6", "孙八", "622848012345674", "0", "0"},
+        {"E7", "周九", "4000123", "1", "1600"},
+    };
+    QVERIFY(Db::exec("insert into wg_Month (F_TableName, F_Year, F_Month, F_begDate, F_endDate) values "
+                     "('202605', 2026, 5, '2026-05-01', '2026-05-31')")
+                .ok);
+    QVERIFY(
+        Db::exec(
+            "insert into Sys_wgcols (F_tblName, F_code, F_name, F_flag, F_expression, F_width, F_readonly, "
+            "F_order, F_Alignment, F_i, F_caluOrder, F_visible) select '202605', F_code, F_name, F_flag, "
+            "F_expression, F_width, F_readonly, F_order, F_Alignment, F_i, F_caluOrder, F_visible "
+            "from Sys_wgcols where F_tblName = 'sys'")
+            .ok);
+    for (const auto &p : people) {
+        QVERIFY(
+            Db::exec("insert into t_employee (F_code, F_name, F_dept, F_gongziCode, F_CardExempt, F_useFlag) "
+                     "values (?, ?, '一车间', ?, ?, 0)",
+                     {p[0], p[1], p[2], QString(p[3]).toInt()})
+                .ok);
+        QVERIFY(Db::exec("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_Bank, F_gz115) values "
+                         "('202605', ?, ?, '一车间', '', ?)",
+                         {p[0], p[1], p[4]})
+                    .ok);
+    }
 }
 
 } // namespace
@@ -138,31 +182,7 @@ private slots:
     // A month's rows: the problems listed, the good rows paid, the others left for cash; a card
     // changed in the archive after the month was made is the one paid into.
     void problemsOfAMonth() {
-        const char *people[][5] = {
-            {"E1", "张三", "6222021001123456789", "0", "3000"},
-            {"E2", "李四", "6225 8801 2345 6783", "0", "2500.5"},
-            {"E3", "王五", "", "0", "2000"},
-            {"E4", "赵六", "6225880123456738", "0", "1800"},
-            {"E5", "钱七", "6222021001123456789", "0", "1700"},
-            {"E6", "孙八", "622848012345674", "0", "0"},
-            {"E7", "周九", "4000123", "1", "1600"},
-        };
-        QVERIFY(Db::exec("insert into wg_Month (F_TableName, F_Year, F_Month, F_begDate, F_endDate) values "
-                         "('202605', 2026, 5, '2026-05-01', '2026-05-31')")
-                    .ok);
-        for (const auto &p : people) {
-            QVERIFY(
-                Db::exec(
-                    "insert into t_employee (F_code, F_name, F_dept, F_gongziCode, F_CardExempt, F_useFlag) "
-                    "values (?, ?, '一车间', ?, ?, 0)",
-                    {p[0], p[1], p[2], QString(p[3]).toInt()})
-                    .ok);
-            QVERIFY(
-                Db::exec("insert into wg_salaryREC (F_Month, F_Code, F_Name, F_Dept, F_Bank, F_gz115) values "
-                         "('202605', ?, ?, '一车间', '', ?)",
-                         {p[0], p[1], p[4]})
-                    .ok);
-        }
+        month();
         DbError error;
         QVERIFY(wagemonth::takeRegisterCards("202605", nullptr, &error));
         QList<Payee> payees;
@@ -210,6 +230,89 @@ private slots:
         QVERIFY(recordFile("202605", dir.filePath("bank.xlsx"), t, &error));
         QVERIFY2(lastFile("202605").endsWith("生成“bank.xlsx”，2 笔，合计 4100.50 元"),
                  qPrintable(lastFile("202605")));
+    }
+
+    // 代发工资文件: the problems asked about (the list behind the box's details), the file and the
+    // cash list written, the count and sum told; a second file for the month warns first, and a
+    // declined question writes nothing.
+    void dialogWritesTheFileAndTheCashList() {
+        month();
+        DbError error;
+        QVERIFY(wagemonth::takeRegisterCards("202605", nullptr, &error));
+        TDlgBankFile d("202605", QString());
+        QCOMPARE(d.cbbItem->currentData().toString(), QString("f_gz115"));
+        d.cbbFormat->setCurrentIndex(1); // 通用CSV格式
+        db->responder.answers << MsgYes;
+        db->responder.fileNames << dir.filePath("五月代发");
+        QVERIFY(d.writeNow());
+        QCOMPARE(db->responder.messages.size(), 2);
+        QCOMPARE(
+            db->responder.messages.at(0).text,
+            QString(
+                "以下行不能代发：没有卡号 1 行，卡号不对 1 行，卡号重复 2 行，金额不大于 0 1 行。\n\n"
+                "是否剔除这些行生成代发文件？金额大于 0 的剔除行将另存为现金发放表。选“否”则不生成文件。"));
+        QVERIFY(db->responder.messages.at(0).details.startsWith(
+            "E1 张三：工资卡号6222021001123456789与E5 钱七相同\n"));
+        QCOMPARE(
+            db->responder.messages.at(1).text,
+            QString(
+                "已生成代发文件“五月代发.csv”：2 笔，合计 4100.50 元。\n工资表中“实发工资”大于 0 的共 6 行，"
+                "合计 12600.50 元。\n另有 4 行合计 8500.00 元列入现金发放表“五月代发_现金发放.xlsx”。"));
+        QCOMPARE(d.written(),
+                 (QStringList{dir.filePath("五月代发.csv"), dir.filePath("五月代发_现金发放.xlsx")}));
+        QFile csv(dir.filePath("五月代发.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll().count('\n'), 3); // the header and two rows
+        // the second time: the first file is named and the clerk stops
+        db->responder.clear();
+        db->responder.answers << MsgYes << MsgNo;
+        QVERIFY(!d.writeNow());
+        QVERIFY2(db->responder.texts().last().startsWith("本月已经生成过代发文件（"),
+                 qPrintable(db->responder.texts().last()));
+        // declining the problems writes nothing
+        QFile::remove(dir.filePath("五月代发.csv"));
+        db->responder.clear();
+        db->responder.answers << MsgNo;
+        QVERIFY(!d.writeNow());
+        QVERIFY(!QFile::exists(dir.filePath("五月代发.csv")));
+    }
+
+    // 银行代发格式: a delivered format is read only; 新增 copies it, 保存 checks and keeps it.
+    void formatsWindow() {
+        TfrmBankFormats w;
+        QCOMPARE(w.lstFormats->count(), 3);
+        QVERIFY(!w.btnSave->isEnabled() && !w.edtName->isEnabled());
+        w.lstFormats->setCurrentRow(2); // 定长文本格式
+        w.btnNew->click();
+        QVERIFY(w.btnSave->isEnabled());
+        QCOMPARE(w.edtName->text(), QString("定长文本格式（副本）"));
+        w.edtName->setText("农行代发");
+        w.btnRemoveColumn->click(); // the current row: none chosen, nothing removed
+        QCOMPARE(w.tblColumns->rowCount(), 4);
+        w.tblColumns->setCurrentCell(1, 1);
+        w.btnRemoveColumn->click(); // 卡号
+        QVERIFY(!w.save());
+        QCOMPARE(db->responder.texts(), QStringList{"代发格式必须有“卡号”和“金额”两列！"});
+        w.btnAddColumn->click();
+        qobject_cast<QComboBox *>(w.tblColumns->cellWidget(3, 0))->setCurrentIndex(int(Field::Card));
+        qobject_cast<QSpinBox *>(w.tblColumns->cellWidget(3, 2))->setValue(19);
+        QVERIFY(w.save());
+        QCOMPARE(w.lstFormats->count(), 4);
+        QCOMPARE(w.lstFormats->currentItem()->text(), QString("农行代发"));
+        QVERIFY(w.btnDelete->isEnabled());
+        QList<Format> all;
+        DbError error;
+        QVERIFY(loadFormats(&all, &error));
+        QCOMPARE(columnsText(all.last().columns),
+                 QString("序号\t\t6\tL\t\n姓名\t\t20\tL\t\n金额\t\t15\tR\t\n卡号\t\t19\tL\t"));
+        const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!shots.isEmpty()) {
+            w.show();
+            w.grab().save(shots + "/TfrmBankFormats.png");
+            TDlgBankFile d("202605", QString());
+            d.show();
+            d.grab().save(shots + "/TDlgBankFile.png");
+        }
     }
 
     // A company's own format is kept by name beside the delivered ones; a name taken is refused.
