@@ -5,6 +5,7 @@
 #include "monthwage.h"
 #include "newwagetable.h"
 #include "payrolltables.h"
+#include "payslipfiles.h"
 #include "taxexport.h"
 #include "wageitems.h"
 #include "wagemonth.h"
@@ -17,10 +18,12 @@
 #include "core/gridexport.h"
 #include "core/gridlayout.h"
 #include "core/gridprint.h"
+#include "core/longtask.h"
 #include "core/messages.h"
 #include "core/notice.h"
 #include "core/permission.h"
 #include "core/prompter.h"
+#include "core/report.h"
 #include "core/session.h"
 #include "core/waitcursor.h"
 #include "core/windowplacement.h"
@@ -29,6 +32,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -94,6 +98,9 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
             &TFrmMonthWageGl::exportList);
     connect(exportMenu->addAction(QStringLiteral("导出个税申报表")), &QAction::triggered, this,
             &TFrmMonthWageGl::exportTaxWorkbook);
+    actPayslipFiles = exportMenu->addAction(QStringLiteral("导出工资条（每人一个PDF）"));
+    actPayslipFiles->setObjectName(QStringLiteral("actPayslipFiles"));
+    connect(actPayslipFiles, &QAction::triggered, this, &TFrmMonthWageGl::exportPayslipFiles);
     actBankFile = exportMenu->addAction(QStringLiteral("代发工资文件"));
     actBankFile->setObjectName(QStringLiteral("actBankFile"));
     connect(actBankFile, &QAction::triggered, this, [this] {
@@ -155,6 +162,7 @@ TFrmMonthWageGl::TFrmMonthWageGl(QWidget *parent) : TListWindow(QStringLiteral("
 
     DBGridEh *g = grid();
     g->setRowSelect(false);
+    g->setMultiSelect(true); // cells of several rows choose whose payslips are exported
     g->setEditable(session().may(Permission::Edit));
     g->setTableDesc(wageRowTable());
     g->setWriteBack([this](const GridRowChange &change) { return writeBack(change); });
@@ -590,6 +598,71 @@ void TFrmMonthWageGl::printPayslips() {
         return;
     PrintReport(
         kPayslip, payslipData(), [this](const QString &name) { return payslipValue(name); }, this);
+}
+
+bool TFrmMonthWageGl::exportPayslipFiles() {
+    if (!tableExists() || recordCount() == 0)
+        return false;
+    const QString folder =
+        prompter().existingDirectory(this, QStringLiteral("导出工资条：选择存放的文件夹"), QDir::homePath());
+    if (folder.isEmpty())
+        return false;
+    if (const QString problem = payslips::folderProblem(folder); !problem.isEmpty()) {
+        ShowMess(problem, MsgWarning);
+        return false;
+    }
+    QString templateText, why;
+    if (!readReportTemplate(reportTemplatePath(kPayslip), &templateText, &why)) {
+        ShowMess(why, MsgError);
+        return false;
+    }
+    // the rows chosen in the grid, else every row it shows (the department chosen)
+    ReportData data = payslipData();
+    const QList<int> chosen = grid()->selectedRows();
+    if (chosen.size() > 1) {
+        ReportData picked;
+        for (const ReportDataSet &set : data.sets()) {
+            ReportDataSet part = set;
+            if (set.name == QString::fromLatin1(kReportMainSet)) {
+                part.rows.clear();
+                for (int r : std::as_const(chosen))
+                    part.rows << set.rows.value(r);
+            }
+            picked.add(part);
+        }
+        for (const ReportData::Link &l : data.links())
+            picked.link(l.detail, l.master, l.field);
+        data = picked;
+    }
+    const QStringList names = payslips::fileNames(data, m_key);
+    const QStringList there = payslips::existing(names, folder);
+    if (!there.isEmpty() &&
+        ShowMess(QStringLiteral("文件夹中已有 %1 个同名的工资条文件（如“%2”）。是否替换它们？")
+                     .arg(there.size())
+                     .arg(there.first()),
+                 MsgQuestion) != MsgYes)
+        return false;
+    payslips::Outcome out;
+    {
+        LongTask task(QStringLiteral("正在导出工资条..."), this);
+        task.setStage(QStringLiteral("正在导出工资条..."), names.size());
+        out = payslips::writeSlips(
+            templateText, data, [this](const QString &name) { return payslipValue(name); }, names, folder,
+            [&task](int done, int) { return task.step(done); });
+    }
+    if (!out.error.isEmpty()) {
+        ShowMess(QStringLiteral("已导出 %1 份工资条，其余没有导出：%2").arg(out.written).arg(out.error),
+                 MsgError);
+        return false;
+    }
+    if (out.cancelled) {
+        ShowMess(QStringLiteral("已取消：导出了 %1 份工资条，没有半截的文件。").arg(out.written), MsgInfo);
+        return false;
+    }
+    ShowMess(
+        QStringLiteral("已导出 %1 份工资条到“%2”。").arg(out.written).arg(QDir::toNativeSeparators(folder)),
+        MsgInfo);
+    return true;
 }
 
 void TFrmMonthWageGl::designPayslip() {

@@ -91,6 +91,10 @@ public:
     // without an identity number; true when it was written.
     bool exportTaxWorkbook();
     QAction *actBankFile = nullptr; // 输出 → 代发工资文件
+    // 输出 → 导出工资条: one PDF per employee of the rows chosen (else of the rows shown) into a
+    // folder the clerk picks; true when every file was written.
+    bool exportPayslipFiles();
+    QAction *actPayslipFiles = nullptr;
 
 protected:
     // The month's columns and rows again, after the lost connection came back.

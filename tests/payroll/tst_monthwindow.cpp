@@ -21,14 +21,17 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -578,6 +581,53 @@ private slots:
         QVERIFY(TestSql::exec("delete from wg_Month"));
         w.dtpTaxMonth->setDate(QDate(2024, 5, 1));
         QCOMPARE(db->responder.texts(), QStringList{"2024年03月工资表已被其他用户删除。"});
+    }
+
+    // 导出工资条: one PDF per employee named after him and the month, each a page of his own
+    // payslip; the rows chosen only when several are; files of the same name are replaced only
+    // when the clerk agrees; a cancel leaves the files done and no half-written one.
+    void payslipFiles() {
+        person("E3", "王/五", "二车间", "1800");
+        QVERIFY(wagemonth::appendEmployees(
+                    kKey, {TestSql::lookupInt("select F_ID from t_employee where F_code = 'E3'")})
+                    .status == wagemonth::Appended::Done);
+        QTemporaryDir out;
+        TFrmMonthWageGl w;
+        w.SelectMonth(kKey);
+        w.show();
+        db->responder.fileNames << out.path();
+        QVERIFY(w.exportPayslipFiles());
+        QDir dir(out.path());
+        QCOMPARE(
+            dir.entryList(QDir::Files, QDir::Name),
+            (QStringList{"E1_张三_2024年03月.pdf", "E2_李四_2024年03月.pdf", "E3_王_五_2024年03月.pdf"}));
+        for (const QString &f : dir.entryList(QDir::Files)) {
+            QFile pdf(dir.filePath(f));
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QCOMPARE(pdf.readAll().count("/Type /Page\n"), 1);
+        }
+        if (const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS"); !shots.isEmpty())
+            QFile::copy(dir.filePath("E1_张三_2024年03月.pdf"), shots + "/payslip-E1.pdf");
+        QCOMPARE(db->responder.texts().last(),
+                 QString("已导出 3 份工资条到“%1”。").arg(QDir::toNativeSeparators(out.path())));
+        // two rows chosen, the same names there: replaced once the clerk agrees
+        w.grid()->selectionModel()->select(w.grid()->model()->index(0, 1),
+                                           QItemSelectionModel::ClearAndSelect);
+        w.grid()->selectionModel()->select(w.grid()->model()->index(2, 1), QItemSelectionModel::Select);
+        db->responder.clear();
+        db->responder.fileNames << out.path();
+        db->responder.answers << MsgNo;
+        QVERIFY(!w.exportPayslipFiles());
+        QCOMPARE(
+            db->responder.texts(),
+            QStringList{"文件夹中已有 2 个同名的工资条文件（如“E1_张三_2024年03月.pdf”）。是否替换它们？"});
+        // a folder that cannot be written
+        db->responder.clear();
+        db->responder.fileNames << dir.filePath("E1_张三_2024年03月.pdf");
+        QVERIFY(!w.exportPayslipFiles());
+        QVERIFY2(db->responder.texts().first().startsWith("文件夹“"),
+                 qPrintable(db->responder.texts().first()));
+        QCOMPARE(dir.entryList(QDir::Files).size(), 3);
     }
 
     // 结账 after its question: the title says 已结账 and what would change the table is off; the
