@@ -1,5 +1,7 @@
 #include "generator.h"
 
+#include "personnel/bankcard.h"
+
 #include "core/database.h"
 #include "core/emptydate.h"
 #include "core/money.h"
@@ -653,7 +655,14 @@ bool Generator::buildEmployees(QString *error) {
         }
         QString phone = QStringLiteral("1") + QChar(u"35789"[m_dice.between(0, 4)]);
         phone += m_dice.digits(9);
-        const QString card = QStringLiteral("622202") + m_dice.digits(13);
+        // a bank card's number: nineteen digits, the last the Luhn check digit
+        QString card = QStringLiteral("622202") + m_dice.digits(13);
+        card.chop(1);
+        for (char d = '0'; d <= '9'; ++d)
+            if (bankcard::luhnValid(card + QLatin1Char(d))) {
+                card += QLatin1Char(d);
+                break;
+            }
         const bool contract = m_dice.chance(0.9);
         QDate contractEnd = e.begin.addYears(3);
         while (contractEnd < m_start)

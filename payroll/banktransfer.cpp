@@ -277,9 +277,8 @@ bool readPayees(const QString &key, const QString &item, const QString &dept, QL
         return false;
     }
     SqlPart q;
-    q.add(QStringLiteral("select r.F_Code, r.F_Name, r.F_Dept, r.F_Bank, e.F_SFZcode, e.F_CardExempt, r.%1 "
-                         "from wg_salaryREC r left join t_employee e on e.F_ID = (select min(x.F_ID) from "
-                         "t_employee x where x.F_code = r.F_Code) where r.F_Month = ? ")
+    q.add(QStringLiteral(
+              "select r.F_Code, r.F_Name, r.F_Dept, r.F_Bank, r.%1 from wg_salaryREC r where r.F_Month = ? ")
               .arg(item),
           {key});
     if (!dept.trimmed().isEmpty())
@@ -287,21 +286,37 @@ bool readPayees(const QString &key, const QString &item, const QString &dept, QL
     const SqlPart mine = deptRestriction(QStringLiteral("r.F_Dept"));
     q.add(mine.sql, mine.binds);
     q.add(QStringLiteral(" order by r.F_Code, r.F_ID"));
-    QList<QVariantList> rows;
-    const Db::Result r = Db::readAll(q.sql, q.binds, &rows);
+    QList<QVariantList> rows, people;
+    Db::Result r = Db::readAll(q.sql, q.binds, &rows);
+    // each code's identity number and card exemption from its first row in the register, codes
+    // compared as the database compares them: without case
+    if (r.ok)
+        r = Db::readAll(
+            QStringLiteral("select F_code, F_SFZcode, F_CardExempt from t_employee order by F_ID"), {},
+            &people);
     if (!r.ok) {
         *error = r.error;
         return false;
     }
+    QHash<QString, QPair<QString, bool>> register_;
+    for (const QVariantList &p : std::as_const(people)) {
+        const QString code = p.value(0).toString().toCaseFolded();
+        if (!register_.contains(code))
+            register_.insert(code, {p.value(1).toString().trimmed(), p.value(2).toInt() != 0});
+    }
+    payees->reserve(rows.size());
     for (const QVariantList &row : std::as_const(rows)) {
         Payee p;
         p.code = row.value(0).toString().trimmed();
         p.name = row.value(1).toString().trimmed();
         p.dept = row.value(2).toString().trimmed();
         p.card = bankcard::normalized(row.value(3).toString().trimmed());
-        p.idNumber = row.value(4).toString().trimmed();
-        p.exempt = row.value(5).toInt() != 0;
-        p.amount = Money::fromVariant(row.value(6)).value_or(Money()).shown(2);
+        const auto who = register_.constFind(row.value(0).toString().toCaseFolded());
+        if (who != register_.cend()) {
+            p.idNumber = who->first;
+            p.exempt = who->second;
+        }
+        p.amount = Money::fromVariant(row.value(4)).value_or(Money()).shown(2);
         payees->append(p);
     }
     return true;
@@ -381,21 +396,31 @@ bool textBytes(const Format &format, const QList<Payee> &payees, const QString &
         return false;
     }
     const bool fixed = format.kind == FileKind::FixedText;
-    const auto encoded = [&](const QString &s) { return QByteArray(encode.encode(s)); };
-    // one line of values; false when a value does not fit its width (what names it)
-    const auto line = [&](const QStringList &values, const QString &what, QByteArray *out) {
+    // a CSV file is put together as text and encoded once; a fixed-width one value by value, as
+    // its widths count the encoded bytes
+    QString text;
+    QByteArray out;
+    // one line of values; false when a value does not fit its width (row: the payee's index, -1
+    // the header, -2 the total line)
+    const auto line = [&](const QStringList &values, int row) {
         if (!fixed) {
-            QStringList fields;
-            for (const QString &v : values)
-                fields << csvField(v);
-            *out = encoded(fields.join(QLatin1Char(','))) + "\r\n";
+            for (int c = 0; c < values.size(); ++c) {
+                if (c > 0)
+                    text += QLatin1Char(',');
+                text += csvField(values.at(c));
+            }
+            text += QStringLiteral("\r\n");
             return true;
         }
-        out->clear();
         for (int c = 0; c < values.size(); ++c) {
             const Column &col = format.columns.at(c);
-            const QByteArray v = encoded(values.at(c));
+            const QByteArray v = encode.encode(values.at(c));
             if (v.size() > col.width) {
+                const QString what = row == -1   ? QStringLiteral("标题行")
+                                     : row == -2 ? QStringLiteral("合计行")
+                                                 : QStringLiteral("第 %1 行（%2 %3）")
+                                                       .arg(row + 1)
+                                                       .arg(payees.at(row).code, payees.at(row).name);
                 *error = QStringLiteral(
                              "%1的“%2”（%3）占 %4 个字节，超过了格式“%5”规定的 %6 个字节，没有生成文件。")
                              .arg(what, title(col), values.at(c))
@@ -405,49 +430,42 @@ bool textBytes(const Format &format, const QList<Payee> &payees, const QString &
                 return false;
             }
             const QByteArray pad(col.width - v.size(), ' ');
-            *out += col.right ? pad + v : v + pad;
+            out += col.right ? pad + v : v + pad;
         }
-        *out += "\r\n";
+        out += "\r\n";
         return true;
     };
     const Totals totals = totalsOf(payees);
-    QByteArray total;
-    if (format.total != TotalAt::None) {
-        // the count and the sum: in a fixed-width file each in the width of the serial and amount
-        // columns when the format has them, else as they are
-        QStringList values{QString::number(totals.count), amountText(totals.sum)};
-        if (fixed) {
-            total =
-                encoded(values.at(0).rightJustified(10)) + encoded(values.at(1).rightJustified(17)) + "\r\n";
-        } else if (!line(values, QStringLiteral("合计行"), &total)) {
-            return false;
-        }
-    }
-    QByteArray out;
+    // the count and the sum: in a fixed-width file right-aligned in 10 and 17 places
+    const QStringList totalValues{QString::number(totals.count), amountText(totals.sum)};
+    const auto totalLine = [&] {
+        if (!fixed)
+            return line(totalValues, -2);
+        out += QByteArray(encode.encode(totalValues.at(0).rightJustified(10) +
+                                        totalValues.at(1).rightJustified(17))) +
+               "\r\n";
+        return true;
+    };
     if (format.header) {
         QStringList titles;
         for (const Column &c : format.columns)
             titles << title(c);
-        QByteArray h;
-        if (!line(titles, QStringLiteral("标题行"), &h))
+        if (!line(titles, -1))
             return false;
-        out += h;
     }
-    if (format.total == TotalAt::Top)
-        out += total;
+    if (format.total == TotalAt::Top && !totalLine())
+        return false;
+    QStringList values;
     for (int i = 0; i < payees.size(); ++i) {
-        QStringList values;
+        values.clear();
         for (const Column &c : format.columns)
             values << cell(c, payees.at(i), i + 1, memo);
-        QByteArray l;
-        const Payee &p = payees.at(i);
-        if (!line(values, QStringLiteral("第 %1 行（%2 %3）").arg(i + 1).arg(p.code, p.name), &l))
+        if (!line(values, i))
             return false;
-        out += l;
     }
-    if (format.total == TotalAt::Bottom)
-        out += total;
-    *bytes = out;
+    if (format.total == TotalAt::Bottom && !totalLine())
+        return false;
+    *bytes = fixed ? out : QByteArray(encode.encode(text));
     return true;
 }
 
