@@ -101,6 +101,8 @@ TfrmBankFormats::TfrmBankFormats(QWidget *parent) : QDialog(parent) {
     main->addLayout(buttons);
 
     connect(lstFormats, &QListWidget::currentRowChanged, this, [this](int row) { showFormat(row); });
+    // a workbook has no text encoding and always its header row
+    connect(cbbKind, &QComboBox::currentIndexChanged, this, [this] { setEditable(edtName->isEnabled()); });
     connect(btnAddColumn, &QPushButton::clicked, this, [this] {
         Column c;
         c.field = Field::Fixed;
@@ -191,6 +193,12 @@ void TfrmBankFormats::setEditable(bool on) {
                                           btnAddColumn, btnRemoveColumn, btnUp, btnDown, btnSave})
         w->setEnabled(on);
     btnDelete->setEnabled(on && m_id != 0);
+    // a workbook has no text encoding and always its header row
+    if (cbbKind->currentIndex() == int(FileKind::Xlsx)) {
+        cbHeader->setChecked(true);
+        cbHeader->setEnabled(false);
+        cbbEncoding->setEnabled(false);
+    }
 }
 
 void TfrmBankFormats::addColumnRow(const Column &c) {

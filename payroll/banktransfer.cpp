@@ -127,6 +127,8 @@ QString formatProblem(const Format &format) {
     }
     if (!card || !amount)
         return QStringLiteral("代发格式必须有“卡号”和“金额”两列！");
+    if (format.kind == FileKind::Xlsx && !format.header)
+        return QStringLiteral("Excel 工作簿格式的第一行总是标题行，请勾选“第一行为标题行”！");
     if (format.kind != FileKind::Xlsx && format.encoding != QLatin1String("GB18030") &&
         format.encoding != QLatin1String("UTF-8"))
         return QStringLiteral("文本编码只能是 GB18030 或 UTF-8！");

@@ -43,7 +43,8 @@ QString fieldName(Field field);
 // The delivered formats: 通用Excel格式, 通用CSV格式, 定长文本格式.
 QList<Format> presets();
 // What keeps a format from being used: no name, no 卡号 or 金额 column, a fixed-width column
-// without its width, an encoding other than GB18030 and UTF-8. Empty when it can be used.
+// without its width, an encoding other than GB18030 and UTF-8, a workbook without its header
+// row. Empty when it can be used.
 QString formatProblem(const Format &format);
 // The columns as kept in sys_BankFormat.F_Columns (one per line: field, title, width, L or R,
 // text, separated by tabs) and back; a line that cannot be read is left out.

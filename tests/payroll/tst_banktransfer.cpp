@@ -168,6 +168,10 @@ private slots:
         QString error;
         QVERIFY(!writeFile(f, kTwo, kMemo, dir.filePath("none.csv"), &error));
         QCOMPARE(error, QString("代发格式必须有“卡号”和“金额”两列！"));
+        Format bare = preset("通用Excel格式");
+        bare.header = false;
+        QCOMPARE(formatProblem(bare),
+                 QString("Excel 工作簿格式的第一行总是标题行，请勾选“第一行为标题行”！"));
         Format narrow = preset("定长文本格式");
         narrow.columns[2].width = 3; // 姓名 in 3 bytes
         QVERIFY(!writeFile(narrow, kTwo, kMemo, dir.filePath("narrow.txt"), &error));

@@ -1066,6 +1066,37 @@ private slots:
         QTest::mouseClick(again.okButton(), Qt::LeftButton);
         QCOMPARE(str("select F_name from t_employee where F_code = 'E001'"), QStringLiteral("张三丰"));
     }
+    // The wage card: a number that is no bank card's is refused naming what is wrong (and how to
+    // keep another card's); typed in groups it is kept as its digits; 非银联卡 keeps any number.
+    void wageCardIsChecked() {
+        TestDb db;
+        QVERIFY(db.ok());
+        TfrmEmpEdit d;
+        d.setAddMode();
+        d.show();
+        fillRequired(d, "E001", QStringLiteral("张三"));
+        d.continuousBox()->setChecked(false);
+        d.edtGongziCode->setText("6225 8801 2345 6738");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QCOMPARE(db.responder.texts(),
+                 QStringList{"工资卡号“6225880123456738”的校验位不对，可能有数字输错或前后颠倒。\n"
+                             "不是银联卡的号码请勾选“非银联卡”后保存。"});
+        QCOMPARE(count("select count(*) from t_employee"), 0);
+        d.edtGongziCode->setText("6225-8801-2345-6783");
+        QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(str("select F_gongziCode from t_employee where F_code = 'E001'"),
+                 QString("6225880123456783"));
+
+        TfrmEmpEdit again;
+        again.setEditMode({d.savedId()}, 0);
+        again.show();
+        again.edtGongziCode->setText("HK-12345");
+        again.cbCardExempt->setChecked(true);
+        QTest::mouseClick(again.okButton(), Qt::LeftButton);
+        QCOMPARE(str("select F_gongziCode || '|' || F_CardExempt from t_employee where F_code = 'E001'"),
+                 QString("HK12345|1"));
+    }
     void birthDateAndSexFromTheIdNumber() {
         TestDb db;
         QVERIFY(db.ok());
