@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/translations.h"
 #include "core/configini.h"
+#include "core/messages.h"
 #include "operators/login.h"
 
 #include <QApplication>
@@ -25,9 +26,12 @@ int main(int argc, char **argv) {
         // scheduled work and administration: no window, no display
         QCoreApplication app(argc, argv);
         const QString dir = QCoreApplication::applicationDirPath();
-        setConfigIniPath(QDir(dir).filePath(QStringLiteral("config.ini")));
         QTextStream out(stdout);
         QTextStream err(stderr);
+        if (const QString problem = prepareFolders(); !problem.isEmpty()) {
+            err << problem << Qt::endl;
+            return 1;
+        }
         return runCommandLine(args, dir, out, err);
     }
     QApplication app(argc, argv);
@@ -42,7 +46,11 @@ int main(int argc, char **argv) {
     splash->showSplash();
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    setConfigIniPath(QDir(programDir).filePath(QStringLiteral("config.ini")));
+    if (const QString problem = prepareFolders(); !problem.isEmpty()) {
+        splash.reset();
+        ShowMess(problem, MsgError);
+        return 1;
+    }
     if (!connectDatabase(programDir, splash.get()))
         return 0;
     splash->setText(QStringLiteral("连接成功，正在登录 ....."));

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/appfolders.h"
 #include "core/database.h"
 
 #include "aboutwindow.h"
@@ -195,7 +196,7 @@ void TFrmMain::createActions() {
     connect(m_actEditor, &QAction::triggered, this, [] { StartEditor(); });
     m_actHelp =
         new QAction(QIcon::fromTheme(QStringLiteral("help-contents")), QStringLiteral("软件帮助"), this);
-    connect(m_actHelp, &QAction::triggered, this, [] { OpenHelp(QCoreApplication::applicationDirPath()); });
+    connect(m_actHelp, &QAction::triggered, this, [] { OpenHelp(appfolders::folders().share); });
     m_actAbout =
         new QAction(QIcon::fromTheme(QStringLiteral("help-about")), QStringLiteral("关于我们"), this);
     connect(m_actAbout, &QAction::triggered, this, [this] {

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "connectdialog.h"
+#include "core/appfolders.h"
 #include "core/autobackup.h"
 #include "core/configini.h"
 #include "core/database.h"
@@ -35,8 +36,9 @@ bool tryFolder(const QString &folder, const QString &defaultFolder) {
             if (!isDefault)
                 return false;
             if (!QDir().mkpath(folder)) {
-                ShowMess(QStringLiteral("无法建立数据库目录 %1，请检查程序目录是否可写。").arg(folder),
-                         MsgError);
+                ShowMess(
+                    QStringLiteral("无法建立数据库目录 %1，请检查该目录的上级目录是否可写。").arg(folder),
+                    MsgError);
                 return false;
             }
         }
@@ -58,11 +60,20 @@ bool tryFolder(const QString &folder, const QString &defaultFolder) {
 
 } // namespace
 
+QString prepareFolders() {
+    const appfolders::Folders &f = appfolders::folders();
+    if (!QDir().mkpath(f.config))
+        return QStringLiteral("无法建立配置文件目录 %1，请检查主目录是否可写。")
+            .arg(QDir::toNativeSeparators(f.config));
+    setConfigIniPath(f.configFile());
+    return QString();
+}
+
 QString databaseFolder(const QString &programDir) {
     const QString ds = configIni().readString(QStringLiteral("config"), QStringLiteral("ds")).trimmed();
     if (!ds.isEmpty())
         return ds;
-    return QDir(programDir).absolutePath() + QStringLiteral("/data/");
+    return appfolders::foldersFor(appfolders::situationOf(programDir)).data + QLatin1Char('/');
 }
 
 namespace {
@@ -128,7 +139,8 @@ void chooseFileEngine() {
 bool connectDatabase(const QString &programDir, SplashSink *splash) {
     Recovery recovery;
     recovery.settings = Database::ServerSettings::fromConfig();
-    const QString defaultFolder = QDir(programDir).absolutePath() + QStringLiteral("/data/");
+    const QString defaultFolder =
+        appfolders::foldersFor(appfolders::situationOf(programDir)).data + QLatin1Char('/');
     QString override; // a chosen folder that config.ini could not keep
     auto folder = [&] { return override.isEmpty() ? databaseFolder(programDir) : override; };
     recovery.file = folder() + QString::fromLatin1(Database::kFileName);

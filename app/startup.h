@@ -10,6 +10,10 @@ public:
     virtual void hideSplash() = 0;
 };
 
+// Makes the folder of config.ini (the user's own when the program is installed) and points the
+// program at its config.ini there. Empty when done; otherwise why not, naming the folder.
+QString prepareFolders();
+
 // The database folder of config.ini's [config] ds, or data/ under programDir when it is blank.
 QString databaseFolder(const QString &programDir);
 

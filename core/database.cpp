@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "appfolders.h"
 #include "configini.h"
 #include "dberror.h"
 #include "schema.h"
@@ -7,6 +8,7 @@
 #include "sqldialect.h"
 #include "transaction.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -133,6 +135,43 @@ const QList<Migration> &migrations() {
          {QStringLiteral("sys_BankFormat")}},
     };
     return list;
+}
+
+// Copies the embedded database of path (at version) into the backup folder (the company's
+// setting, else the program's backup folder) under a name that says what it is, before a
+// migration. False with *error.
+bool backUpBeforeMigration(QSqlDatabase &db, const QString &path, int version, QString *backup,
+                           QString *error) {
+    QSqlQuery q(db);
+    QString folder;
+    if (q.exec(QStringLiteral("select F_BakPath from SysInfo")) && q.next())
+        folder = q.value(0).toString().trimmed();
+    q.finish();
+    if (folder.isEmpty())
+        folder = appfolders::folders().backup;
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("无法建立备份目录 %1").arg(folder);
+        return false;
+    }
+    const QString base = QDir(folder).filePath(
+        QStringLiteral("%1_升级前_第%2版_%3")
+            .arg(QFileInfo(path).completeBaseName())
+            .arg(version)
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))));
+    *backup = base + QStringLiteral(".mdb");
+    for (int n = 2; QFileInfo::exists(*backup); ++n) // a second try within the same second
+        *backup = base + QStringLiteral("_%1.mdb").arg(n);
+    if (!q.prepare(QStringLiteral("vacuum into ?"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(*backup);
+    if (!q.exec()) {
+        *error = QStringLiteral("%1（%2）").arg(*backup, q.lastError().databaseText());
+        QFile::remove(*backup);
+        return false;
+    }
+    return true;
 }
 
 bool migrate(QSqlDatabase &db, int from, QString *error, int to = std::numeric_limits<int>::max()) {
@@ -444,10 +483,23 @@ OpenStatus open(const QString &path, bool create) {
             return failWith(
                 status(OpenResult::Failed,
                        QStringLiteral("数据库文件 %1 需要升级，但文件或其所在的文件夹是只读的。").arg(path)));
-        QString error;
+        // a named copy of the database as it was goes into the backup folder first
+        QString error, backup;
+        if (!backUpBeforeMigration(db, path, version, &backup, &error))
+            return failWith(
+                status(OpenResult::Failed,
+                       QStringLiteral("数据库 %1 需要从第 %2 版升级到第 %3 版，但升级前无法备份：%4\n"
+                                      "数据库没有改动。")
+                           .arg(path)
+                           .arg(version)
+                           .arg(kSchemaVersion)
+                           .arg(error)));
+        // the migration is one transaction: when it fails, the database stays as it was
         if (!migrate(db, version, &error))
             return failWith(
-                status(OpenResult::Failed, QStringLiteral("数据库 %1 升级失败：%2").arg(path, error)));
+                status(OpenResult::Failed,
+                       QStringLiteral("数据库 %1 升级失败：%2\n数据库仍是升级前的样子，升级前的备份在 %3。")
+                           .arg(path, error, backup)));
     }
     if (writable) {
         // WAL lets readers and one writer work side by side; it needs shared memory that

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "appfolders.h"
+
 #include "dbaccess.h"
 #include "longtask.h"
 #include "permission.h"
@@ -577,8 +579,24 @@ QString reportValueText(const QVariant &value) {
 QString reportFolder() {
     if (!g_folder.isEmpty())
         return g_folder;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Qr"));
+    return appfolders::folders().userTemplates;
 }
+
+namespace {
+
+// The template file of that name in dir (names compared without case); empty when there is none.
+QString findTemplate(const QString &folder, const QString &file) {
+    const QDir dir(folder);
+    if (QFileInfo::exists(dir.filePath(file)))
+        return dir.filePath(file);
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &entry : entries)
+        if (sameName(entry, file))
+            return dir.filePath(entry);
+    return QString();
+}
+
+} // namespace
 
 void setReportFolder(const QString &dir) {
     g_folder = dir;
@@ -591,14 +609,14 @@ QString reportTemplatePath(const QString &templateName) {
         file = file.mid(slash + 1);
     if (!file.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
         file += QLatin1String(".fr3");
-    const QDir dir(reportFolder());
-    if (QFileInfo::exists(dir.filePath(file)))
-        return dir.filePath(file);
-    const QStringList entries = dir.entryList(QDir::Files);
-    for (const QString &entry : entries)
-        if (sameName(entry, file))
-            return dir.filePath(entry);
-    return dir.filePath(file);
+    // the user's own template over the delivered one
+    if (const QString own = findTemplate(reportFolder(), file); !own.isEmpty())
+        return own;
+    if (g_folder.isEmpty() && appfolders::folders().templates != reportFolder())
+        if (const QString delivered = findTemplate(appfolders::folders().templates, file);
+            !delivered.isEmpty())
+            return delivered;
+    return QDir(reportFolder()).filePath(file);
 }
 
 QString reportSkeleton() {
@@ -1100,7 +1118,14 @@ void DesignReport(const QString &templateName, const ReportData &data, const Rep
     // the designer writes the template: only for operators holding "设  置"
     if (!requirePermission(Permission::Design))
         return;
-    const QString path = reportTemplatePath(templateName);
+    // the designer changes the user's own copy: a delivered template is copied there first
+    QString path = reportTemplatePath(templateName);
+    const QString own = QDir(reportFolder()).filePath(QFileInfo(path).fileName());
+    QDir().mkpath(reportFolder());
+    if (path != own && QFileInfo::exists(path) && QFile::copy(path, own))
+        QFile::setPermissions(own, QFile::permissions(own) | QFileDevice::WriteOwner);
+    if (QFileInfo::exists(own))
+        path = own;
     TfrmReportDesigner designer(path, data, values, windowVariables, parent);
     if (!designer.load())
         return;

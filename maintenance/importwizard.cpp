@@ -1,5 +1,6 @@
 #include "importwizard.h"
 
+#include "core/appfolders.h"
 #include "core/dbgrid.h"
 #include "core/gridtools.h"
 #include "core/messages.h"
@@ -245,7 +246,7 @@ TfrmExcelImport::~TfrmExcelImport() {
 }
 
 QString TfrmExcelImport::samplePath() const {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(excelimport::sampleName(m_kind));
+    return QDir(appfolders::folders().share).filePath(excelimport::sampleName(m_kind));
 }
 
 QComboBox *TfrmExcelImport::mappingBox(int row) const {

@@ -1,3 +1,4 @@
+#include "core/appfolders.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/dberror.h"
@@ -814,6 +815,66 @@ private slots:
         QVERIFY(db.reopen());
         QCOMPARE(TestSql::lookupStr(sql, {"202403"}), QString("202405"));
         QCOMPARE(TestSql::lookupStr(sql, {"202407"}), QString("202408"));
+    }
+
+    // Before a migration the embedded database is copied into the backup folder under a name
+    // that says what it is; a migration that fails leaves the database as it was, says so and
+    // names the backup; once the cause is gone the same database is brought up to date.
+    void migrationIsBackedUpAndUndoneWhenItFails() {
+        TestDb db;
+        QVERIFY(db.ok());
+        QVERIFY(TestSql::exec("insert into t_code(F_type, F_name) values ('kept', '旧数据')"));
+        QVERIFY(TestSql::exec("delete from Limits where F_Code in ('108', '509')"));
+        QVERIFY(TestSql::exec(Database::dialect().writeVersion(9)));
+        QVERIFY(failWhen("no_new_rights", "before insert", "Limits", "", "refused"));
+        const QString onServer = Database::serverSettings().database;
+        Database::close();
+        const auto reopen = [&] {
+            return TestDb::onServer() ? Database::openServer(TestDb::server(onServer))
+                                      : Database::open(db.path());
+        };
+        const Database::OpenStatus failed = reopen();
+        QVERIFY(!failed.ok());
+        QVERIFY2(failed.message.contains("升级失败") && failed.message.contains("refused") &&
+                     (TestDb::onServer() || failed.message.contains("升级前的备份在")),
+                 qPrintable(failed.message));
+        const QDir backups(appfolders::folders().backup);
+        const QStringList made = backups.entryList({"*_升级前_第9版_*.mdb"}, QDir::Files);
+        QCOMPARE(made.size(), TestDb::onServer() ? 0 : 1);
+        {
+            // the database is as it was: version 9, its rows, no new right
+            QSqlDatabase other = db.otherWorkstation("repair");
+            QSqlQuery q(other);
+            QVERIFY(q.exec(SqlDialect::of(other).readVersion()) && q.next());
+            QCOMPARE(q.value(0).toInt(), 9);
+            QVERIFY(q.exec("select count(*) from Limits where F_Code = '509'") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            QVERIFY(q.exec(TestDb::onServer() ? "drop trigger no_new_rights on Limits"
+                                              : "drop trigger no_new_rights"));
+        }
+        TestDb::closeWorkstation("repair");
+        QVERIFY(reopen().ok());
+        QCOMPARE(TestSql::lookupInt(Database::dialect().readVersion()), qint64(Database::schemaVersion()));
+        QCOMPARE(TestSql::lookupStr("select F_name from t_code where F_type = 'kept'"), QString("旧数据"));
+        QCOMPARE(TestSql::lookupInt("select count(*) from Limits where F_Code in ('108', '509')"), 2);
+        if (!TestDb::onServer()) {
+            // the backup is the database as it was before: version 9 with its rows
+            QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "backup-copy");
+            copy.setDatabaseName(backups.filePath(made.first()));
+            QVERIFY(copy.open());
+            {
+                QSqlQuery q(copy);
+                QVERIFY(q.exec("PRAGMA user_version") && q.next());
+                QCOMPARE(q.value(0).toInt(), 9);
+                QVERIFY(q.exec("select F_name from t_code where F_type = 'kept'") && q.next());
+                QCOMPARE(q.value(0).toString(), QString("旧数据"));
+            }
+            copy.close();
+            copy = QSqlDatabase();
+            QSqlDatabase::removeDatabase("backup-copy");
+            QCOMPARE(backups.entryList({"*_升级前_第9版_*.mdb"}, QDir::Files).size(),
+                     2); // and the second try's
+        }
     }
 
     void newerSchemaIsRefused() {

@@ -1,5 +1,7 @@
 #include "testdb.h"
 
+#include "core/appfolders.h"
+
 #include "core/configini.h"
 #include "core/database.h"
 #include "core/passwordhash.h"
@@ -75,6 +77,10 @@ TestDb::TestDb() {
     // the lightest Argon2id cost keeps the suites fast; a test of the login cost restores it
     setPasswordHashCostForTests(1, 8192);
     setConfigIniPath(QDir(m_dir.path()).filePath(QStringLiteral("config.ini")));
+    // backups the program makes by itself (before a migration) go into the test's folder
+    appfolders::Folders folders = appfolders::folders();
+    folders.backup = QDir(m_dir.path()).filePath(QStringLiteral("backup"));
+    appfolders::setFolders(folders);
     session() = Session();
     session().CurOperCode = QStringLiteral("000");
     if (!onServer()) {
