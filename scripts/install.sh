@@ -13,6 +13,7 @@ PKGS=(
   postgresql postgresql-client
   qt6-translations-l10n
   fonts-noto-cjk breeze-icon-theme qt6-svg-dev
+  dpkg-dev lintian sqlite3
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -14,3 +14,7 @@ trap 'scripts/pgcluster.sh stop "$cluster"' EXIT
 scripts/pgcluster.sh start "$cluster" "$LANHE_TEST_PGPORT"
 echo "PostgreSQL pass on 127.0.0.1:$LANHE_TEST_PGPORT"
 ctest --test-dir build --output-on-failure -j2 --timeout 600 -L postgresql
+
+# the Debian package: built, listed, checked by lintian; installed and used where this machine
+# allows (root and apt-get), else skipped with the reason
+tests/package/check.sh
