@@ -29,6 +29,7 @@ Folders foldersFor(const Situation &s) {
     f.installed = s.shareExists && !s.portableMarker;
     if (!f.installed) {
         f.share = f.program;
+        f.files = f.program;
         f.config = f.program;
         f.data = under(f.program, QStringLiteral("data"));
         f.backup = under(f.program, QStringLiteral("backup"));
@@ -41,6 +42,7 @@ Folders foldersFor(const Situation &s) {
     const QString data =
         s.xdgDataHome.isEmpty() ? under(s.home, QStringLiteral(".local/share")) : s.xdgDataHome;
     f.config = under(config, QStringLiteral("lanhehr"));
+    f.files = under(data, QStringLiteral("lanhehr"));
     f.data = under(data, QStringLiteral("lanhehr/data"));
     f.backup = under(data, QStringLiteral("lanhehr/backup"));
     f.userTemplates = under(data, QStringLiteral("lanhehr/Qr"));

@@ -16,6 +16,7 @@ struct Folders {
     bool installed = false;
     QString program;       // the program's own folder
     QString share;         // the delivered files: help, sample workbooks, templates
+    QString files;         // the user's files the program writes (the card-number export)
     QString config;        // the folder of config.ini
     QString data;          // the embedded database's folder unless config.ini names another
     QString backup;        // backups unless the company setting names another folder

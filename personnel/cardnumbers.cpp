@@ -1,5 +1,7 @@
 #include "cardnumbers.h"
 
+#include "core/appfolders.h"
+
 #include "core/dbaccess.h"
 
 #include <QCoreApplication>
@@ -74,7 +76,8 @@ QString fileNameProblem(const QString &name) {
 }
 
 QString exportFolder() {
-    return folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
+    // the program's folder when it runs from one; installed, the user's own folder of the program
+    return folderOverride().isEmpty() ? appfolders::folders().files : folderOverride();
 }
 
 void setExportFolder(const QString &folder) {

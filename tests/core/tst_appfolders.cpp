@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using appfolders::Folders;
@@ -59,6 +60,7 @@ private slots:
         QCOMPARE((QStringList{f.config, f.data, f.backup, f.userTemplates, f.templates, f.share}), expected);
         QCOMPARE(f.installed, share && !marker);
         QCOMPARE(f.configFile(), expected.first() + "/config.ini");
+        QCOMPARE(f.files, f.installed ? QFileInfo(f.data).path() : programDir);
     }
 
     // This machine's test programs run from the build folder: the layout beside the program.
