@@ -65,6 +65,8 @@ QString prepareFolders() {
     if (!QDir().mkpath(f.config))
         return QStringLiteral("无法建立配置文件目录 %1，请检查主目录是否可写。")
             .arg(QDir::toNativeSeparators(f.config));
+    if (const QString problem = configIniProblem(f.configFile()); !problem.isEmpty())
+        return problem;
     setConfigIniPath(f.configFile());
     return QString();
 }

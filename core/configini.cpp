@@ -1,8 +1,32 @@
 #include "configini.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QStringList>
+
+QString configIniProblem(const QString &fileName) {
+    const QFileInfo info(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!info.exists())
+        return QString();
+    if (info.isDir())
+        return QStringLiteral("配置文件 %1 的位置上是一个文件夹，请把它移走后重新启动程序。").arg(shown);
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("无法读取配置文件 %1：%2。请检查它的权限后重新启动程序。")
+            .arg(shown, f.errorString());
+    const QByteArray bytes = f.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (bytes.contains('\0') || utf8.hasError())
+        return QStringLiteral(
+                   "配置文件 %1 已损坏（不是文本文件）。程序没有改动它；请修复、删除或改名后重新启动程序。")
+            .arg(shown);
+    return QString();
+}
 
 namespace {
 

@@ -27,6 +27,11 @@ private:
     QString m_fileName;
 };
 
+// Why the profile file cannot be used as it stands: a folder in its place, a file that cannot be
+// read, or one that is no text (binary bytes, not UTF-8). Empty when it can (also when it does
+// not exist yet).
+QString configIniProblem(const QString &fileName);
+
 // The one profile file of the running program, set once at start-up.
 ConfigIni &configIni();
 void setConfigIniPath(const QString &fileName);

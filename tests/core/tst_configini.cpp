@@ -2,6 +2,7 @@
 #include "support/files.h"
 #include "support/testregistry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +56,34 @@ private slots:
         ConfigIni ini(dir.filePath("config.ini"));
         QVERIFY(!ini.writeString("config", "ds", "x"));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A profile file that cannot be used is named with what is wrong, and left as it is.
+    void unusableFileIsNamed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        QCOMPARE(configIniProblem(path), QString()); // not there yet
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[database]\nengine=postgresql\n");
+        f.close();
+        QCOMPARE(configIniProblem(path), QString());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray junk("\x7f"
+                              "ELF\x02\x01\x00\x00\xff\xfe",
+                              10);
+        f.write(junk);
+        f.close();
+        QCOMPARE(
+            configIniProblem(path),
+            QString("配置文件 %1 已损坏（不是文本文件）。程序没有改动它；请修复、删除或改名后重新启动程序。")
+                .arg(QDir::toNativeSeparators(path)));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), junk);
+        f.close();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        QVERIFY(configIniProblem(path).contains("的位置上是一个文件夹"));
     }
 };
 
