@@ -1,4 +1,4 @@
-// makeicons <folder>: draws the program's icon (a wage chart and a coin on a blue tile) as PNG
+// makeicons <folder>: draws the program's icon (a wage chart and a yuan coin on a blue tile) as PNG
 // files of the hicolor theme's sizes, <folder>/<size>x<size>/apps/lanhehr.png.
 #include <QCoreApplication>
 #include <QDir>
@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
 
 namespace {
 
@@ -33,9 +35,14 @@ QImage drawIcon(int size) {
     p.drawEllipse(QPointF(178, 84), 50, 50);
     p.setBrush(QColor(0xff, 0xa0, 0x00));
     p.drawEllipse(QPointF(178, 84), 36, 36);
-    p.setBrush(QColor(0xff, 0xc1, 0x07));
-    p.drawRect(QRectF(170, 60, 16, 48));
-    p.drawRect(QRectF(156, 76, 44, 10));
+    // ¥ on the coin
+    QPen yen(QColor(0xff, 0xf3, 0xc4), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(yen);
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(QPolygonF{QPointF(160, 60), QPointF(178, 84), QPointF(196, 60)});
+    p.drawLine(QPointF(178, 84), QPointF(178, 110));
+    p.drawLine(QPointF(162, 86), QPointF(194, 86));
+    p.drawLine(QPointF(162, 99), QPointF(194, 99));
     return image;
 }
 
@@ -48,7 +55,8 @@ int main(int argc, char **argv) {
     const QDir root(QString::fromLocal8Bit(argv[1]));
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString folder = root.filePath(QStringLiteral("%1x%1/apps").arg(size));
-        if (!QDir().mkpath(folder) || !drawIcon(size).save(QDir(folder).filePath(QStringLiteral("lanhehr.png"))))
+        if (!QDir().mkpath(folder) ||
+            !drawIcon(size).save(QDir(folder).filePath(QStringLiteral("lanhehr.png"))))
             return 1;
     }
     return 0;
