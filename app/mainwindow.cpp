@@ -185,7 +185,7 @@ void TFrmMain::createActions() {
     m_actUpgrade = new QAction(QIcon::fromTheme(QStringLiteral("system-software-update")),
                                QStringLiteral("升级工具"), this);
     connect(m_actUpgrade, &QAction::triggered, this, [] {
-        if (StartUpgrade(QCoreApplication::applicationDirPath()))
+        if (StartUpgrade(appfolders::folders().program))
             QCoreApplication::exit(0);
     });
     m_actCalculator = new QAction(QIcon::fromTheme(QStringLiteral("accessories-calculator")),
