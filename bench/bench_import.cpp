@@ -3,7 +3,8 @@
 // column mapping, checking every row (employees, processes, numbers, dates, amounts) and writing
 // it in one transaction. The baseline is a bare batch insert of the same rows, measured in the same
 // run. Target: at most 5 s each. Then the CSV import with its entry in the change log against the
-// same import without the log. Target: within 1.1 times.
+// same import without the log. Target: within 1.1 times. And the import's write against a plain
+// prepared batched insert of the same checked rows: within 1.5 times.
 //
 //     bench_import [--rows N]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -94,38 +96,49 @@ struct Run {
     double total() const { return readMs + checkMs + writeMs; }
 };
 
-// The whole import of file; false after saying why.
-bool importFile(const QString &file, Run *run) {
+// The sheet of file read, converted through the default mapping and checked, as the window has it
+// before 完成; nullptr after saying why.
+std::unique_ptr<excelimport::ImportBatch> checkedBatch(const QString &file, Run *run) {
     QElapsedTimer t;
     t.start();
     importfile::Sheet sheet;
     const importfile::Result r = importfile::readSheet(file, 0, &sheet);
     if (!r.ok()) {
         benchSay(QStringLiteral("read failed: ") + r.message);
-        return false;
+        return nullptr;
     }
     run->readMs = t.nsecsElapsed() / 1e6;
     t.restart();
-    excelimport::ImportBatch batch(excelimport::PieceRecords);
+    auto batch = std::make_unique<excelimport::ImportBatch>(excelimport::PieceRecords);
     QList<excelimport::MappingRow> mapping;
     DbError error;
     if (!excelimport::loadMapping(excelimport::PieceRecords, &mapping, &error))
-        return false;
+        return nullptr;
     for (auto &m : mapping)
         if (!sheet.headers.contains(m.sheetColumn))
             m.sheetColumn.clear();
-    batch.setMapping(mapping);
-    if (!batch.convert(sheet) || !batch.check(&error)) {
+    batch->setMapping(mapping);
+    if (!batch->convert(sheet) || !batch->check(&error)) {
         benchSay(QStringLiteral("check failed: ") + error.databaseText);
-        return false;
+        return nullptr;
     }
-    if (batch.faultyRows() + batch.acceptableRows() > 0) {
-        benchSay(QStringLiteral("unexpected faults: %1").arg(batch.faultyRows() + batch.acceptableRows()));
-        return false;
+    if (batch->faultyRows() + batch->acceptableRows() > 0) {
+        benchSay(QStringLiteral("unexpected faults: %1").arg(batch->faultyRows() + batch->acceptableRows()));
+        return nullptr;
     }
     run->checkMs = t.nsecsElapsed() / 1e6;
-    t.restart();
-    if (!batch.write(false, false, &run->written, &error)) {
+    return batch;
+}
+
+// The whole import of file; false after saying why.
+bool importFile(const QString &file, Run *run) {
+    const std::unique_ptr<excelimport::ImportBatch> batch = checkedBatch(file, run);
+    if (!batch)
+        return false;
+    QElapsedTimer t;
+    t.start();
+    DbError error;
+    if (!batch->write(false, false, &run->written, &error)) {
         benchSay(QStringLiteral("write failed: ") + error.databaseText);
         return false;
     }
@@ -165,6 +178,48 @@ bool emptyRecords() {
 
 QString rate(int rows, double ms) {
     return QString::number(ms > 0 ? qint64(rows * 1000.0 / ms) : 0);
+}
+
+// The import's write (one transaction: the closed-period check, the rows, the change log's entry)
+// against a plain prepared batched insert of the same checked rows, best of three each, taken in
+// turn. Target: within 1.5 times.
+bool writeAgainstPlainInsert(const QString &file, int rows) {
+    Run run;
+    const std::unique_ptr<excelimport::ImportBatch> batch = checkedBatch(file, &run);
+    QList<QVariantList> written;
+    DbError error;
+    int count = 0;
+    if (!batch || !emptyRecords() || !batch->write(false, false, &count, &error) || !readBack(&written))
+        return false;
+    double best[2] = {1e12, 1e12}; // plain, program
+    for (int round = 0; round < 3; ++round)
+        for (const bool program : {false, true}) {
+            if (!emptyRecords())
+                return false;
+            double ms = 0;
+            if (program) {
+                QElapsedTimer t;
+                t.start();
+                if (!batch->write(false, false, &count, &error))
+                    return false;
+                ms = t.nsecsElapsed() / 1e6;
+            } else {
+                ms = bareInsertMs(written);
+            }
+            best[program] = qMin(best[program], ms);
+        }
+    emptyRecords();
+    const double ratio = best[0] > 0 ? best[1] / best[0] : 0;
+    const bool ok = ratio <= 1.5;
+    benchSay(QStringLiteral(
+                 "the import's write of %1 checked rows %2 ms, a plain prepared batched insert of the same "
+                 "rows %3 ms, ratio %4 %5 (best of three each, in turn)")
+                 .arg(rows)
+                 .arg(best[1], 0, 'f', 0)
+                 .arg(best[0], 0, 'f', 0)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(ok ? QStringLiteral("OK (target 1.5)") : QStringLiteral("OVER TARGET (1.5)")));
+    return ok;
 }
 
 // The import of file with its entry in the change log and without it (the log's switch for
@@ -259,6 +314,7 @@ int main(int argc, char **argv) {
                 .arg(bare > 0 ? run.total() / bare : 0, 0, 'f', 2)
                 .arg(ok ? QStringLiteral("OK (target 5000 ms)") : QStringLiteral("OVER TARGET (5000 ms)")));
     }
+    allOk = writeAgainstPlainInsert(csv, rows) && allOk;
     allOk = changeLogCost(csv, rows) && allOk;
     return allOk ? 0 : 1;
 }
