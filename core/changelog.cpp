@@ -1,11 +1,9 @@
 #include "changelog.h"
 
 #include "bulkwriter.h"
-#include "database.h"
 #include "dbaccess.h"
 #include "schema.h"
 #include "session.h"
-#include "sqldialect.h"
 
 #include <QSysInfo>
 
@@ -32,7 +30,7 @@ bool ChangeLog::write(DbError *error) {
     if (m_entries.isEmpty())
         return true;
     // one reading of the database's clock for the whole change
-    const Db::Lookup now = Db::lookup(QStringLiteral("select %1").arg(Database::dialect().now()));
+    const Db::Lookup now = Db::now();
     if (now.failed()) {
         if (error)
             *error = now.error;

@@ -181,6 +181,10 @@ Lookup lookup(const QString &sql, const QVariantList &binds) {
     return l;
 }
 
+Lookup now() {
+    return lookup(QStringLiteral("select %1").arg(Database::dialect().now()));
+}
+
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields) {
     QSqlQuery q;

@@ -59,6 +59,8 @@ DbError execInTransaction(const QList<SqlPart> &steps);
 Result insertSelect(const QString &into, const SqlPart &select);
 // The first field of the first row.
 Lookup lookup(const QString &sql, const QVariantList &binds = {});
+// The database's own clock as "yyyy-MM-dd hh:mm:ss" (the same for every workstation).
+Lookup now();
 // Every row of a read, each as its field values in result order.
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields = nullptr);

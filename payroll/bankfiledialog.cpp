@@ -156,15 +156,14 @@ bool TDlgBankFile::writeNow() {
     const Totals totals = totalsOf(paid);
     if (!recordFile(m_key, path, totals, &error))
         ShowDbError(QStringLiteral("代发文件已生成，但没有记入工资表，请检查数据连接！"), error);
+    // every row above 0 is either in the file or in the cash list
     Totals all;
-    Money leftSum;
     for (const Payee &p : payees)
         if (p.amount > Money()) {
             ++all.count;
             all.sum += p.amount;
         }
-    for (int i : left)
-        leftSum += payees.at(i).amount;
+    const Money leftSum = all.sum - totals.sum;
     QString text =
         QStringLiteral("已生成代发文件“%1”：%2 笔，合计 %3 元。\n工资表中“%4”大于 0 的共 %5 行，合计 %6 元。")
             .arg(info.fileName())

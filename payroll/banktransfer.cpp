@@ -7,7 +7,6 @@
 #include "core/deptrestriction.h"
 #include "core/gridexport.h"
 #include "core/session.h"
-#include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "personnel/bankcard.h"
 
@@ -581,7 +580,7 @@ QString lastFile(const QString &key, DbError *error) {
 }
 
 bool recordFile(const QString &key, const QString &path, const Totals &totals, DbError *error) {
-    const Db::Lookup now = Db::lookup(QStringLiteral("select %1").arg(Database::dialect().now()));
+    const Db::Lookup now = Db::now();
     if (now.failed()) {
         *error = now.error;
         return false;

@@ -619,21 +619,8 @@ bool TFrmMonthWageGl::exportPayslipFiles() {
     // the rows chosen in the grid, else every row it shows (the department chosen)
     ReportData data = payslipData();
     const QList<int> chosen = grid()->selectedRows();
-    if (chosen.size() > 1) {
-        ReportData picked;
-        for (const ReportDataSet &set : data.sets()) {
-            ReportDataSet part = set;
-            if (set.name == QString::fromLatin1(kReportMainSet)) {
-                part.rows.clear();
-                for (int r : std::as_const(chosen))
-                    part.rows << set.rows.value(r);
-            }
-            picked.add(part);
-        }
-        for (const ReportData::Link &l : data.links())
-            picked.link(l.detail, l.master, l.field);
-        data = picked;
-    }
+    if (chosen.size() > 1)
+        data = payslips::rowsData(data, chosen);
     const QStringList names = payslips::fileNames(data, m_key);
     const QStringList there = payslips::existing(names, folder);
     if (!there.isEmpty() &&

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 
 namespace payslips {
@@ -34,25 +35,30 @@ QStringList fileNames(const ReportData &data, const QString &key) {
     return out;
 }
 
-ReportData slipData(const ReportData &data, int row) {
+ReportData rowsData(const ReportData &data, const QList<int> &rows) {
     const QString mainName = QString::fromLatin1(kReportMainSet);
     const ReportDataSet *main = data.find(mainName);
-    ReportDataSet one(mainName, main ? main->columns : QStringList());
-    if (main && row >= 0 && row < main->rows.size())
-        one.rows << main->rows.at(row);
-    ReportData out(one);
+    ReportDataSet picked(mainName, main ? main->columns : QStringList());
+    if (main)
+        for (const int row : rows)
+            if (row >= 0 && row < main->rows.size())
+                picked.rows << main->rows.at(row);
+    ReportData out(picked);
     for (const ReportDataSet &set : data.sets()) {
         if (set.name.compare(mainName, Qt::CaseInsensitive) == 0)
             continue;
         ReportDataSet part = set;
         for (const ReportData::Link &l : data.links())
             if (l.detail.compare(set.name, Qt::CaseInsensitive) == 0 &&
-                l.master.compare(mainName, Qt::CaseInsensitive) == 0 && !one.rows.isEmpty()) {
-                const QString key = one.rows.first().value(one.columnIndex(l.field)).toString();
+                l.master.compare(mainName, Qt::CaseInsensitive) == 0) {
+                // the detail rows of the rows picked, keys compared without case as the links do
+                QSet<QString> keys;
+                for (const QVariantList &r : std::as_const(picked.rows))
+                    keys.insert(r.value(picked.columnIndex(l.field)).toString().toCaseFolded());
                 const int at = set.columnIndex(l.field);
                 part.rows.clear();
                 for (const QVariantList &r : set.rows)
-                    if (r.value(at).toString().compare(key, Qt::CaseInsensitive) == 0)
+                    if (keys.contains(r.value(at).toString().toCaseFolded()))
                         part.rows << r;
             }
         out.add(part);

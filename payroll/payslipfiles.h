@@ -17,9 +17,13 @@ QString fileName(const QString &code, const QString &name, const QString &key);
 // The file names of the rows of data's main set (columns F_Code and F_Name), a name that repeats
 // (an employee with two rows) numbered "_2", "_3" before the extension.
 QStringList fileNames(const ReportData &data, const QString &key);
-// The data of one payslip: the main set's row and, of each set linked to the main set, the rows
-// that belong to it; other sets whole.
-ReportData slipData(const ReportData &data, int row);
+// The data of some payslips: the main set's rows (their numbers, in that order) and, of each set
+// linked to the main set, the rows that belong to them; other sets whole.
+ReportData rowsData(const ReportData &data, const QList<int> &rows);
+// The data of one payslip.
+inline ReportData slipData(const ReportData &data, int row) {
+    return rowsData(data, {row});
+}
 // Why nothing can be written into folder (it does not exist or cannot be written); empty when it
 // can.
 QString folderProblem(const QString &folder);
