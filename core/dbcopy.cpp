@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "numberformat.h"
+#include "pgcopy.h"
 #include "sqldialect.h"
 #include "transaction.h"
 
@@ -15,11 +16,6 @@ namespace DbCopy {
 namespace {
 
 const char *const kTarget = "copy-target";
-
-// Rows inserted by one statement: few statements, and well under the server's limit of values.
-int batchRows(int columns) {
-    return qMax(1, qMin(500, 30000 / qMax(1, columns)));
-}
 
 struct TableInfo {
     QString name;
@@ -80,6 +76,125 @@ bool moneySums(QSqlDatabase &db, const TableInfo &t, QList<qint64> *tenThousandt
     return true;
 }
 
+// The target's indexes that are no constraint (keys stay), with the statements that make them
+// again: a table is filled faster without them and they are built once afterwards.
+bool looseIndexes(QSqlDatabase &db, QStringList *names, QStringList *definitions, QString *error) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select i.indexname, i.indexdef from pg_indexes i "
+                               "where i.schemaname = current_schema() and not exists "
+                               "(select 1 from pg_constraint c where c.conname = i.indexname)"))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    while (q.next()) {
+        *names << q.value(0).toString();
+        *definitions << q.value(1).toString();
+    }
+    return true;
+}
+
+// What differs between the copy and its source: row counts and the sums of the money columns.
+QStringList differences(QSqlDatabase &src, QSqlDatabase &dst, const QList<TableInfo> &tables) {
+    QStringList out;
+    for (const TableInfo &ti : tables) {
+        QSqlQuery n(dst);
+        if (!n.exec(QStringLiteral("select count(*) from %1").arg(ti.name)) || !n.next() ||
+            n.value(0).toLongLong() != ti.rows)
+            out << QStringLiteral("%1：行数 %2 ≠ %3").arg(ti.name).arg(ti.rows).arg(n.value(0).toLongLong());
+        QList<qint64> a, b;
+        QString e1, e2;
+        if (!moneySums(src, ti, &a, &e1) || !moneySums(dst, ti, &b, &e2))
+            out << QStringLiteral("%1：金额合计无法比较（%2）").arg(ti.name, e1 + e2);
+        else
+            for (int c = 0; c < a.size(); ++c)
+                if (a.at(c) != b.at(c))
+                    out << QStringLiteral("%1.%2：合计 %3 ≠ %4")
+                               .arg(ti.name, ti.moneyColumns.at(c))
+                               .arg(a.at(c) / 10000.0, 0, 'f', 4)
+                               .arg(b.at(c) / 10000.0, 0, 'f', 4);
+    }
+    return out;
+}
+
+// Rows between two calls of the progress.
+constexpr int kProgressRows = 5000;
+
+// Fills the new schema of dst with the rows of tables; false with *error, or *cancelled.
+bool copyRows(QSqlDatabase &src, QSqlDatabase &dst, const QList<TableInfo> &tables, qint64 total,
+              const Progress &progress, qint64 *done, bool *cancelled, QString *error) {
+    QSqlQuery q(dst);
+    // the delivered content of the new schema makes way for the company's own
+    for (const TableInfo &ti : tables)
+        if (!q.exec(QStringLiteral("delete from %1").arg(ti.name))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    QStringList indexes, definitions;
+    if (!looseIndexes(dst, &indexes, &definitions, error))
+        return false;
+    for (const QString &name : std::as_const(indexes))
+        if (!q.exec(QStringLiteral("drop index %1").arg(name))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    for (const TableInfo &ti : tables) {
+        QSqlQuery read(src);
+        read.setForwardOnly(true);
+        if (!read.exec(
+                QStringLiteral("select %1 from \"%2\"").arg(ti.columns.join(QLatin1Char(',')), ti.name))) {
+            *error = read.lastError().text();
+            return false;
+        }
+        PgCopyIn copy(dst);
+        if (!copy.begin(ti.name, ti.columns)) {
+            *error = copy.error();
+            return false;
+        }
+        const int cols = ti.columns.size();
+        int sinceProgress = 0;
+        while (read.next()) {
+            for (int c = 0; c < cols; ++c)
+                copy.add(read.value(c));
+            if (!copy.endRow()) {
+                *error = copy.error();
+                return false;
+            }
+            ++*done;
+            if (++sinceProgress == kProgressRows) {
+                sinceProgress = 0;
+                if (progress && !progress(*done, total)) {
+                    *cancelled = true;
+                    return false;
+                }
+            }
+        }
+        if (read.lastError().isValid()) {
+            *error = read.lastError().text();
+            return false;
+        }
+        if (!copy.finish()) {
+            *error = QStringLiteral("%1：%2").arg(ti.name, copy.error());
+            return false;
+        }
+        if (ti.hasKey && !q.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', 'f_id'), "
+                                                "coalesce(max(F_ID), 0) + 1, false) from %1")
+                                     .arg(ti.name.toLower()))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    for (const QString &definition : std::as_const(definitions))
+        if (!q.exec(definition)) {
+            *error = q.lastError().text();
+            return false;
+        }
+    if (progress && !progress(*done, total)) {
+        *cancelled = true;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Outcome copyToServer(const Database::ServerSettings &st, const Progress &progress) {
@@ -101,137 +216,47 @@ Outcome copyToServer(const Database::ServerSettings &st, const Progress &progres
 
     {
         QSqlDatabase dst = Database::addServerConnection(QLatin1String(kTarget), st);
-        auto finish = [&](const QString &message) {
-            out.message = message;
-            dst.close();
-        };
         if (!dst.open()) {
-            finish(QStringLiteral("无法连接目标数据库：%1").arg(dst.lastError().text()));
+            out.message = QStringLiteral("无法连接目标数据库：%1").arg(dst.lastError().text());
         } else {
-            QSqlQuery q(dst);
             const QStringList present = Database::tableNames(dst, &error);
             if (!error.isEmpty()) {
-                finish(QStringLiteral("无法读取目标数据库：%1").arg(error));
+                out.message = QStringLiteral("无法读取目标数据库：%1").arg(error);
             } else if (!present.isEmpty()) {
-                finish(QStringLiteral("目标数据库 %1 不是空的，复制已取消：只能复制到一个空的数据库。")
-                           .arg(st.database));
+                out.message = QStringLiteral("目标数据库 %1 不是空的，复制已取消：只能复制到一个空的数据库。")
+                                  .arg(st.database);
             } else {
-                q.finish();
                 qint64 done = 0;
                 Transaction t(dst);
                 bool ok = t.active() && Database::createSchema(dst, &error);
                 if (!ok && error.isEmpty())
                     error = t.error().databaseText;
-                // the delivered content of the new schema makes way for the company's own
-                for (int i = 0; ok && i < tables.size(); ++i)
-                    if (!q.exec(QStringLiteral("delete from %1").arg(tables.at(i).name))) {
-                        ok = false;
-                        error = q.lastError().text();
-                    }
-                for (int i = 0; ok && i < tables.size(); ++i) {
-                    const TableInfo &ti = tables.at(i);
-                    QSqlQuery read(src);
-                    read.setForwardOnly(true);
-                    if (!read.exec(QStringLiteral("select %1 from \"%2\"")
-                                       .arg(ti.columns.join(QLatin1Char(',')), ti.name))) {
-                        ok = false;
-                        error = read.lastError().text();
-                        break;
-                    }
-                    const int cols = ti.columns.size();
-                    const int batch = batchRows(cols);
-                    QString rowMarks = QStringLiteral("(") +
-                                       QStringList(cols, QStringLiteral("?")).join(QLatin1Char(',')) +
-                                       QLatin1Char(')');
-                    QList<QVariant> values;
-                    int inBatch = 0;
-                    auto flush = [&]() {
-                        if (inBatch == 0)
-                            return true;
-                        QStringList marks(inBatch, rowMarks);
-                        QSqlQuery ins(dst);
-                        ins.prepare(QStringLiteral("insert into %1 (%2) values %3")
-                                        .arg(ti.name, ti.columns.join(QLatin1Char(',')),
-                                             marks.join(QLatin1Char(','))));
-                        for (const QVariant &v : std::as_const(values))
-                            ins.addBindValue(v);
-                        if (!ins.exec()) {
-                            error = ins.lastError().text();
-                            return false;
-                        }
-                        done += inBatch;
-                        values.clear();
-                        inBatch = 0;
-                        return true;
-                    };
-                    while (ok && read.next()) {
-                        for (int c = 0; c < cols; ++c)
-                            values << read.value(c);
-                        if (++inBatch >= batch) {
-                            ok = flush();
-                            if (ok && progress && !progress(done, total)) {
-                                out.cancelled = true;
-                                ok = false;
-                            }
-                        }
-                    }
-                    if (ok)
-                        ok = flush();
-                    if (ok && ti.hasKey &&
-                        !q.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', 'f_id'), "
-                                               "coalesce(max(F_ID), 0) + 1, false) from %1")
-                                    .arg(ti.name.toLower()))) {
-                        ok = false;
-                        error = q.lastError().text();
-                    }
-                    if (ok)
-                        out.tables << ti.name;
-                }
-                if (ok && progress && !progress(done, total)) {
-                    out.cancelled = true;
-                    ok = false;
-                }
-                if (ok && !t.commit()) {
+                ok = ok && copyRows(src, dst, tables, total, progress, &done, &out.cancelled, &error);
+                // what arrived is compared with what was sent before anything is kept
+                if (ok)
+                    out.mismatch = differences(src, dst, tables);
+                if (ok && out.mismatch.isEmpty() && !t.commit()) {
                     ok = false;
                     error = t.error().databaseText;
                 }
-                if (!ok) {
-                    t.rollback();
-                    out.tables.clear();
-                    finish(out.cancelled ? QStringLiteral("复制已取消，目标数据库保持为空。")
-                                         : QStringLiteral("复制失败，目标数据库保持为空：%1").arg(error));
-                } else {
+                if (ok && out.mismatch.isEmpty()) {
+                    out.ok = true;
                     out.rows = done;
-                    // compare what arrived with what was sent
-                    for (const TableInfo &ti : tables) {
-                        QSqlQuery n(dst);
-                        if (!n.exec(QStringLiteral("select count(*) from %1").arg(ti.name)) || !n.next() ||
-                            n.value(0).toLongLong() != ti.rows)
-                            out.mismatch << QStringLiteral("%1：行数 %2 ≠ %3")
-                                                .arg(ti.name)
-                                                .arg(ti.rows)
-                                                .arg(n.value(0).toLongLong());
-                        QList<qint64> a, b;
-                        QString e1, e2;
-                        if (!moneySums(src, ti, &a, &e1) || !moneySums(dst, ti, &b, &e2))
-                            out.mismatch
-                                << QStringLiteral("%1：金额合计无法比较（%2）").arg(ti.name, e1 + e2);
-                        else
-                            for (int c = 0; c < a.size(); ++c)
-                                if (a.at(c) != b.at(c))
-                                    out.mismatch << QStringLiteral("%1.%2：合计 %3 ≠ %4")
-                                                        .arg(ti.name, ti.moneyColumns.at(c))
-                                                        .arg(a.at(c) / 10000.0, 0, 'f', 4)
-                                                        .arg(b.at(c) / 10000.0, 0, 'f', 4);
-                    }
-                    out.ok = out.mismatch.isEmpty();
-                    if (!out.ok)
-                        out.message =
-                            QStringLiteral("复制完成，但有差异：\n") + out.mismatch.join(QLatin1Char('\n'));
-                    dst.close();
+                    for (const TableInfo &ti : tables)
+                        out.tables << ti.name;
+                } else {
+                    t.rollback();
+                    if (out.cancelled)
+                        out.message = QStringLiteral("复制已取消，目标数据库保持为空。");
+                    else if (!out.mismatch.isEmpty())
+                        out.message = QStringLiteral("复制后核对有差异，复制已撤销，目标数据库保持为空：\n") +
+                                      out.mismatch.join(QLatin1Char('\n'));
+                    else
+                        out.message = QStringLiteral("复制失败，目标数据库保持为空：%1").arg(error);
                 }
             }
         }
+        dst.close();
     }
     QSqlDatabase::removeDatabase(QLatin1String(kTarget));
     return out;

@@ -9,7 +9,7 @@ PKGS=(
   libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev libkainjow-mustache-dev
-  libsodium-dev libsqlite3-dev
+  libsodium-dev libsqlite3-dev libpq-dev
   postgresql postgresql-client
   qt6-translations-l10n
   fonts-noto-cjk breeze-icon-theme qt6-svg-dev

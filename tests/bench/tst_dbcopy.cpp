@@ -68,6 +68,65 @@ private slots:
         Database::close();
     }
 
+    // Text that COPY's text format must escape, a photo with every byte value, a missing photo
+    // and money to the fourth place arrive exactly as they were.
+    void carriesAwkwardValuesExactly() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        QTemporaryDir dir;
+        QVERIFY(makeCompany(dir));
+        QByteArray photo;
+        for (int i = 0; i < 256; ++i)
+            photo.append(char(i));
+        const QString address = QString::fromUtf8("厂区\t3号\n宿舍\\N 楼\r\\ 东");
+        QSqlQuery q(Database::db());
+        QVERIFY(q.prepare("update t_employee set F_address = ?, F_EmpImage = ?, F_gongZI = ? where F_ID = "
+                          "(select min(F_ID) from t_employee)"));
+        q.addBindValue(address);
+        q.addBindValue(photo);
+        q.addBindValue(1234.5678);
+        QVERIFY(q.exec());
+        QVERIFY(TestSql::exec("update t_employee set F_EmpImage = null, F_address = '\\N' where F_ID = "
+                              "(select max(F_ID) from t_employee)"));
+        EmptyServerDatabase target(QString("lanhe_copy_v%1").arg(QCoreApplication::applicationPid()));
+        const DbCopy::Outcome out = DbCopy::copyToServer(target.settings);
+        QVERIFY2(out.ok, qPrintable(out.message));
+        Database::close();
+        QVERIFY(Database::openServer(target.settings).ok());
+        QSqlQuery r(Database::db());
+        QVERIFY(r.exec("select F_address, F_EmpImage, F_gongZI from t_employee order by F_ID"));
+        QVERIFY(r.first());
+        QCOMPARE(r.value(0).toString(), address);
+        QCOMPARE(r.value(1).toByteArray(), photo);
+        QCOMPARE(r.value(2).toString(), QString("1234.5678"));
+        QVERIFY(r.last());
+        QCOMPARE(r.value(0).toString(), QString("\\N"));
+        QVERIFY(r.value(1).isNull());
+        r.finish();
+        Database::close();
+    }
+
+    // A row the server refuses (text where the server keeps a number) names its table, and the
+    // target stays empty.
+    void refusedRowLeavesTheTargetEmpty() {
+        if (!TestDb::onServer())
+            QSKIP("needs the test database server");
+        QTemporaryDir dir;
+        QVERIFY(makeCompany(dir));
+        QVERIFY(TestSql::exec("update t_employee set F_deptid = 'abc' where F_ID = (select max(F_ID) from "
+                              "t_employee)"));
+        EmptyServerDatabase target(QString("lanhe_copy_r%1").arg(QCoreApplication::applicationPid()));
+        const DbCopy::Outcome out = DbCopy::copyToServer(target.settings);
+        QVERIFY(!out.ok);
+        QVERIFY(!out.cancelled);
+        QVERIFY2(out.message.startsWith("复制失败，目标数据库保持为空：t_employee：") &&
+                     out.message.contains("abc"),
+                 qPrintable(out.message));
+        QCOMPARE(target.count("select count(*) from information_schema.tables where table_schema = 'public'"),
+                 0);
+        Database::close();
+    }
+
     // A cancel, or a target that already holds tables, leaves the target as it was.
     void refusesAndCancelsCleanly() {
         if (!TestDb::onServer())
@@ -75,6 +134,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(makeCompany(dir));
         EmptyServerDatabase target(QString("lanhe_copy_c%1").arg(QCoreApplication::applicationPid()));
+        // asked after every few thousand rows and once more before the end
         DbCopy::Outcome out = DbCopy::copyToServer(target.settings, [](qint64, qint64) { return false; });
         QVERIFY(!out.ok);
         QVERIFY(out.cancelled);
