@@ -175,13 +175,13 @@ DBGridModel::DBGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 DBGridModel::~DBGridModel() = default;
 
 int DBGridModel::fieldIndex(const QString &field) const {
-    return m_fieldIdx.value(field.toLower(), -1);
+    return m_fieldIdx.value(FieldName{field}, -1);
 }
 
 void DBGridModel::rebuildFieldIndex() {
     m_fieldIdx.clear();
     for (int i = m_fields.size() - 1; i >= 0; --i)
-        m_fieldIdx.insert(m_fields.at(i).toLower(), i);
+        m_fieldIdx.insert(FieldName{m_fields.at(i)}, i);
 }
 
 namespace {
@@ -623,22 +623,36 @@ QString DBGridModel::formatValue(const QVariant &v, const QString &format) {
     }
 }
 
+DBGridModel::CellReader DBGridModel::cellReader(int column) const {
+    CellReader r;
+    if (column < 0 || column >= m_columns.size())
+        return r;
+    const GridColumn &c = m_columns.at(column);
+    r.field = fieldIndex(c.field);
+    r.format = c.displayFormat;
+    ColumnType kind = ColumnType::Text;
+    if (fieldKind(c.field, &kind)) {
+        r.yesNo = kind == ColumnType::YesNo;
+        r.date = kind == ColumnType::Date;
+    }
+    return r;
+}
+
+QString DBGridModel::displayText(int row, const CellReader &reader) const {
+    if (reader.field < 0 || row < 0 || row >= m_rows.size())
+        return QString();
+    const QVariant &v = m_rows.at(row).values.at(reader.field);
+    if (reader.yesNo)
+        return shownValue(ColumnType::YesNo, v);
+    if (reader.date && isEmptyDate(v))
+        return QString();
+    return formatValue(v, reader.format);
+}
+
 QString DBGridModel::displayText(int row, int column) const {
     if (column < 0 || column >= m_columns.size() || row < 0 || row >= m_rows.size())
         return QString();
-    const GridColumn &c = m_columns.at(column);
-    const int f = fieldIndex(c.field);
-    if (f < 0)
-        return QString();
-    const QVariant &v = m_rows.at(row).values.at(f);
-    ColumnType kind = ColumnType::Text;
-    if (fieldKind(c.field, &kind)) {
-        if (kind == ColumnType::YesNo)
-            return shownValue(kind, v);
-        if (kind == ColumnType::Date)
-            return isEmptyDate(v) ? QString() : formatValue(v, c.displayFormat);
-    }
-    return formatValue(v, c.displayFormat);
+    return displayText(row, cellReader(column));
 }
 
 QVariant DBGridModel::data(const QModelIndex &index, int role) const {
@@ -1129,19 +1143,19 @@ void DBGridModel::setRowStyle(RowStyleFn fn) {
 
 void DBGridModel::setFieldKinds(const TableDesc &desc) {
     for (const ColumnDesc &c : desc.columns())
-        m_fieldKinds.insert(c.name.toLower(), c.type);
+        m_fieldKinds.insert(FieldName{c.name}, c.type);
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
 }
 
 void DBGridModel::setFieldKind(const QString &field, ColumnType type) {
-    m_fieldKinds.insert(field.toLower(), type);
+    m_fieldKinds.insert(FieldName{field}, type);
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
 }
 
 bool DBGridModel::fieldKind(const QString &field, ColumnType *type) const {
-    const auto it = m_fieldKinds.constFind(field.toLower());
+    const auto it = m_fieldKinds.constFind(FieldName{field});
     if (it == m_fieldKinds.constEnd())
         return false;
     if (type)
@@ -1151,7 +1165,7 @@ bool DBGridModel::fieldKind(const QString &field, ColumnType *type) const {
 
 void DBGridModel::setEmptyDateFields(const QStringList &fields) {
     for (const QString &f : fields)
-        m_fieldKinds.insert(f.toLower(), ColumnType::Date);
+        m_fieldKinds.insert(FieldName{f}, ColumnType::Date);
     if (!m_rows.isEmpty() && !m_columns.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, m_columns.size() - 1));
 }

@@ -145,6 +145,20 @@ public:
     // The text a cell shows: the field's kind decides for dates and yes/no (shownValue; a date
     // keeps the column's date format), otherwise the display format is applied.
     QString displayText(int row, int column) const;
+    // A column's field and way of showing, looked up once for reading many rows (an export).
+    // Valid until the columns or the statement change.
+    struct CellReader {
+        int field = -1; // index in the row's values; -1 when the column has no field
+        bool yesNo = false;
+        bool date = false;
+        QString format;
+    };
+    CellReader cellReader(int column) const;
+    QString displayText(int row, const CellReader &reader) const;
+    QVariant rawValue(int row, const CellReader &reader) const {
+        return reader.field < 0 || row < 0 || row >= m_rows.size() ? QVariant()
+                                                                   : m_rows.at(row).values.at(reader.field);
+    }
     // The value a column's footer holds: the static text, the sum as exact decimal text with four
     // places ("1234.5000"), or null for no footer.
     QVariant footerValue(int column) const;
@@ -249,7 +263,21 @@ private:
     bool m_reading = false;
     QStringList m_fields;
     QVector<int> m_fieldTypes; // QMetaType ids reported by the result
-    QHash<QString, int> m_fieldIdx;
+    // A field's name as a key compared and hashed regardless of case, without a lower-case copy
+    // (looked up for every cell shown or exported).
+    struct FieldName {
+        QString text;
+        friend bool operator==(const FieldName &a, const FieldName &b) {
+            return a.text.compare(b.text, Qt::CaseInsensitive) == 0;
+        }
+        friend size_t qHash(const FieldName &f, size_t seed = 0) {
+            size_t h = seed;
+            for (const QChar c : f.text)
+                h = h * 31 + c.toCaseFolded().unicode();
+            return h;
+        }
+    };
+    QHash<FieldName, int> m_fieldIdx;
     QVector<Row> m_rows;
     QList<GridColumn> m_columns;
 
@@ -261,7 +289,7 @@ private:
     QHash<int, QVariant> m_editOld; // field index -> value before the edit
 
     RowStyleFn m_rowStyle;
-    QHash<QString, ColumnType> m_fieldKinds; // lower-case field -> kind
+    QHash<FieldName, ColumnType> m_fieldKinds;
     QColor m_readOnlyColor = QColor(0, 255, 255);
 
     mutable QHash<int, Money> m_sums;

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,13 +74,10 @@ ExportCell makeCell(const QString &text, const QVariant &value, bool numberColum
     return cell;
 }
 
-// A cell's text as a text or CSV file holds it: formula-like text gets the apostrophe.
-QString guardedText(const ExportCell &cell) {
-    return !cell.numeric && startsLikeFormula(cell.text) ? QLatin1Char('\'') + cell.text : cell.text;
-}
-
 // A cell of a one-line-per-row format: tabs and line breaks become spaces.
 QString flatText(QString s) {
+    if (!s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n')))
+        return s;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     for (QChar &ch : s)
         if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
@@ -88,40 +86,45 @@ QString flatText(QString s) {
 }
 
 QString csvField(const QString &s, bool guarded) {
-    if (!guarded && !s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) &&
-        !s.contains(QLatin1Char('\n')) && !s.contains(QLatin1Char('\r')))
+    const auto special = [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') ||
+               c == QLatin1Char('\r');
+    };
+    if (!guarded && std::none_of(s.cbegin(), s.cend(), special))
         return s;
     QString q = s;
     q.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-// Calls line(texts, guarded) for the title line, every row and the footer line: the texts as
-// a text file holds them and whether each was guarded against reading as a formula.
-template <typename Fn> void forEachLine(const GridSnapshot &snap, Fn line) {
-    QStringList texts;
-    QVector<bool> guarded;
-    auto add = [&](const ExportCell &cell) {
-        texts << guardedText(cell);
-        guarded << (texts.last().size() != cell.text.size());
+// Calls cell(text, guarded, first) for every cell of the title line, of every row rows(line)
+// hands to line, and of the footer line, and endLine() after each line: the cell's text,
+// whether it is a formula-like text cell (the apostrophe not yet put in front), and whether it
+// starts its line.
+template <typename Rows, typename Cell, typename EndLine>
+void forEachCell(const GridSnapshot &head, Rows rows, Cell cell, EndLine endLine) {
+    for (int i = 0; i < head.columns.size(); ++i)
+        cell(head.columns.at(i).title, startsLikeFormula(head.columns.at(i).title), i == 0);
+    endLine();
+    const ExportCell none;
+    auto line = [&](const QVector<ExportCell> &row) {
+        for (int i = 0; i < head.columns.size(); ++i) {
+            const ExportCell &c = i < row.size() ? row.at(i) : none;
+            cell(c.text, !c.numeric && startsLikeFormula(c.text), i == 0);
+        }
+        endLine();
     };
-    for (const ExportColumn &c : snap.columns) {
-        ExportCell title;
-        title.text = c.title;
-        add(title);
-    }
-    line(texts, guarded);
-    auto cells = [&](const QVector<ExportCell> &row) {
-        texts.clear();
-        guarded.clear();
-        for (int i = 0; i < snap.columns.size(); ++i)
-            add(i < row.size() ? row.at(i) : ExportCell());
-        line(texts, guarded);
+    rows(line);
+    if (head.hasFooter)
+        line(head.footer);
+}
+
+// The rows of a snapshot, for forEachCell.
+auto snapshotRows(const GridSnapshot &snap) {
+    return [&snap](const auto &line) {
+        for (const QVector<ExportCell> &row : snap.rows)
+            line(row);
     };
-    for (const QVector<ExportCell> &row : snap.rows)
-        cells(row);
-    if (snap.hasFooter)
-        cells(snap.footer);
 }
 
 QString htmlCell(const QString &s) {
@@ -216,55 +219,90 @@ QString xlsxError(lxw_error err) {
 
 } // namespace
 
-GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
-    GridSnapshot snap;
-    if (!grid)
-        return snap;
-    grid->fetchAll();
-    const QList<int> shown = grid->visibleColumns();
-    QVector<bool> number;
-    for (int i = 0; i < shown.size(); ++i) {
-        const GridColumn c = grid->column(shown.at(i));
-        ExportColumn ec;
-        ec.title = shownTitle(c);
-        ec.sheetColumn = kind == SnapshotKind::SheetPositions ? shown.at(i) : i;
-        ec.width = grid->gridColumnWidth(shown.at(i));
-        ec.alignment = grid->columnAlignment(shown.at(i));
-        ec.number = isNumberFormat(c.displayFormat);
-        ec.numberFormat = ec.number ? c.displayFormat : QString();
-        snap.columns << ec;
-        number << ec.number;
+namespace {
+
+// A grid read for an export: the columns and the footer line as a snapshot holds them, and its
+// rows, made one at a time, so that a text file need not hold every row twice.
+class GridRows {
+public:
+    GridRows(DBGridEh *grid, SnapshotKind kind) : m_grid(grid), m_kind(kind) {
+        if (!grid)
+            return;
+        grid->fetchAll();
+        m_shown = grid->visibleColumns();
+        const DBGridModel *model = grid->gridModel();
+        for (int i = 0; i < m_shown.size(); ++i) {
+            const GridColumn c = grid->column(m_shown.at(i));
+            ExportColumn ec;
+            ec.title = shownTitle(c);
+            ec.sheetColumn = kind == SnapshotKind::SheetPositions ? m_shown.at(i) : i;
+            ec.width = grid->gridColumnWidth(m_shown.at(i));
+            ec.alignment = grid->columnAlignment(m_shown.at(i));
+            ec.number = isNumberFormat(c.displayFormat);
+            ec.numberFormat = ec.number ? c.displayFormat : QString();
+            m_head.columns << ec;
+            m_readers << model->cellReader(m_shown.at(i));
+        }
+        if (kind == SnapshotKind::Shown && grid->hasFooter()) {
+            m_head.hasFooter = true;
+            for (int i = 0; i < m_shown.size(); ++i) {
+                const int c = m_shown.at(i);
+                const bool sum = grid->column(c).footerType == FooterKind::Sum;
+                ExportCell cell = makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(),
+                                           m_head.columns.at(i).number && sum);
+                if (!cell.numeric && sum && startsLikeFormula(cell.text))
+                    cell.numeric = StoredDecimal(grid->footerValue(c)).has_value();
+                m_head.footer << cell;
+            }
+        }
     }
-    const int rows = grid->rowCount();
-    snap.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        QVector<ExportCell> cells;
-        cells.reserve(shown.size());
-        for (int i = 0; i < shown.size(); ++i) {
-            QString text = grid->cellText(r, shown.at(i));
-            if (kind == SnapshotKind::SheetPositions && EmptyDate::isEmptyText(text))
+
+    // The columns and the footer line, without rows.
+    const GridSnapshot &head() const { return m_head; }
+    int rowCount() const { return m_grid ? m_grid->rowCount() : 0; }
+
+    // The cells of row r as shown into cells (one per column of head()).
+    void read(int r, QVector<ExportCell> *cells) const {
+        const DBGridModel *model = m_grid->gridModel();
+        cells->resize(0);
+        for (int i = 0; i < m_readers.size(); ++i) {
+            const DBGridModel::CellReader &reader = m_readers.at(i);
+            const bool number = m_head.columns.at(i).number;
+            QString text = model->displayText(r, reader);
+            if (m_kind == SnapshotKind::SheetPositions && EmptyDate::isEmptyText(text))
                 text.clear();
-            ExportCell cell =
-                makeCell(text, number.at(i) ? grid->cellValue(r, shown.at(i)) : QVariant(), number.at(i));
+            ExportCell cell = makeCell(text, number ? model->rawValue(r, reader) : QVariant(), number);
             // a number in a column without a number format (a negative score) is no formula
             if (!cell.numeric && startsLikeFormula(text))
-                cell.numeric = isNumberValue(grid->cellValue(r, shown.at(i)));
-            cells << cell;
-        }
-        snap.rows << cells;
-    }
-    if (kind == SnapshotKind::Shown && grid->hasFooter()) {
-        snap.hasFooter = true;
-        for (int i = 0; i < shown.size(); ++i) {
-            const int c = shown.at(i);
-            const bool sum = grid->column(c).footerType == FooterKind::Sum;
-            ExportCell cell =
-                makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(), number.at(i) && sum);
-            if (!cell.numeric && sum && startsLikeFormula(cell.text))
-                cell.numeric = StoredDecimal(grid->footerValue(c)).has_value();
-            snap.footer << cell;
+                cell.numeric = isNumberValue(model->rawValue(r, reader));
+            cells->append(cell);
         }
     }
+
+    // Calls line(cells) for every row in turn.
+    template <typename Fn> void forEach(Fn line) const {
+        QVector<ExportCell> cells;
+        for (int r = 0, n = rowCount(); r < n; ++r) {
+            read(r, &cells);
+            line(cells);
+        }
+    }
+
+private:
+    DBGridEh *m_grid;
+    SnapshotKind m_kind;
+    QList<int> m_shown;
+    QVector<DBGridModel::CellReader> m_readers;
+    GridSnapshot m_head;
+};
+
+} // namespace
+
+GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
+    const GridRows rows(grid, kind);
+    GridSnapshot snap = rows.head();
+    snap.rows.reserve(rows.rowCount());
+    rows.forEach([&](const QVector<ExportCell> &cells) { snap.rows << cells; });
     return snap;
 }
 
@@ -334,36 +372,49 @@ QString exportFileName(const QString &chosen, int filterIndex) {
     return chosen + QLatin1Char('.') + ext;
 }
 
-QByteArray exportTextBytes(const GridSnapshot &snap) {
-    QByteArray out = kBom;
-    forEachLine(snap, [&](const QStringList &texts, const QVector<bool> &) {
-        for (int i = 0; i < texts.size(); ++i) {
-            if (i)
-                out += '\t';
+namespace {
+
+// The text formats' files: their text is gathered whole and made UTF-8 once.
+template <typename Rows> QByteArray textBytes(const GridSnapshot &head, Rows rows) {
+    QString text;
+    forEachCell(
+        head, rows,
+        [&](const QString &cell, bool guarded, bool first) {
+            if (!first)
+                text += QLatin1Char('\t');
             // a double quote starts a quoted field in a spreadsheet's reading of the file, which
             // would take "=… as =…: such a field is quoted itself, its quotes doubled
-            QString field = flatText(texts.at(i));
+            QString field = flatText(guarded ? QLatin1Char('\'') + cell : cell);
             if (field.contains(QLatin1Char('"')))
                 field = QLatin1Char('"') + field.replace(QLatin1String("\""), QLatin1String("\"\"")) +
                         QLatin1Char('"');
-            out += field.toUtf8();
-        }
-        out += "\r\n";
-    });
-    return out;
+            text += field;
+        },
+        [&] { text += QLatin1String("\r\n"); });
+    return kBom + text.toUtf8();
+}
+
+template <typename Rows> QByteArray csvBytes(const GridSnapshot &head, Rows rows) {
+    QString text;
+    forEachCell(
+        head, rows,
+        [&](const QString &cell, bool guarded, bool first) {
+            if (!first)
+                text += QLatin1Char(',');
+            text += csvField(guarded ? QLatin1Char('\'') + cell : cell, guarded);
+        },
+        [&] { text += QLatin1String("\r\n"); });
+    return kBom + text.toUtf8();
+}
+
+} // namespace
+
+QByteArray exportTextBytes(const GridSnapshot &snap) {
+    return textBytes(snap, snapshotRows(snap));
 }
 
 QByteArray exportCsvBytes(const GridSnapshot &snap) {
-    QByteArray out = kBom;
-    forEachLine(snap, [&](const QStringList &texts, const QVector<bool> &guarded) {
-        for (int i = 0; i < texts.size(); ++i) {
-            if (i)
-                out += ',';
-            out += csvField(texts.at(i), guarded.at(i)).toUtf8();
-        }
-        out += "\r\n";
-    });
-    return out;
+    return csvBytes(snap, snapshotRows(snap));
 }
 
 QByteArray exportHtmlBytes(const GridSnapshot &snap, const QString &title) {
@@ -588,6 +639,18 @@ bool writeExport(ExportFormat format, const GridSnapshot &snap, const QString &f
     return false;
 }
 
+bool exportGrid(ExportFormat format, DBGridEh *grid, const QString &fileName, const QString &title,
+                QString *error) {
+    if (format == ExportFormat::Text || format == ExportFormat::Csv) {
+        const GridRows rows(grid, SnapshotKind::Shown);
+        const auto each = [&rows](const auto &line) { rows.forEach(line); };
+        return writeExportBytes(
+            fileName,
+            format == ExportFormat::Csv ? csvBytes(rows.head(), each) : textBytes(rows.head(), each), error);
+    }
+    return writeExport(format, snapshotGrid(grid), fileName, title, error);
+}
+
 QString exportTitle(const QString &defaultFileName, const QString &fileName) {
     const QString title = QFileInfo(defaultFileName.trimmed()).completeBaseName().trimmed();
     return title.isEmpty() ? QFileInfo(fileName).completeBaseName() : title;
@@ -617,8 +680,7 @@ bool ExportGrid(DBGridEh *grid, const QString &defaultFileName, int filterIndex,
     bool ok;
     {
         WaitCursor wait;
-        const GridSnapshot snap = snapshotGrid(grid);
-        ok = writeExport(ExportFormat(index), snap, fileName, exportTitle(defaultFileName, fileName), &error);
+        ok = exportGrid(ExportFormat(index), grid, fileName, exportTitle(defaultFileName, fileName), &error);
     }
     if (!ok) {
         ShowMess(QStringLiteral("导出 “%1” 失败：%2").arg(shortName, error), MsgError);

@@ -113,6 +113,11 @@ bool writeXlsx(const GridSnapshot &snap, const QString &fileName, const QString 
 bool writeExport(ExportFormat format, const GridSnapshot &snap, const QString &fileName, const QString &title,
                  QString *error);
 
+// Writes the grid's rows as shown in a format (the HTML title and the sheet name from title).
+// The text formats (CSV, text) read the rows one at a time instead of a snapshot of them all.
+bool exportGrid(ExportFormat format, DBGridEh *grid, const QString &fileName, const QString &title,
+                QString *error);
+
 // --- the services windows call ---
 // Save dialog, export of all rows in the chosen format, then "导出 “name” 成功，打开该文件吗？"
 // and on yes opens the file. When the extension added to the chosen name meets an existing

@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace {
@@ -54,36 +55,99 @@ void roundDecimal(const QString &text, int places, QString *intPart, QString *fr
     *fracPart = fp;
 }
 
-// The number whose magnitude is text (negative when negative) by a pattern: see FormatFloat.
-QString formatMagnitude(const QString &pattern, const QString &text, bool negative) {
+// A display pattern's parts: thousands separators, the least integer digits and the least and
+// most decimals. Read once for the many cells of a column shown with the same pattern.
+struct PatternParts {
+    bool thousands = false;
+    int minInt = 0;
+    int minFrac = 0;
+    int maxFrac = 0;
+};
+
+PatternParts patternParts(const QString &pattern) {
+    thread_local QString lastPattern;
+    thread_local PatternParts last;
+    thread_local bool known = false;
+    if (known && pattern == lastPattern)
+        return last;
     const int dot = pattern.indexOf(QLatin1Char('.'));
     const QString intPat = dot < 0 ? pattern : pattern.left(dot);
     const QString fracPat = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const bool thousands = intPat.contains(QLatin1Char(','));
-    const int minInt = intPat.count(QLatin1Char('0'));
-    const int minFrac = fracPat.count(QLatin1Char('0'));
-    const int maxFrac = minFrac + fracPat.count(QLatin1Char('#'));
-    QString ip, fp;
-    roundDecimal(text, maxFrac, &ip, &fp);
-    while (fp.size() > minFrac && fp.endsWith(QLatin1Char('0')))
-        fp.chop(1);
-    while (ip.size() > 1 && ip.startsWith(QLatin1Char('0')))
-        ip.remove(0, 1);
-    if (ip == QLatin1String("0") && minInt == 0)
-        ip.clear();
-    while (ip.size() < minInt)
-        ip.prepend(QLatin1Char('0'));
-    if (thousands)
-        for (int i = ip.size() - 3; i > 0; i -= 3)
-            ip.insert(i, QLatin1Char(','));
-    QString out = ip;
-    if (!fp.isEmpty())
-        out += QLatin1Char('.') + fp;
-    const bool zero =
-        (ip.isEmpty() || ip.count(QLatin1Char('0')) + ip.count(QLatin1Char(',')) == ip.size()) &&
-        fp.count(QLatin1Char('0')) == fp.size();
-    if (negative && !zero)
-        out.prepend(QLatin1Char('-'));
+    PatternParts p;
+    p.thousands = intPat.contains(QLatin1Char(','));
+    p.minInt = int(intPat.count(QLatin1Char('0')));
+    p.minFrac = int(fracPat.count(QLatin1Char('0')));
+    p.maxFrac = p.minFrac + int(fracPat.count(QLatin1Char('#')));
+    lastPattern = pattern;
+    last = p;
+    known = true;
+    return p;
+}
+
+// The number whose magnitude is text (negative when negative) by a pattern: see FormatFloat.
+// The digits are rounded half away from zero to the pattern's most decimals, trailing zeros
+// dropped down to its least decimals, and the integer part padded to its least digits.
+QString formatMagnitude(const QString &pattern, const QString &text, bool negative) {
+    const PatternParts p = patternParts(pattern);
+    const int dot = int(text.indexOf(QLatin1Char('.')));
+    const int intLen = dot < 0 ? int(text.size()) : dot;
+    const int fracLen = dot < 0 ? 0 : int(text.size()) - dot - 1;
+    // the integer digits, then exactly maxFrac decimals
+    QVarLengthArray<char16_t, 64> d;
+    for (int i = 0; i < intLen; ++i)
+        d.append(text.at(i).unicode());
+    for (int i = 0; i < p.maxFrac; ++i)
+        d.append(i < fracLen ? text.at(dot + 1 + i).unicode() : u'0');
+    int ipLen = intLen;
+    if (fracLen > p.maxFrac && text.at(dot + 1 + p.maxFrac) >= QLatin1Char('5')) {
+        int i = int(d.size()) - 1;
+        while (i >= 0 && d[i] == u'9')
+            d[i--] = u'0';
+        if (i >= 0) {
+            ++d[i];
+        } else {
+            d.insert(d.begin(), u'1');
+            ++ipLen;
+        }
+    }
+    if (ipLen == 0) {
+        d.insert(d.begin(), u'0');
+        ipLen = 1;
+    }
+    int fpLen = p.maxFrac;
+    while (fpLen > p.minFrac && d[ipLen + fpLen - 1] == u'0')
+        --fpLen;
+    int ipStart = 0;
+    while (ipLen - ipStart > 1 && d[ipStart] == u'0')
+        ++ipStart;
+    int ipCount = ipLen - ipStart;
+    if (ipCount == 1 && d[ipStart] == u'0' && p.minInt == 0)
+        ipCount = 0;
+    const int pad = qMax(0, p.minInt - ipCount);
+    const int intDigits = pad + ipCount;
+
+    bool zero = true;
+    QString out;
+    out.reserve(intDigits + intDigits / 3 + fpLen + 3);
+    if (negative)
+        out += QLatin1Char('-');
+    for (int k = 0; k < intDigits; ++k) {
+        if (p.thousands && k > 0 && (intDigits - k) % 3 == 0)
+            out += QLatin1Char(',');
+        const char16_t c = k < pad ? u'0' : d[ipStart + k - pad];
+        zero = zero && c == u'0';
+        out += QChar(c);
+    }
+    if (fpLen > 0) {
+        out += QLatin1Char('.');
+        for (int k = 0; k < fpLen; ++k) {
+            const char16_t c = d[ipLen + k];
+            zero = zero && c == u'0';
+            out += QChar(c);
+        }
+    }
+    if (negative && zero)
+        out.remove(0, 1);
     if (out.isEmpty())
         out = QStringLiteral("0");
     return out;

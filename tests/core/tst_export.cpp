@@ -533,6 +533,13 @@ private slots:
         const GridSnapshot snap = snapshotGrid(&grid);
         QCOMPARE(exportCsvBytes(snap), QByteArray(kBom + "内容,金额,成绩\r\n" + csv + ",-12.50,-5\r\n"));
         QCOMPARE(exportTextBytes(snap), QByteArray(kBom + "内容\t金额\t成绩\r\n" + txt + "\t-12.50\t-5\r\n"));
+        // the export of the grid itself reads its rows one at a time and writes the same
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(exportGrid(ExportFormat::Csv, &grid, dir.filePath("a.csv"), "x", &error));
+        QCOMPARE(readFile(dir.filePath("a.csv")), exportCsvBytes(snap));
+        QVERIFY(exportGrid(ExportFormat::Text, &grid, dir.filePath("a.txt"), "x", &error));
+        QCOMPARE(readFile(dir.filePath("a.txt")), exportTextBytes(snap));
     }
 
     // Titles and footer texts are text cells like any other; a footer sum is a number.
