@@ -1,8 +1,9 @@
 // bench_stats: the statistics windows on a generated company of about one million piece-rate
 // records over twelve months. The piece-rate detail list "生产计件明细统计列表" (TfrmSCJJdetailTJ)
-// filtered to one month: the time until 查询 shows the first block of rows and the time until every
-// row is read and the footer sums stand, each against running the window's own statement with a
-// bare QSqlQuery and reading every row, measured in the same run. Target: each within twice its
+// filtered to one month: the time until 查询 shows the first block of rows, against the window's own
+// statement limited to the rows of that block run with a bare QSqlQuery, and the time until every
+// row is read and the footer sums stand, against the same statement reading every row, measured in
+// the same run. Target: each within twice its
 // baseline. Every figure is the best of three runs of each side, taken in turn. The run also lists the
 // indexes of wg_ShengChanRec and says whether the period column leads one. Then the totals window
 // "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period in each total mode: 查询 until every row is
@@ -62,17 +63,19 @@ struct Figure {
     QString what;
     double window = 0;
     double bare = 0;
+    double target = 2; // the most the window may take, in times its baseline
 };
 
 bool report(const Figure &f) {
     const double ratio = f.bare > 0 ? f.window / f.bare : 0;
-    const bool ok = ratio <= 2;
-    benchSay(QStringLiteral("%1: window %2 ms, bare %3 ms, ratio %4 %5")
+    const bool ok = ratio <= f.target;
+    benchSay(QStringLiteral("%1: window %2 ms, bare %3 ms, ratio %4 %5 (target %6)")
                  .arg(f.what)
                  .arg(f.window, 0, 'f', 1)
                  .arg(f.bare, 0, 'f', 1)
                  .arg(ratio, 0, 'f', 2)
-                 .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER TARGET")));
+                 .arg(ok ? QStringLiteral("OK") : QStringLiteral("OVER TARGET"))
+                 .arg(f.target));
     return ok;
 }
 
@@ -133,10 +136,27 @@ int main(int argc, char **argv) {
     double fetchMs = 0, footerMs = 0, paintMs = 0;
     int shownFirst = 0, counted = 0, shownAll = 0;
     QString amount;
+    // the first block the window reads, for the baseline of the first rows: the same statement
+    // limited to as many rows
+    w.grid()->closeQuery();
+    if (!w.query()) {
+        benchSay(QStringLiteral("the window's query failed"));
+        return 1;
+    }
+    SqlPart firstSql = listSql;
+    firstSql.sql += QStringLiteral(" limit ?");
+    firstSql.binds << w.grid()->rowCount();
+    int firstRows = 0;
+    bareQueryMs(firstSql, &firstRows);
+    benchSay(
+        QStringLiteral("baselines: the window's statement run bare and read whole, and limited to the %1 "
+                       "rows of the window's first block")
+            .arg(w.grid()->rowCount()));
     for (int run = 0; run < kRuns; ++run) {
+        const double bareFirst = bareQueryMs(firstSql, &firstRows);
+        firstBlock.bare = run == 0 ? bareFirst : qMin(firstBlock.bare, bareFirst);
         const double bare = bareQueryMs(listSql, &rows);
-        firstBlock.bare = run == 0 ? bare : qMin(firstBlock.bare, bare);
-        all.bare = firstBlock.bare;
+        all.bare = run == 0 ? bare : qMin(all.bare, bare);
         w.grid()->closeQuery(); // a grid keeps its row on a new query: start at the top
         QElapsedTimer t;
         t.start();
@@ -206,6 +226,9 @@ int main(int argc, char **argv) {
         const SqlPart aggregate = mode > 0 ? builder.aggregate(mode, v) : builder.records(v);
         int groups = 0;
         Figure f{QStringLiteral("  %1: 查询 to every row read, footer sums").arg(td.modes.at(mode).text())};
+        // the totals by day, nearly a group per record, are held to the closest target
+        if (td.modes.at(mode).groupBy.contains(QStringLiteral("F_datetime")))
+            f.target = 1.3;
         double firstMs = 0;
         QString sum;
         for (int run = 0; run < kRuns; ++run) {

@@ -1,14 +1,16 @@
 // bench_wagecalc: a monthly wage table of a generated company of 5000 employees with a month of
 // piece-rate, time-rate, deduction and allowance records. Creating the month from the period's
-// piece-rate records against the bare grouped read of its source; recalculating it (base wages,
-// piece-rate and time-rate sums, the delivered formulas, deductions and allowances) against the
-// bare aggregate statements of the same sums. Target: each within one second and within three
-// times its baseline, measured in the same run. Then the year to date: the month is taken as paid
-// in December of its tax year, after eleven tables of the same year copied from it, and
-// recalculated with the delivered tax items, which read the year so far (ytd, basicytd, special),
-// against the same items worked out on the month alone, best of three each, taken in turn.
-// Target: within 1.5 times. And a recalculation that changes every row with the change log against
-// the same without it: within 1.3 times.
+// piece-rate records against the bare grouped read of its source; the first and second
+// recalculation within one second each. Then a recalculation whose rows all change against the
+// same work done the plainest way: set-wise SQL in one transaction (written below) that fills the
+// same sums and works out the delivered formulas with the company's rates and brackets, writing
+// every row; best of three each, taken in turn, and the rows both leave compared item by item.
+// Target: within 1.5 times. Then the year to date: the month is taken as paid in December of its
+// tax year, after eleven tables of the same year copied from it, and recalculated with the
+// delivered tax items, which read the year so far (ytd, basicytd, special), against the same
+// items worked out on the month alone, best of three each, taken in turn. Target: within 1.5
+// times. And a recalculation that changes every row with the change log against the same without
+// it: within 1.3 times.
 //
 //     bench_wagecalc [--db <path>] [--employees N]  (default: a generated company, 5000 employees)
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -17,8 +19,13 @@
 #include "core/changelog.h"
 #include "core/database.h"
 #include "core/dbaccess.h"
+#include "core/money.h"
+#include "core/transaction.h"
+#include "payroll/taxsettings.h"
 #include "payroll/wageitems.h"
 #include "payroll/wagemonth.h"
+
+#include <QSqlQuery>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -178,6 +185,233 @@ bool changeLogCost(const QString &key) {
     return ok;
 }
 
+// The recalculation done the plainest way: set-wise SQL in one transaction, a few UPDATE
+// statements over the month's rows that fill the same sums (base wage where it is 0, the period's
+// piece-rate, time-rate, deduction and allowance records) and work out the delivered formulas
+// with the company's rates and brackets written into the statements, writing every row.
+QStringList setWiseStatements(const QString &key, QVariantList *binds) {
+    const TaxSettings tax = readTaxSettings(nullptr);
+    const auto fraction = [](Money percent) {
+        return QStringLiteral("(%1 / 100.0)").arg(percent.toString(4));
+    };
+    const auto nonNegative = [](const QString &x) {
+        return QStringLiteral("case when %1 > 0 then %1 else 0 end").arg(x);
+    };
+    const auto columns = [](int from, int to) {
+        QStringList c;
+        for (int i = from; i <= to; ++i)
+            c << QStringLiteral("f_gz%1").arg(i);
+        return c.join(QLatin1Char('+'));
+    };
+    // the employee's archive row (the lowest key of his code), his year so far and special deductions
+    const QString archive = QStringLiteral(
+        "(select x.F_code as code, x.F_gongZI as wage, case when x.F_CBflag = '是' then x.F_SIBase else 0 "
+        "end as "
+        "sibase, case when x.F_FundFlag <> 0 then x.F_FundBase else 0 end as fundbase, x.F_Tax60k as k60 "
+        "from "
+        "t_employee x where x.F_ID = (select min(y.F_ID) from t_employee y where y.F_code = x.F_code))");
+    const QString yearSoFar =
+        QStringLiteral(
+            "(select s.F_Code as code, min(m.F_TaxMonth) as first, sum(s.f_gz104) as y104, sum(s.f_gz303 + "
+            "s.f_gz304 + "
+            "s.f_gz305 + s.f_gz306) as ysi, sum(s.f_gz118) as y118 from wg_salaryREC s join wg_Month m on "
+            "m.F_TableName = s.F_Month where m.F_TaxMonth >= '%1' and (m.F_TaxMonth < '%2' or (m.F_TaxMonth "
+            "= '%2' and "
+            "m.F_TableName < '%3')) group by s.F_Code)")
+            .arg(key.left(4) + QStringLiteral("01"), key, key);
+    const QString special =
+        QStringLiteral("(select d.F_Code as code, d.F_Child + d.F_Study + d.F_Loan + d.F_Rent + d.F_Elder + "
+                       "d.F_Infant + "
+                       "d.F_Pension as total from wg_Special d where d.F_Month = (select max(e.F_Month) from "
+                       "wg_Special e where "
+                       "e.F_Code = d.F_Code and e.F_Month >= '%1' and e.F_Month <= '%2'))")
+            .arg(key.left(4) + QStringLiteral("01"), key);
+    const int thisMonth = key.left(4).toInt() * 12 + key.mid(4, 2).toInt();
+    // the months of the tax year from his first table through this one
+    const QString months =
+        QStringLiteral(
+            "coalesce(%1 - (cast(substr(y.first, 1, 4) as integer) * 12 + cast(substr(y.first, 5, 2) "
+            "as integer)) + 1, 1)")
+            .arg(thisMonth);
+    QString taxOn = QStringLiteral("case");
+    for (const TaxBracket &b : tax.brackets)
+        taxOn += b.upTo == Money()
+                     ? QStringLiteral(" else t * %1 - %2 end").arg(fraction(b.rate), b.quick.toString(4))
+                     : QStringLiteral(" when t <= %1 then t * %2 - %3")
+                           .arg(b.upTo.toString(4), fraction(b.rate), b.quick.toString(4));
+    QString insurance;
+    const QStringList siItems{QStringLiteral("f_gz303"), QStringLiteral("f_gz304"), QStringLiteral("f_gz305"),
+                              QStringLiteral("f_gz306")};
+    for (int i = 0; i < tax.kinds.size() && i < siItems.size(); ++i) {
+        const InsuranceKind &k = tax.kinds.at(i);
+        insurance += QStringLiteral("%1%2 = coalesce((select round(%3 * %4, %5) from %6 a where a.code = "
+                                    "wg_salaryREC.F_Code), 0)")
+                         .arg(i ? QStringLiteral(", ") : QString(), siItems.at(i),
+                              k.fundBase ? QStringLiteral("a.fundbase") : QStringLiteral("a.sibase"),
+                              fraction(k.employeeRate))
+                         .arg(k.places)
+                         .arg(archive);
+    }
+    const QString month = QStringLiteral("F_Month = '%1'").arg(key);
+    const QString rows = QStringLiteral("wg_salaryREC.F_Month = '%1'").arg(key);
+    binds->clear();
+    *binds << kFrom << kEnd << kFrom << kEnd << kFrom << kEnd;
+    return {
+        // the fed items start from 0; the base wage is the archive's where it is 0
+        QStringLiteral("update wg_salaryREC set f_gz205 = 0, f_gz208 = 0, f_gz300 = 0, f_gz301 = 0 where %1")
+            .arg(month),
+        QStringLiteral(
+            "update wg_salaryREC set f_gz200 = b.total from (select F_code as code, round(sum(F_gongZI), 4) "
+            "as total from t_employee group by F_code) b where b.code = wg_salaryREC.F_Code and %1 and "
+            "wg_salaryREC.f_gz200 = 0")
+            .arg(rows),
+        QStringLiteral("update wg_salaryREC set f_gz205 = p.total from (select F_EmpCode as code, "
+                       "round(sum(F_TotalPrice), 4) as total from wg_ShengChanRec where F_DateTime >= ? and "
+                       "F_DateTime < ? group by F_EmpCode) p where p.code = wg_salaryREC.F_Code and %1")
+            .arg(rows),
+        QStringLiteral("update wg_salaryREC set f_gz208 = t.total from (select F_EmpCode as code, "
+                       "round(sum(F_totalprice), 4) as total from wg_ShengChanJSrec where F_SCdate >= ? and "
+                       "F_SCdate < ? group by F_EmpCode) t where t.code = wg_salaryREC.F_Code and %1")
+            .arg(rows),
+        QStringLiteral(
+            "update wg_salaryREC set f_gz300 = coalesce(e.s300, 0), f_gz301 = coalesce(e.s301, 0) from "
+            "(select F_Code as code, round(sum(case when F_Itemcode = 'f_gz300' then F_Price end), 4) as "
+            "s300, round(sum(case when F_Itemcode = 'f_gz301' then F_Price end), 4) as s301 from "
+            "wg_EnterOut where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) e where e.code = "
+            "wg_salaryREC.F_Code and %1")
+            .arg(rows),
+        // the delivered formulas in their order
+        QStringLiteral("update wg_salaryREC set f_gz207 = round(f_gz102 * f_gz103, 4) where %1").arg(month),
+        QStringLiteral("update wg_salaryREC set %1 where %2").arg(insurance, month),
+        QStringLiteral(
+            "update wg_salaryREC set f_gz104 = round(%1, 4), f_gz116 = round((%1) - (%2), 4) where %3")
+            .arg(columns(200, 219), columns(300, 319), month),
+        QStringLiteral(
+            "update wg_salaryREC set f_gz117 = v.val from (select r.F_ID as id, round(%1, 4) as val from "
+            "wg_salaryREC r left join %2 y on y.code = r.F_Code left join %3 a on a.code = r.F_Code left "
+            "join %4 sp on sp.code = r.F_Code where r.%5) v where v.id = wg_salaryREC.F_ID")
+            .arg(nonNegative(
+                     QStringLiteral("coalesce(y.y104, 0) + r.f_gz104 - case when a.k60 <> 0 then 60000 "
+                                    "else %1 * %2 end - (coalesce(y.ysi, 0) + r.f_gz303 + r.f_gz304 + "
+                                    "r.f_gz305 + r.f_gz306) - coalesce(sp.total, 0)")
+                         .arg(tax.basicDeduction.toString(4), months)),
+                 yearSoFar, archive, special, month),
+        QStringLiteral(
+            "update wg_salaryREC set f_gz118 = v.val from (select r.F_ID as id, %1 as val from (select "
+            "q.F_ID, q.y118, round(%2, 2) as tax from (select r.F_ID, r.f_gz117 as t, coalesce(y.y118, 0) "
+            "as y118 from wg_salaryREC r left join %3 y on y.code = r.F_Code where r.%4) q) r) v where "
+            "v.id = wg_salaryREC.F_ID")
+            .arg(nonNegative(QStringLiteral("r.tax - r.y118")), nonNegative(taxOn), yearSoFar, month),
+        QStringLiteral("update wg_salaryREC set f_gz115 = round(f_gz116 - f_gz118, 2) where %1").arg(month),
+    };
+}
+
+// Runs the set-wise statements in one transaction; milliseconds, or -1 after saying why.
+double setWiseMs(const QStringList &statements, const QVariantList &binds) {
+    QElapsedTimer t;
+    t.start();
+    Transaction transaction(Database::db());
+    int bound = 0;
+    for (const QString &sql : statements) {
+        const int marks = int(sql.count(QLatin1Char('?')));
+        const Db::Result r = Db::exec(sql, binds.mid(bound, marks));
+        bound += marks;
+        if (!r) {
+            benchSay(QStringLiteral("the set-wise statement failed: %1 (%2)").arg(r.error.databaseText, sql));
+            return -1;
+        }
+    }
+    if (!transaction.commit()) {
+        benchSay(QStringLiteral("the set-wise transaction failed: ") + transaction.error().databaseText);
+        return -1;
+    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The month's rows as their items hold them (F_ID -> the items of the delivered formulas and sums).
+QHash<qint64, QStringList> monthValues(const QString &key) {
+    QHash<qint64, QStringList> out;
+    QSqlQuery q(Database::db());
+    q.prepare(
+        QStringLiteral("select F_ID, f_gz200, f_gz205, f_gz208, f_gz300, f_gz301, f_gz207, f_gz303, f_gz304, "
+                       "f_gz305, f_gz306, f_gz104, f_gz116, f_gz117, f_gz118, f_gz115 from wg_salaryREC "
+                       "where F_Month = ?"));
+    q.addBindValue(key);
+    q.exec();
+    while (q.next()) {
+        QStringList v;
+        for (int i = 1; i < 16; ++i)
+            v << Money::fromVariant(q.value(i)).value_or(Money()).toString(2);
+        out.insert(q.value(0).toLongLong(), v);
+    }
+    return out;
+}
+
+// The recalculation of a month whose rows all change (their base wages and piece-rate wages set to
+// 0 before each run) against the set-wise SQL of the same work, best of three each, taken in turn;
+// the program with and without its change log. The rows both leave behind are compared.
+bool againstSetWiseSql(const QString &key) {
+    QVariantList binds;
+    const QStringList statements = setWiseStatements(key, &binds);
+    const auto unsettle = [&] {
+        return Db::exec(QStringLiteral("update wg_salaryREC set f_gz200 = 0, f_gz205 = 0 where F_Month = ?"),
+                        {key})
+            .ok;
+    };
+    double best[3] = {1e12, 1e12, 1e12}; // program with the log, without it, set-wise SQL
+    QHash<qint64, QStringList> program, plain;
+    for (int run = 0; run < 3; ++run)
+        for (int side = 0; side < 3; ++side) {
+            if (!unsettle())
+                return false;
+            double ms = 0;
+            if (side < 2) {
+                ChangeLog::setWriting(side == 0);
+                QElapsedTimer t;
+                t.start();
+                const wagemonth::Recalculated r = wagemonth::recalculate(key);
+                ms = t.nsecsElapsed() / 1e6;
+                ChangeLog::setWriting(true);
+                if (!r.ok) {
+                    benchSay(
+                        QStringLiteral("recalculation failed: %1 %2").arg(r.message, r.error.databaseText));
+                    return false;
+                }
+                if (run == 0 && side == 0)
+                    program = monthValues(key);
+            } else {
+                ms = setWiseMs(statements, binds);
+                if (ms < 0)
+                    return false;
+                if (run == 0)
+                    plain = monthValues(key);
+            }
+            best[side] = qMin(best[side], ms);
+        }
+    int differ = 0;
+    for (auto it = program.cbegin(); it != program.cend(); ++it)
+        differ += plain.value(it.key()) != it.value();
+    const double ratio = best[1] / best[2];
+    const bool ok = ratio <= 1.5 && differ == 0 && !program.isEmpty();
+    benchSay(
+        QStringLiteral("baseline: set-wise SQL in one transaction filling the same sums and working out the "
+                       "delivered formulas (%1 UPDATE statements), writing every row of the month")
+            .arg(statements.size()));
+    benchSay(QStringLiteral(
+                 "recalculation of %1 rows that all change: program %2 ms without the change log, %3 ms "
+                 "with it; set-wise SQL %4 ms; ratio %5 %6, with the log %7 (%8 rows differ afterwards; "
+                 "best of three each, in turn)")
+                 .arg(program.size())
+                 .arg(best[1], 0, 'f', 1)
+                 .arg(best[0], 0, 'f', 1)
+                 .arg(best[2], 0, 'f', 1)
+                 .arg(ratio, 0, 'f', 2)
+                 .arg(ok ? QStringLiteral("OK (target 1.5)") : QStringLiteral("OVER TARGET (1.5)"))
+                 .arg(best[0] / best[2], 0, 'f', 2)
+                 .arg(differ));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -196,19 +430,6 @@ int main(int argc, char **argv) {
                                            "where F_DateTime >= ? and F_DateTime < ? "
                                            "group by F_EmpCode, F_EmpName, F_bank, F_Dept"),
                             {kFrom, kEnd}};
-    const QList<SqlPart> sums{
-        {QStringLiteral("select F_code, sum(F_gongZI) from t_employee group by F_code"), {}},
-        {QStringLiteral("select F_EmpCode, sum(F_TotalPrice) from wg_ShengChanRec "
-                        "where F_DateTime >= ? and F_DateTime < ? group by F_EmpCode"),
-         {kFrom, kEnd}},
-        {QStringLiteral("select F_EmpCode, sum(F_totalprice) from wg_ShengChanJSrec "
-                        "where F_SCdate >= ? and F_SCdate < ? group by F_EmpCode"),
-         {kFrom, kEnd}},
-        {QStringLiteral("select F_Code, F_Itemcode, sum(F_Price) from wg_EnterOut "
-                        "where F_MakeDate >= ? and F_MakeDate < ? group by F_Code, F_Itemcode"),
-         {kFrom, kEnd}},
-    };
-
     bool ok = true;
     int rows = 0;
     const double createBare = bestBareQueryMs(pieceRows, &rows);
@@ -231,13 +452,6 @@ int main(int argc, char **argv) {
                 QStringLiteral("%1 wage rows, bare %2 rows").arg(c.rows).arg(rows)) &&
          ok;
 
-    double sumsBare = 0;
-    int sumRows = 0;
-    for (const SqlPart &s : sums) {
-        int n = 0;
-        sumsBare += bestBareQueryMs(s, &n);
-        sumRows += n;
-    }
     for (const QString &pass : {QStringLiteral("first"), QStringLiteral("second")}) {
         t.restart();
         const wagemonth::Recalculated r = wagemonth::recalculate(kKey);
@@ -246,14 +460,17 @@ int main(int argc, char **argv) {
             benchSay(QStringLiteral("recalculation failed: %1 %2").arg(r.message, r.error.databaseText));
             return 1;
         }
-        ok = report(QStringLiteral("%1 recalculation").arg(pass), ms, sumsBare,
-                    QStringLiteral("%1 rows, %2 formulas, %3 refused; bare %4 sum rows")
-                        .arg(r.rows)
-                        .arg(r.evaluated)
-                        .arg(r.refused.size())
-                        .arg(sumRows)) &&
-             ok;
+        ok = ok && ms <= 1000;
+        benchSay(
+            QStringLiteral("%1 recalculation: %2 ms %3 (%4 rows, %5 formulas, %6 refused)")
+                .arg(pass)
+                .arg(ms, 0, 'f', 1)
+                .arg(ms <= 1000 ? QStringLiteral("OK (target 1 s)") : QStringLiteral("OVER TARGET (1 s)"))
+                .arg(r.rows)
+                .arg(r.evaluated)
+                .arg(r.refused.size()));
     }
+    ok = againstSetWiseSql(kKey) && ok;
     ok = changeLogCost(kKey) && ok;
     ok = yearToDate() && ok;
     return ok ? 0 : 1;
