@@ -159,6 +159,10 @@ int main(int argc, char **argv) {
     BenchServer none;
     if (!openMonthCompany(QStringLiteral("bench_copy"), local, dir, none))
         return 1;
+    benchSay(QStringLiteral("copied each time into a new empty database %1:%2/%3")
+                 .arg(target.host)
+                 .arg(target.port)
+                 .arg(target.database));
 
     double best[2] = {1e12, 1e12}; // program, plain COPY
     qint64 copied = 0, plainRows = 0;
