@@ -3,6 +3,7 @@
 #include "core/longtask.h"
 #include "core/report.h"
 #include "core/reportdesigner.h"
+#include "core/reportpageview.h"
 #include "core/reportpreview.h"
 #include "core/session.h"
 #include "support/files.h"
@@ -11,16 +12,18 @@
 #include "support/testregistry.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -573,15 +576,246 @@ private slots:
         QCOMPARE(preview.suggestedPdfName(), caption + QStringLiteral(".pdf"));
     }
 
+    // The strip of pages in the preview: which pages a view shows, which one it is on, the
+    // zooms that fit and the zoom steps. Pages of 100 x 200 pixels at zoom 1, a gap of 12
+    // around each: page n covers the rows from (n - 1) * 212 + 12 up to n * 212.
+    void previewPageStrip_data() {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<int>("most");
+        QTest::newRow("the first page's top") << 0 << 100 << 1 << 1 << 1;
+        QTest::newRow("only the gap above the first") << 0 << 12 << 0 << -1 << 0;
+        QTest::newRow("the foot of one, most of the next") << 200 << 100 << 1 << 2 << 2;
+        QTest::newRow("most of one, the top of the next") << 100 << 150 << 1 << 2 << 1;
+        QTest::newRow("the gap between two") << 212 << 12 << 0 << -1 << 0;
+        QTest::newRow("three at once") << 150 << 480 << 1 << 3 << 2;
+        QTest::newRow("the last of sixty") << 59 * 212 << 900 << 60 << 60 << 60;
+    }
+    void previewPageStrip() {
+        QFETCH(int, top);
+        QFETCH(int, height);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(int, most);
+        PreviewPageStrip strip;
+        strip.setPages(60, QSizeF(100, 200));
+        QCOMPARE(strip.visiblePages(top, height), std::make_pair(first, last));
+        QCOMPARE(strip.mostVisiblePage(top, height), most);
+
+        QCOMPARE(strip.contentSize(), QSize(124, 60 * 212 + 12));
+        QCOMPARE(strip.pageRect(2, 500), QRect(200, 224, 100, 200));
+        QCOMPARE(strip.pageTop(3), 424);
+        QCOMPARE(strip.fitWidthZoom(224), 2.0);
+        QCOMPARE(strip.fitPageZoom(QSize(224, 224)), 1.0);
+        strip.setZoom(1.5);
+        QCOMPARE(strip.pageSize(), QSize(150, 300));
+        QCOMPARE(strip.pageRect(2, 0), QRect(12, 324, 150, 300));
+        strip.setZoom(50);
+        QCOMPARE(strip.zoom(), PreviewPageStrip::kMaxZoom);
+        QCOMPARE(PreviewPageStrip::zoomInStep(1.0), 1.25);
+        QCOMPARE(PreviewPageStrip::zoomInStep(1.1), 1.25);
+        QCOMPARE(PreviewPageStrip::zoomOutStep(1.0), 0.75);
+        QCOMPARE(PreviewPageStrip::zoomOutStep(0.3), 0.25);
+        QCOMPARE(PreviewPageStrip::zoomInStep(5.0), 5.0);
+        QCOMPARE(PreviewPageStrip::zoomOutStep(0.1), 0.1);
+    }
+
+    // A preview of sixty pages knows them all as it opens and has painted only the page in view;
+    // the tool bar and the page box go from page to page, each painted as it comes into view.
+    void previewPaintsPagesInView() {
+        TestDb db;
+        QString html = QStringLiteral("<html><head><title>月报</title></head><body>");
+        for (int i = 1; i <= 60; ++i)
+            html += QStringLiteral("<p%1>第%2张</p>")
+                        .arg(i < 60 ? QStringLiteral(" style=\"page-break-after: always\"") : QString())
+                        .arg(i);
+        html += QStringLiteral("</body></html>");
+        TfrmReportPreview preview(QStringLiteral("frMonth.fr3"), html);
+        QCOMPARE(preview.pageCount(), 0); // laid out as it opens
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        ReportPageView *view = preview.pageView();
+        QTRY_VERIFY(view->cache().rendered() > 0);
+        QCOMPARE(preview.pageCount(), 60);
+        QCOMPARE(view->zoomMode(), ReportPageView::ZoomMode::FitWidth);
+        QCOMPARE(view->cache().rendered(), 1); // a page fitted to the width is higher than the view
+        QCOMPARE(view->cache().keptPages(), QList<int>{1});
+        QCOMPARE(preview.pageBox()->value(), 1);
+        QCOMPARE(preview.pageBox()->maximum(), 60);
+        QCOMPARE(preview.findChild<QLabel *>(QStringLiteral("pageCount"))->text().trimmed(),
+                 QStringLiteral("页 共 60 页"));
+        const QString shots = qEnvironmentVariable("LANHE_TEST_SHOTS");
+        if (!shots.isEmpty())
+            preview.grab().save(shots + QStringLiteral("/TfrmReportPreview.png"));
+
+        auto action = [&preview](const char *name) {
+            return preview.findChild<QAction *>(QString::fromLatin1(name));
+        };
+        struct Step {
+            const char *action; // or nullptr: the page typed into the page box
+            int typed;
+            int page;
+        };
+        const Step steps[] = {
+            {"nextPage", 0, 2}, {"lastPage", 0, 60}, {"previousPage", 0, 59},
+            {nullptr, 30, 30},  {"firstPage", 0, 1}, {"previousPage", 0, 1},
+        };
+        for (const Step &s : steps) {
+            const QString what =
+                s.action ? QString::fromLatin1(s.action) : QStringLiteral("typed %1").arg(s.typed);
+            if (s.action) {
+                action(s.action)->trigger();
+            } else {
+                QSpinBox *box = preview.pageBox();
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, QString::number(s.typed));
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+            QTRY_VERIFY2(view->cache().keptPages().value(0) == s.page, qPrintable(what));
+            QVERIFY2(view->currentPage() == s.page, qPrintable(what));
+            QVERIFY2(preview.pageBox()->value() == s.page, qPrintable(what));
+            QVERIFY2(action("firstPage")->isEnabled() == (s.page > 1), qPrintable(what));
+            QVERIFY2(action("nextPage")->isEnabled() == (s.page < 60), qPrintable(what));
+        }
+        // pages 1, 2, 60, 59 and 30, each once: page 1 was still kept when it came back
+        QCOMPARE(view->cache().rendered(), 5);
+        QVERIFY(db.responder.messages.isEmpty());
+    }
+
+    // Zoom: fitted to the page, a page shows whole; zoom in and out go by steps and keep the
+    // page in view; a percentage typed in the box is taken; turning the paper lays the report
+    // out again, painting only what shows.
+    void previewZoomAndPage() {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 1; i <= 20; ++i)
+            html += QStringLiteral("<p style=\"page-break-after: always\">第%1张</p>").arg(i);
+        html += QStringLiteral("<p>完</p></body></html>");
+        auto pages = std::make_shared<ReportPages>();
+        QVERIFY(pages->layout(html, reportPageLayout(html)));
+        TfrmReportPreview preview(QStringLiteral("frZoom.fr3"), html, nullptr, pages);
+        QCOMPARE(preview.pageCount(), 21);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        ReportPageView *view = preview.pageView();
+        const QSize port = view->viewport()->size();
+        auto action = [&preview](const char *name) {
+            return preview.findChild<QAction *>(QString::fromLatin1(name));
+        };
+        auto *zoomBox = preview.findChild<QComboBox *>(QStringLiteral("zoomBox"));
+        constexpr int gap = PreviewPageStrip::kGap;
+        // fit width: the page spans the view but for its gaps
+        QCOMPARE(view->strip().pageSize().width(), port.width() - 2 * gap);
+        QVERIFY(action("fitWidth")->isChecked());
+
+        action("fitPage")->trigger();
+        const QSize fitted = view->strip().pageSize();
+        QVERIFY2(fitted.height() <= port.height() - 2 * gap && fitted.height() >= port.height() - 2 * gap - 1,
+                 qPrintable(QStringLiteral("%1 in %2").arg(fitted.height()).arg(port.height())));
+        QVERIFY(action("fitPage")->isChecked() && !action("fitWidth")->isChecked());
+
+        view->setCurrentPage(7);
+        zoomBox->setCurrentText(QStringLiteral("100%"));
+        QTest::keyClick(zoomBox, Qt::Key_Return);
+        QCOMPARE(view->zoom(), 1.0);
+        QCOMPARE(view->zoomMode(), ReportPageView::ZoomMode::Custom);
+        QVERIFY(!action("fitPage")->isChecked());
+        // an A4 page at its real size on a 96 dpi screen (210 x 297 mm)
+        QCOMPARE(view->strip().pageSize(), QSize(794, 1123));
+        action("zoomIn")->trigger();
+        QCOMPARE(view->zoom(), 1.25);
+        QCOMPARE(zoomBox->currentText(), QStringLiteral("125%"));
+        action("zoomOut")->trigger();
+        action("zoomOut")->trigger();
+        QCOMPARE(view->zoom(), 0.75);
+        QCOMPARE(view->currentPage(), 7);
+        zoomBox->setCurrentText(QStringLiteral("200"));
+        QTest::keyClick(zoomBox, Qt::Key_Return);
+        QCOMPARE(view->zoom(), 2.0);
+        zoomBox->setCurrentText(QStringLiteral("很大"));
+        QTest::keyClick(zoomBox, Qt::Key_Return);
+        QCOMPARE(view->zoom(), 2.0);
+        QCOMPARE(zoomBox->currentText(), QStringLiteral("200%"));
+        QCOMPARE(view->currentPage(), 7);
+        // the page in view is painted at the size it shows at
+        const QSize shown = view->strip().pageSize() * view->viewport()->devicePixelRatioF();
+        QTRY_VERIFY(view->cache().contains(7, shown));
+
+        // turned to landscape: laid out again on the turned paper, the view on the same page
+        action("landscape")->trigger();
+        QCOMPARE(preview.printer()->pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(preview.pageCount(), 21);
+        QVERIFY(pages->isLaidOut(html, preview.printer()->pageLayout()));
+        QCOMPARE(view->strip().pageSize(), QSize(2245, 1587)); // 297 x 210 mm at 192 dpi
+        QCOMPARE(view->currentPage(), 7);
+        QCOMPARE(view->cache().rendered(), 0);
+        QTRY_VERIFY(view->cache().keptPages().value(0) == 7);
+        QVERIFY(view->cache().rendered() <= 2);
+    }
+
+    // Printing gives every page of the report, or the printer's range of them; a printer on
+    // other paper gets the report laid out for its paper, the preview keeping its own.
+    void previewPrintsAllPages_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("a5");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("every page") << 0 << 0 << false << 12;
+        QTest::newRow("pages 5 to 7") << 5 << 7 << false << 3;
+        QTest::newRow("a range past the end") << 11 << 40 << false << 2;
+        QTest::newRow("other paper") << 0 << 0 << true << 12;
+    }
+    void previewPrintsAllPages() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, a5);
+        QFETCH(int, printed);
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 1; i <= 11; ++i)
+            html += QStringLiteral("<p style=\"page-break-after: always\">第%1张</p>").arg(i);
+        html += QStringLiteral("<p>完</p></body></html>");
+        auto pages = std::make_shared<ReportPages>();
+        QVERIFY(pages->layout(html, reportPageLayout(html)));
+        TfrmReportPreview preview(QStringLiteral("frPrint.fr3"), html, nullptr, pages);
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageLayout(
+            a5 ? QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5))
+               : preview.printer()->pageLayout());
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
+        QVERIFY(preview.printTo(&printer));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+                 printed);
+        QCOMPARE(preview.pageCount(), 12);
+        QVERIFY(pages->isLaidOut(html, reportPageLayout(html)));
+        QVERIFY(!preview.cancelled());
+    }
+
     // A long report shows its progress while its pages are made; "取消" stops it before the
-    // preview opens, without a message.
+    // preview opens, without a message. A preview handed the report without its pages (the
+    // designer's) lays it out as it opens; "取消" there closes the preview.
     void longReportProgressAndCancel_data() {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("runs to the end") << false;
-        QTest::newRow("cancelled") << true;
+        QTest::addColumn<bool>("inPreview");
+        QTest::newRow("runs to the end") << false << false;
+        QTest::newRow("cancelled") << true << false;
+        QTest::newRow("laid out by the preview") << false << true;
+        QTest::newRow("cancelled in the preview") << true << true;
     }
     void longReportProgressAndCancel() {
         QFETCH(bool, cancel);
+        QFETCH(bool, inPreview);
         TestDb db;
         QVERIFY(writeFile(
             QDir(m_qr.path()).filePath(QStringLiteral("frLong.fr3")),
@@ -601,7 +835,7 @@ private slots:
             QObject::connect(&close, &QTimer::timeout, dlg, [dlg, &previewPages] {
                 if (!dlg->isVisible())
                     return;
-                previewPages = dlg->findChild<QPrintPreviewWidget *>()->pageCount();
+                previewPages = qobject_cast<TfrmReportPreview *>(dlg)->pageCount();
                 dlg->accept();
             });
             close.start(10);
@@ -614,7 +848,19 @@ private slots:
             if (cancel)
                 progress->cancel();
         });
-        PrintReport(QStringLiteral("frLong"), data, {});
+        if (inPreview) {
+            const QString path = reportTemplatePath(QStringLiteral("frLong"));
+            QString error;
+            const QString html = renderReport(path, data, {}, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            TfrmReportPreview preview(path, html);
+            QCOMPARE(preview.pageCount(), 0);
+            runReportDialog(&preview);
+            QCOMPARE(preview.cancelled(), cancel);
+            QVERIFY(!preview.isVisible());
+        } else {
+            PrintReport(QStringLiteral("frLong"), data, {});
+        }
         LongTask::setShowDelay(600);
         QVERIFY(watch.opened());
         QVERIFY(db.responder.messages.isEmpty());
