@@ -1,14 +1,15 @@
 // bench_stats: the statistics windows on a generated company of about one million piece-rate
 // records over twelve months. The piece-rate detail list "生产计件明细统计列表" (TfrmSCJJdetailTJ)
-// filtered to one month: the time until 查询 shows the first block of rows, against the window's own
-// statement limited to the rows of that block run with a bare QSqlQuery, and the time until every
+// filtered to one month: the time until 查询 shows the first block of rows (target 100 ms; its ratio
+// to the window's own statement limited to the rows of that block run with a bare QSqlQuery is
+// reported, with the window's counting of its rows and painting apart), and the time until every
 // row is read and the footer sums stand, against the same statement reading every row, measured in
-// the same run. Target: each within twice its
-// baseline. Every figure is the best of three runs of each side, taken in turn. The run also lists the
-// indexes of wg_ShengChanRec and says whether the period column leads one. Then the totals window
-// "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole period in each total mode: 查询 until every row is
-// read, against the plain aggregate select of the same groups and sums (the records themselves in the first
-// mode) read with a bare QSqlQuery; target again twice the baseline.
+// the same run, within twice its baseline. Every figure is the best of three runs of each side,
+// taken in turn. The run also lists the indexes of wg_ShengChanRec and says whether the period
+// column leads one. Then the totals window "生产计件汇总统计列表" (TFrmSCJJtotalTJ) over the whole
+// period in each total mode: 查询 until every row is read, against the plain aggregate select of
+// the same groups and sums (the records themselves in the first mode) read with a bare QSqlQuery;
+// target twice the baseline, 1.3 times for the totals by day.
 //
 //     bench_stats [--db <path>] [--rows N] [--months M]
 //         [--engine sqlite|postgresql] [--pg-host H] [--pg-port P] [--pg-user U] [--pg-database D]
@@ -133,7 +134,7 @@ int main(int argc, char **argv) {
     // a shared machine falls on neither side alone.
     Figure firstBlock{QStringLiteral("查询 to the first rows shown")};
     Figure all{QStringLiteral("查询 to every row read, footer sums")};
-    double fetchMs = 0, footerMs = 0, paintMs = 0;
+    double fetchMs = 0, footerMs = 0, paintMs = 0, firstQueryMs = 0, firstPaintMs = 0;
     int shownFirst = 0, counted = 0, shownAll = 0;
     QString amount;
     // the first block the window reads, for the baseline of the first rows: the same statement
@@ -164,6 +165,7 @@ int main(int argc, char **argv) {
             benchSay(QStringLiteral("the window's query failed"));
             return 1;
         }
+        const double queried = t.nsecsElapsed() / 1e6;
         QApplication::processEvents(); // the first rows painted
         const double firstMs = t.nsecsElapsed() / 1e6;
         shownFirst = w.grid()->rowCount();
@@ -181,7 +183,11 @@ int main(int argc, char **argv) {
         const double paint = part.nsecsElapsed() / 1e6;
         const double allMs = t.nsecsElapsed() / 1e6;
         shownAll = w.grid()->rowCount();
-        firstBlock.window = run == 0 ? firstMs : qMin(firstBlock.window, firstMs);
+        if (run == 0 || firstMs < firstBlock.window) {
+            firstBlock.window = firstMs;
+            firstQueryMs = queried;
+            firstPaintMs = firstMs - queried;
+        }
         if (run == 0 || allMs < all.window) {
             all.window = allMs;
             fetchMs = fetch;
@@ -190,8 +196,19 @@ int main(int argc, char **argv) {
         }
     }
 
-    ok = report(firstBlock) && ok;
-    benchSay(QStringLiteral("  %1 rows in the grid of %2 counted").arg(shownFirst).arg(counted));
+    // the ratio says what the window does besides reading its first block: it counts the rows
+    // for 记录数 and paints itself; the clerk waits for the sum of both, held to a tenth of a second
+    report(firstBlock);
+    const bool firstOk = firstBlock.window <= 100;
+    ok = firstOk && ok;
+    benchSay(
+        QStringLiteral("  %1 rows in the grid of %2 counted; the statements (count and first block) %3 ms, "
+                       "painting the window %4 ms; %5")
+            .arg(shownFirst)
+            .arg(counted)
+            .arg(firstQueryMs, 0, 'f', 1)
+            .arg(firstPaintMs, 0, 'f', 1)
+            .arg(firstOk ? QStringLiteral("OK (target 100 ms)") : QStringLiteral("OVER TARGET (100 ms)")));
     ok = report(all) && ok;
     benchSay(QStringLiteral("  of which reading the rest %1 ms, last row and footer %2 ms, repaint %3 ms")
                  .arg(fetchMs, 0, 'f', 1)

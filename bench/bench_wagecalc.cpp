@@ -244,21 +244,21 @@ QStringList setWiseStatements(const QString &key, QVariantList *binds) {
                               QStringLiteral("f_gz306")};
     for (int i = 0; i < tax.kinds.size() && i < siItems.size(); ++i) {
         const InsuranceKind &k = tax.kinds.at(i);
-        insurance += QStringLiteral("%1%2 = coalesce((select round(%3 * %4, %5) from %6 a where a.code = "
-                                    "wg_salaryREC.F_Code), 0)")
+        insurance += QStringLiteral("%1%2 = round(%3 * %4, %5)")
                          .arg(i ? QStringLiteral(", ") : QString(), siItems.at(i),
                               k.fundBase ? QStringLiteral("a.fundbase") : QStringLiteral("a.sibase"),
                               fraction(k.employeeRate))
-                         .arg(k.places)
-                         .arg(archive);
+                         .arg(k.places);
     }
     const QString month = QStringLiteral("F_Month = '%1'").arg(key);
     const QString rows = QStringLiteral("wg_salaryREC.F_Month = '%1'").arg(key);
     binds->clear();
     *binds << kFrom << kEnd << kFrom << kEnd << kFrom << kEnd;
     return {
-        // the fed items start from 0; the base wage is the archive's where it is 0
-        QStringLiteral("update wg_salaryREC set f_gz205 = 0, f_gz208 = 0, f_gz300 = 0, f_gz301 = 0 where %1")
+        // the fed items and the insurance start from 0; the base wage is the archive's where it is 0
+        QStringLiteral(
+            "update wg_salaryREC set f_gz205 = 0, f_gz208 = 0, f_gz300 = 0, f_gz301 = 0, f_gz303 = 0, "
+            "f_gz304 = 0, f_gz305 = 0, f_gz306 = 0 where %1")
             .arg(month),
         QStringLiteral(
             "update wg_salaryREC set f_gz200 = b.total from (select F_code as code, round(sum(F_gongZI), 4) "
@@ -282,7 +282,8 @@ QStringList setWiseStatements(const QString &key, QVariantList *binds) {
             .arg(rows),
         // the delivered formulas in their order
         QStringLiteral("update wg_salaryREC set f_gz207 = round(f_gz102 * f_gz103, 4) where %1").arg(month),
-        QStringLiteral("update wg_salaryREC set %1 where %2").arg(insurance, month),
+        QStringLiteral("update wg_salaryREC set %1 from %2 a where a.code = wg_salaryREC.F_Code and %3")
+            .arg(insurance, archive, rows),
         QStringLiteral(
             "update wg_salaryREC set f_gz104 = round(%1, 4), f_gz116 = round((%1) - (%2), 4) where %3")
             .arg(columns(200, 219), columns(300, 319), month),

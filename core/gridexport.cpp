@@ -225,7 +225,10 @@ namespace {
 // rows, made one at a time, so that a text file need not hold every row twice.
 class GridRows {
 public:
-    GridRows(DBGridEh *grid, SnapshotKind kind) : m_grid(grid), m_kind(kind) {
+    // textOnly: the rows go to a text format, which needs no workbook numbers, only whether a
+    // formula-like cell holds a number.
+    GridRows(DBGridEh *grid, SnapshotKind kind, bool textOnly = false)
+        : m_grid(grid), m_kind(kind), m_textOnly(textOnly) {
         if (!grid)
             return;
         grid->fetchAll();
@@ -271,6 +274,15 @@ public:
             QString text = model->displayText(r, reader);
             if (m_kind == SnapshotKind::SheetPositions && EmptyDate::isEmptyText(text))
                 text.clear();
+            if (m_textOnly) {
+                ExportCell cell;
+                cell.numeric =
+                    startsLikeFormula(text) && ((number && StoredDecimal(model->rawValue(r, reader))) ||
+                                                isNumberValue(model->rawValue(r, reader)));
+                cell.text = std::move(text);
+                cells->append(std::move(cell));
+                continue;
+            }
             ExportCell cell = makeCell(text, number ? model->rawValue(r, reader) : QVariant(), number);
             // a number in a column without a number format (a negative score) is no formula
             if (!cell.numeric && startsLikeFormula(text))
@@ -291,6 +303,7 @@ public:
 private:
     DBGridEh *m_grid;
     SnapshotKind m_kind;
+    bool m_textOnly;
     QList<int> m_shown;
     QVector<DBGridModel::CellReader> m_readers;
     GridSnapshot m_head;
@@ -642,7 +655,7 @@ bool writeExport(ExportFormat format, const GridSnapshot &snap, const QString &f
 bool exportGrid(ExportFormat format, DBGridEh *grid, const QString &fileName, const QString &title,
                 QString *error) {
     if (format == ExportFormat::Text || format == ExportFormat::Csv) {
-        const GridRows rows(grid, SnapshotKind::Shown);
+        const GridRows rows(grid, SnapshotKind::Shown, true);
         const auto each = [&rows](const auto &line) { rows.forEach(line); };
         return writeExportBytes(
             fileName,
