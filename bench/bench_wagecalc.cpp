@@ -2,9 +2,10 @@
 // piece-rate, time-rate, deduction and allowance records. Creating the month from the period's
 // piece-rate records against the bare grouped read of its source; the first and second
 // recalculation within one second each. Then a recalculation whose rows all change against the
-// same work done the plainest way: set-wise SQL in one transaction (written below) that fills the
-// same sums and works out the delivered formulas with the company's rates and brackets, writing
-// every row; best of three each, taken in turn, and the rows both leave compared item by item.
+// same work done the plainest way: set-wise SQL (written below), one UPDATE of every row of the
+// month from common table expressions that fill the same sums and work out the delivered formulas
+// with the company's rates and brackets; best of three each, taken in turn, and the rows both
+// leave compared item by item.
 // Target: within 1.5 times. Then the year to date: the month is taken as paid in December of its
 // tax year, after eleven tables of the same year copied from it, and recalculated with the
 // delivered tax items, which read the year so far (ytd, basicytd, special), against the same
@@ -185,10 +186,11 @@ bool changeLogCost(const QString &key) {
     return ok;
 }
 
-// The recalculation done the plainest way: set-wise SQL in one transaction, a few UPDATE
-// statements over the month's rows that fill the same sums (base wage where it is 0, the period's
-// piece-rate, time-rate, deduction and allowance records) and work out the delivered formulas
-// with the company's rates and brackets written into the statements, writing every row.
+// The recalculation done the plainest way: set-wise SQL, one UPDATE of the month's rows whose
+// values come from a chain of common table expressions that fill the same sums (base wage where
+// it is 0, the period's piece-rate, time-rate, deduction and allowance records) and work out the
+// delivered formulas in their order, with the company's rates and brackets written into the
+// statement.
 QStringList setWiseStatements(const QString &key, QVariantList *binds) {
     const TaxSettings tax = readTaxSettings(nullptr);
     const auto fraction = [](Money percent) {
@@ -197,114 +199,102 @@ QStringList setWiseStatements(const QString &key, QVariantList *binds) {
     const auto nonNegative = [](const QString &x) {
         return QStringLiteral("case when %1 > 0 then %1 else 0 end").arg(x);
     };
-    const auto columns = [](int from, int to) {
+    // the items the steps work out, named g<nnn> beside the row's own f_gz<nnn>
+    const QSet<int> computed{200, 205, 207, 208, 300, 301, 303, 304, 305, 306};
+    const auto sumOf = [&](int from, int to) {
         QStringList c;
         for (int i = from; i <= to; ++i)
-            c << QStringLiteral("f_gz%1").arg(i);
+            c << (computed.contains(i) ? QStringLiteral("g%1").arg(i) : QStringLiteral("f_gz%1").arg(i));
         return c.join(QLatin1Char('+'));
     };
-    // the employee's archive row (the lowest key of his code), his year so far and special deductions
-    const QString archive = QStringLiteral(
-        "(select x.F_code as code, x.F_gongZI as wage, case when x.F_CBflag = '是' then x.F_SIBase else 0 "
-        "end as "
-        "sibase, case when x.F_FundFlag <> 0 then x.F_FundBase else 0 end as fundbase, x.F_Tax60k as k60 "
-        "from "
-        "t_employee x where x.F_ID = (select min(y.F_ID) from t_employee y where y.F_code = x.F_code))");
-    const QString yearSoFar =
-        QStringLiteral(
-            "(select s.F_Code as code, min(m.F_TaxMonth) as first, sum(s.f_gz104) as y104, sum(s.f_gz303 + "
-            "s.f_gz304 + "
-            "s.f_gz305 + s.f_gz306) as ysi, sum(s.f_gz118) as y118 from wg_salaryREC s join wg_Month m on "
-            "m.F_TableName = s.F_Month where m.F_TaxMonth >= '%1' and (m.F_TaxMonth < '%2' or (m.F_TaxMonth "
-            "= '%2' and "
-            "m.F_TableName < '%3')) group by s.F_Code)")
-            .arg(key.left(4) + QStringLiteral("01"), key, key);
-    const QString special =
-        QStringLiteral("(select d.F_Code as code, d.F_Child + d.F_Study + d.F_Loan + d.F_Rent + d.F_Elder + "
-                       "d.F_Infant + "
-                       "d.F_Pension as total from wg_Special d where d.F_Month = (select max(e.F_Month) from "
-                       "wg_Special e where "
-                       "e.F_Code = d.F_Code and e.F_Month >= '%1' and e.F_Month <= '%2'))")
-            .arg(key.left(4) + QStringLiteral("01"), key);
+    const QString yearStart = key.left(4) + QStringLiteral("01");
     const int thisMonth = key.left(4).toInt() * 12 + key.mid(4, 2).toInt();
-    // the months of the tax year from his first table through this one
-    const QString months =
-        QStringLiteral(
-            "coalesce(%1 - (cast(substr(y.first, 1, 4) as integer) * 12 + cast(substr(y.first, 5, 2) "
-            "as integer)) + 1, 1)")
-            .arg(thisMonth);
     QString taxOn = QStringLiteral("case");
     for (const TaxBracket &b : tax.brackets)
         taxOn += b.upTo == Money()
-                     ? QStringLiteral(" else t * %1 - %2 end").arg(fraction(b.rate), b.quick.toString(4))
-                     : QStringLiteral(" when t <= %1 then t * %2 - %3")
+                     ? QStringLiteral(" else g117 * %1 - %2 end").arg(fraction(b.rate), b.quick.toString(4))
+                     : QStringLiteral(" when g117 <= %1 then g117 * %2 - %3")
                            .arg(b.upTo.toString(4), fraction(b.rate), b.quick.toString(4));
-    QString insurance;
-    const QStringList siItems{QStringLiteral("f_gz303"), QStringLiteral("f_gz304"), QStringLiteral("f_gz305"),
-                              QStringLiteral("f_gz306")};
-    for (int i = 0; i < tax.kinds.size() && i < siItems.size(); ++i) {
+    QStringList insurance;
+    for (int i = 0; i < tax.kinds.size() && i < 4; ++i) {
         const InsuranceKind &k = tax.kinds.at(i);
-        insurance += QStringLiteral("%1%2 = round(%3 * %4, %5)")
-                         .arg(i ? QStringLiteral(", ") : QString(), siItems.at(i),
-                              k.fundBase ? QStringLiteral("a.fundbase") : QStringLiteral("a.sibase"),
+        insurance << QStringLiteral("coalesce(round(%1 * %2, %3), 0) as g%4")
+                         .arg(k.fundBase ? QStringLiteral("a.fundbase") : QStringLiteral("a.sibase"),
                               fraction(k.employeeRate))
-                         .arg(k.places);
+                         .arg(k.places)
+                         .arg(303 + i);
     }
-    const QString month = QStringLiteral("F_Month = '%1'").arg(key);
-    const QString rows = QStringLiteral("wg_salaryREC.F_Month = '%1'").arg(key);
+    QStringList sets;
+    for (int item : {200, 205, 207, 208, 300, 301, 303, 304, 305, 306, 104, 116, 117, 118, 115})
+        sets << QStringLiteral("f_gz%1 = v.g%1").arg(item);
     binds->clear();
-    *binds << kFrom << kEnd << kFrom << kEnd << kFrom << kEnd;
-    return {
-        // the fed items and the insurance start from 0; the base wage is the archive's where it is 0
+    *binds << kFrom << kEnd << kFrom << kEnd << kFrom << kEnd << key;
+    const QString sql =
         QStringLiteral(
-            "update wg_salaryREC set f_gz205 = 0, f_gz208 = 0, f_gz300 = 0, f_gz301 = 0, f_gz303 = 0, "
-            "f_gz304 = 0, f_gz305 = 0, f_gz306 = 0 where %1")
-            .arg(month),
-        QStringLiteral(
-            "update wg_salaryREC set f_gz200 = b.total from (select F_code as code, round(sum(F_gongZI), 4) "
-            "as total from t_employee group by F_code) b where b.code = wg_salaryREC.F_Code and %1 and "
-            "wg_salaryREC.f_gz200 = 0")
-            .arg(rows),
-        QStringLiteral("update wg_salaryREC set f_gz205 = p.total from (select F_EmpCode as code, "
-                       "round(sum(F_TotalPrice), 4) as total from wg_ShengChanRec where F_DateTime >= ? and "
-                       "F_DateTime < ? group by F_EmpCode) p where p.code = wg_salaryREC.F_Code and %1")
-            .arg(rows),
-        QStringLiteral("update wg_salaryREC set f_gz208 = t.total from (select F_EmpCode as code, "
-                       "round(sum(F_totalprice), 4) as total from wg_ShengChanJSrec where F_SCdate >= ? and "
-                       "F_SCdate < ? group by F_EmpCode) t where t.code = wg_salaryREC.F_Code and %1")
-            .arg(rows),
-        QStringLiteral(
-            "update wg_salaryREC set f_gz300 = coalesce(e.s300, 0), f_gz301 = coalesce(e.s301, 0) from "
-            "(select F_Code as code, round(sum(case when F_Itemcode = 'f_gz300' then F_Price end), 4) as "
-            "s300, round(sum(case when F_Itemcode = 'f_gz301' then F_Price end), 4) as s301 from "
-            "wg_EnterOut where F_MakeDate >= ? and F_MakeDate < ? group by F_Code) e where e.code = "
-            "wg_salaryREC.F_Code and %1")
-            .arg(rows),
-        // the delivered formulas in their order
-        QStringLiteral("update wg_salaryREC set f_gz207 = round(f_gz102 * f_gz103, 4) where %1").arg(month),
-        QStringLiteral("update wg_salaryREC set %1 from %2 a where a.code = wg_salaryREC.F_Code and %3")
-            .arg(insurance, archive, rows),
-        QStringLiteral(
-            "update wg_salaryREC set f_gz104 = round(%1, 4), f_gz116 = round((%1) - (%2), 4) where %3")
-            .arg(columns(200, 219), columns(300, 319), month),
-        QStringLiteral(
-            "update wg_salaryREC set f_gz117 = v.val from (select r.F_ID as id, round(%1, 4) as val from "
-            "wg_salaryREC r left join %2 y on y.code = r.F_Code left join %3 a on a.code = r.F_Code left "
-            "join %4 sp on sp.code = r.F_Code where r.%5) v where v.id = wg_salaryREC.F_ID")
-            .arg(nonNegative(
-                     QStringLiteral("coalesce(y.y104, 0) + r.f_gz104 - case when a.k60 <> 0 then 60000 "
-                                    "else %1 * %2 end - (coalesce(y.ysi, 0) + r.f_gz303 + r.f_gz304 + "
-                                    "r.f_gz305 + r.f_gz306) - coalesce(sp.total, 0)")
-                         .arg(tax.basicDeduction.toString(4), months)),
-                 yearSoFar, archive, special, month),
-        QStringLiteral(
-            "update wg_salaryREC set f_gz118 = v.val from (select r.F_ID as id, %1 as val from (select "
-            "q.F_ID, q.y118, round(%2, 2) as tax from (select r.F_ID, r.f_gz117 as t, coalesce(y.y118, 0) "
-            "as y118 from wg_salaryREC r left join %3 y on y.code = r.F_Code where r.%4) q) r) v where "
-            "v.id = wg_salaryREC.F_ID")
-            .arg(nonNegative(QStringLiteral("r.tax - r.y118")), nonNegative(taxOn), yearSoFar, month),
-        QStringLiteral("update wg_salaryREC set f_gz115 = round(f_gz116 - f_gz118, 2) where %1").arg(month),
-    };
+            "with b as (select F_code as code, round(sum(F_gongZI), 4) as total from t_employee group by "
+            "F_code), "
+            "p as (select F_EmpCode as code, round(sum(F_TotalPrice), 4) as total from wg_ShengChanRec where "
+            "F_DateTime >= ? and F_DateTime < ? group by F_EmpCode), "
+            "t as (select F_EmpCode as code, round(sum(F_totalprice), 4) as total from wg_ShengChanJSrec "
+            "where "
+            "F_SCdate >= ? and F_SCdate < ? group by F_EmpCode), "
+            "e as (select F_Code as code, round(sum(case when F_Itemcode = 'f_gz300' then F_Price end), 4) "
+            "as s300, "
+            "round(sum(case when F_Itemcode = 'f_gz301' then F_Price end), 4) as s301 from wg_EnterOut where "
+            "F_MakeDate >= ? and F_MakeDate < ? group by F_Code), "
+            // the archive's row of each code (its lowest key), his year so far, his special deductions
+            "a as (select x.F_code as code, case when x.F_CBflag = '是' then x.F_SIBase else 0 end as "
+            "sibase, case "
+            "when x.F_FundFlag <> 0 then x.F_FundBase else 0 end as fundbase, x.F_Tax60k as k60 from "
+            "t_employee x "
+            "where x.F_ID = (select min(z.F_ID) from t_employee z where z.F_code = x.F_code)), "
+            "y as (select s.F_Code as code, min(m.F_TaxMonth) as first, sum(s.f_gz104) as y104, "
+            "sum(s.f_gz303 + "
+            "s.f_gz304 + s.f_gz305 + s.f_gz306) as ysi, sum(s.f_gz118) as y118 from wg_salaryREC s join "
+            "wg_Month m "
+            "on m.F_TableName = s.F_Month where m.F_TaxMonth >= '%1' and (m.F_TaxMonth < '%2' or "
+            "(m.F_TaxMonth = "
+            "'%2' and m.F_TableName < '%2')) group by s.F_Code), "
+            "sp as (select d.F_Code as code, d.F_Child + d.F_Study + d.F_Loan + d.F_Rent + d.F_Elder + "
+            "d.F_Infant + "
+            "d.F_Pension as total from wg_Special d where d.F_Month = (select max(c.F_Month) from wg_Special "
+            "c where "
+            "c.F_Code = d.F_Code and c.F_Month >= '%1' and c.F_Month <= '%2')), "
+            // the sums, overtime and insurance
+            "s1 as (select r.*, case when r.f_gz200 = 0 and b.total is not null then b.total else r.f_gz200 "
+            "end as "
+            "g200, coalesce(p.total, 0) as g205, coalesce(t.total, 0) as g208, coalesce(e.s300, 0) as g300, "
+            "coalesce(e.s301, 0) as g301, round(r.f_gz102 * r.f_gz103, 4) as g207, %3, coalesce(a.k60, 0) as "
+            "k60, "
+            "coalesce(y.y104, 0) as y104, coalesce(y.ysi, 0) as ysi, coalesce(y.y118, 0) as y118, %4 as "
+            "months, "
+            "coalesce(sp.total, 0) as special from wg_salaryREC r left join b on b.code = r.F_Code left join "
+            "p on "
+            "p.code = r.F_Code left join t on t.code = r.F_Code left join e on e.code = r.F_Code left join a "
+            "on "
+            "a.code = r.F_Code left join y on y.code = r.F_Code left join sp on sp.code = r.F_Code where "
+            "r.F_Month "
+            "= ?), "
+            // income, pay, the year's taxable income, the tax, the net pay
+            "s2 as (select s1.*, round(%5, 4) as g104, round((%5) - (%6), 4) as g116 from s1), "
+            // the taxable income once, for the many mentions of it in the bracket table
+            "s3 as materialized (select s2.*, round(%7, 4) as g117 from s2), "
+            "s4 as (select s3.*, %8 as g118 from s3), "
+            "v as (select s4.*, round(g116 - g118, 2) as g115 from s4) "
+            "update wg_salaryREC set %9 from v where v.F_ID = wg_salaryREC.F_ID")
+            .arg(yearStart, key, insurance.join(QStringLiteral(", ")),
+                 QStringLiteral(
+                     "coalesce(%1 - (cast(substr(y.first, 1, 4) as integer) * 12 + cast(substr(y.first, "
+                     "5, 2) as integer)) + 1, 1)")
+                     .arg(thisMonth),
+                 sumOf(200, 219), sumOf(300, 319),
+                 nonNegative(
+                     QStringLiteral("y104 + g104 - case when k60 <> 0 then 60000 else %1 * months end - "
+                                    "(ysi + g303 + g304 + g305 + g306) - special")
+                         .arg(tax.basicDeduction.toString(4))),
+                 nonNegative(QStringLiteral("round(%1, 2) - y118").arg(nonNegative(taxOn))),
+                 sets.join(QStringLiteral(", ")));
+    return {sql};
 }
 
 // Runs the set-wise statements in one transaction; milliseconds, or -1 after saying why.
@@ -394,10 +384,9 @@ bool againstSetWiseSql(const QString &key) {
         differ += plain.value(it.key()) != it.value();
     const double ratio = best[1] / best[2];
     const bool ok = ratio <= 1.5 && differ == 0 && !program.isEmpty();
-    benchSay(
-        QStringLiteral("baseline: set-wise SQL in one transaction filling the same sums and working out the "
-                       "delivered formulas (%1 UPDATE statements), writing every row of the month")
-            .arg(statements.size()));
+    benchSay(QStringLiteral(
+        "baseline: set-wise SQL, one UPDATE of every row of the month from common table "
+        "expressions that fill the same sums and work out the delivered formulas in their order"));
     benchSay(QStringLiteral(
                  "recalculation of %1 rows that all change: program %2 ms without the change log, %3 ms "
                  "with it; set-wise SQL %4 ms; ratio %5 %6, with the log %7 (%8 rows differ afterwards; "
