@@ -137,17 +137,24 @@ PreviewRun programPreview(const ReportData &data, bool scroll, const QString &sh
     return run;
 }
 
+// The HTML in a bare QTextDocument with the report font, laid out on the report's page at 96 dots
+// per inch; that page.
+QPageLayout bareDocument(const QString &html, QTextDocument *doc) {
+    doc->setDefaultFont(reportFont());
+    doc->setHtml(html);
+    const QPageLayout page = reportPageLayout(html);
+    doc->setPageSize(page.paintRectPixels(96).size());
+    return page;
+}
+
 // The baseline: the same HTML laid out by a bare QTextDocument on the same page size, its first
 // page painted into an image of the page.
 double barePreviewMs(const QString &html, int *pages) {
     QElapsedTimer t;
     t.start();
     QTextDocument doc;
-    doc.setDefaultFont(reportFont());
-    doc.setHtml(html);
-    const QPageLayout page = reportPageLayout(html);
+    const QPageLayout page = bareDocument(html, &doc);
     const QSizeF size = page.paintRectPixels(96).size();
-    doc.setPageSize(size);
     *pages = doc.pageCount();
     QImage image(page.fullRectPixels(96).size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -173,10 +180,7 @@ double barePdfMs(const QString &html, const QString &file) {
     QElapsedTimer t;
     t.start();
     QTextDocument doc;
-    doc.setDefaultFont(reportFont());
-    doc.setHtml(html);
-    const QPageLayout page = reportPageLayout(html);
-    doc.setPageSize(page.paintRectPixels(96).size());
+    const QPageLayout page = bareDocument(html, &doc);
     QPdfWriter writer(file);
     writer.setPageLayout(page);
     writer.setResolution(300);

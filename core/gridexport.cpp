@@ -387,37 +387,39 @@ QString exportFileName(const QString &chosen, int filterIndex) {
 
 namespace {
 
-// The text formats' files: their text is gathered whole and made UTF-8 once.
-template <typename Rows> QByteArray textBytes(const GridSnapshot &head, Rows rows) {
+// The text formats' files: every cell through field(text, cell, guarded) after the separator
+// that parts it from the one before, lines ended by CR LF; the text is gathered whole and made
+// UTF-8 once.
+template <typename Rows, typename Field>
+QByteArray delimitedBytes(const GridSnapshot &head, Rows rows, QChar separator, Field field) {
     QString text;
     forEachCell(
         head, rows,
         [&](const QString &cell, bool guarded, bool first) {
             if (!first)
-                text += QLatin1Char('\t');
-            // a double quote starts a quoted field in a spreadsheet's reading of the file, which
-            // would take "=… as =…: such a field is quoted itself, its quotes doubled
-            QString field = flatText(guarded ? QLatin1Char('\'') + cell : cell);
-            if (field.contains(QLatin1Char('"')))
-                field = QLatin1Char('"') + field.replace(QLatin1String("\""), QLatin1String("\"\"")) +
-                        QLatin1Char('"');
-            text += field;
+                text += separator;
+            field(text, guarded ? QLatin1Char('\'') + cell : cell, guarded);
         },
         [&] { text += QLatin1String("\r\n"); });
     return kBom + text.toUtf8();
 }
 
+template <typename Rows> QByteArray textBytes(const GridSnapshot &head, Rows rows) {
+    return delimitedBytes(head, rows, QLatin1Char('\t'), [](QString &text, const QString &cell, bool) {
+        // a double quote starts a quoted field in a spreadsheet's reading of the file, which
+        // would take "=… as =…: such a field is quoted itself, its quotes doubled
+        QString field = flatText(cell);
+        if (field.contains(QLatin1Char('"')))
+            field = QLatin1Char('"') + field.replace(QLatin1String("\""), QLatin1String("\"\"")) +
+                    QLatin1Char('"');
+        text += field;
+    });
+}
+
 template <typename Rows> QByteArray csvBytes(const GridSnapshot &head, Rows rows) {
-    QString text;
-    forEachCell(
-        head, rows,
-        [&](const QString &cell, bool guarded, bool first) {
-            if (!first)
-                text += QLatin1Char(',');
-            text += csvField(guarded ? QLatin1Char('\'') + cell : cell, guarded);
-        },
-        [&] { text += QLatin1String("\r\n"); });
-    return kBom + text.toUtf8();
+    return delimitedBytes(head, rows, QLatin1Char(','), [](QString &text, const QString &cell, bool guarded) {
+        text += csvField(cell, guarded);
+    });
 }
 
 } // namespace
