@@ -139,8 +139,7 @@ bool plainCopy(const Database::ServerSettings &s, qint64 *rows) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    BenchCommandLine line{5000, QStringLiteral("Employees to generate (default 5000)."),
-                          QStringLiteral("employees")};
+    const BenchCommandLine line = employeesLine(5000);
     BenchArgs args = parseBenchArgs(line);
     if (args.count <= 0)
         return 2;

@@ -60,8 +60,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const BenchArgs args = parseBenchArgs(
-        {20000, QStringLiteral("Employees to generate (default 20000)."), QStringLiteral("employees")});
+    const BenchArgs args = parseBenchArgs(employeesLine(20000));
     if (args.count <= 0)
         return 2;
     QTemporaryDir dir;

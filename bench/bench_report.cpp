@@ -208,9 +208,7 @@ int main(int argc, char **argv) {
                                     QStringLiteral("Write a few pages as PNG files into <dir>."),
                                     QStringLiteral("dir"));
     parser.addOption(pngDir);
-    const BenchArgs args =
-        parseBenchArgs(parser, {20000, QStringLiteral("Employees to generate (default 20000)."),
-                                QStringLiteral("employees")});
+    const BenchArgs args = parseBenchArgs(parser, employeesLine(20000));
     if (args.count <= 0)
         return 2;
     QTemporaryDir dir;

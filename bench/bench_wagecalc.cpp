@@ -406,8 +406,7 @@ bool againstSetWiseSql(const QString &key) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    BenchCommandLine line{5000, QStringLiteral("Employees to generate (default 5000)."),
-                          QStringLiteral("employees")};
+    const BenchCommandLine line = employeesLine(5000);
     const BenchArgs args = parseBenchArgs(line);
     if (args.count <= 0)
         return 2;

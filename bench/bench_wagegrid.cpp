@@ -60,8 +60,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    BenchCommandLine line{5000, QStringLiteral("Employees to generate (default 5000)."),
-                          QStringLiteral("employees")};
+    const BenchCommandLine line = employeesLine(5000);
     const BenchArgs args = parseBenchArgs(line);
     if (args.count <= 0)
         return 2;

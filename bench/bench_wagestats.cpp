@@ -152,8 +152,7 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_wagestats"));
-    const BenchArgs args = parseBenchArgs(
-        {5000, QStringLiteral("Employees to generate (default 5000)."), QStringLiteral("employees")});
+    const BenchArgs args = parseBenchArgs(employeesLine(5000));
     if (args.count <= 0)
         return 2;
     QTemporaryDir dir;

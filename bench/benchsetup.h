@@ -31,6 +31,13 @@ struct BenchCommandLine {
     QString dbHelp = QStringLiteral("Database file (generated there when missing).");
 };
 
+// The command line of a benchmark that generates a company of employees: --employees N, by
+// default defaultCount.
+inline BenchCommandLine employeesLine(int defaultCount) {
+    return {defaultCount, QStringLiteral("Employees to generate (default %1).").arg(defaultCount),
+            QStringLiteral("employees")};
+}
+
 // Adds the shared options to p (which may already hold the program's own options), parses
 // arguments (the program's name first) and fills *out. False with *error naming the bad value.
 // True at once, *out unfilled, when --help is given.
