@@ -80,9 +80,7 @@ bool moneySums(QSqlDatabase &db, const TableInfo &t, QList<qint64> *tenThousandt
 // again: a table is filled faster without them and they are built once afterwards.
 bool looseIndexes(QSqlDatabase &db, QStringList *names, QStringList *definitions, QString *error) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select i.indexname, i.indexdef from pg_indexes i "
-                               "where i.schemaname = current_schema() and not exists "
-                               "(select 1 from pg_constraint c where c.conname = i.indexname)"))) {
+    if (!q.exec(SqlDialect::of(db).plainIndexes())) {
         *error = q.lastError().text();
         return false;
     }
@@ -176,9 +174,8 @@ bool copyRows(QSqlDatabase &src, QSqlDatabase &dst, const QList<TableInfo> &tabl
             *error = QStringLiteral("%1：%2").arg(ti.name, copy.error());
             return false;
         }
-        if (ti.hasKey && !q.exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', 'f_id'), "
-                                                "coalesce(max(F_ID), 0) + 1, false) from %1")
-                                     .arg(ti.name.toLower()))) {
+        const QString continueKeys = SqlDialect::of(dst).continueKeys(ti.name);
+        if (ti.hasKey && !continueKeys.isEmpty() && !q.exec(continueKeys)) {
             *error = q.lastError().text();
             return false;
         }

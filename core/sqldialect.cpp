@@ -313,6 +313,26 @@ QString SqlDialect::tableIndexes() const {
                                 "from pragma_index_list(?) il order by il.name");
 }
 
+QString SqlDialect::plainIndexes() const {
+    return m_engine == PostgreSQL
+               ? QStringLiteral(
+                     "select i.indexname, i.indexdef from pg_indexes i where i.schemaname = "
+                     "current_schema() and not exists (select 1 from pg_constraint c where c.conname = "
+                     "i.indexname) order by i.indexname")
+               // the indexes of keys and constraints are the engine's own, without a statement
+               : QStringLiteral(
+                     "select name, sql from sqlite_master where type = 'index' and sql is not null "
+                     "order by name");
+}
+
+QString SqlDialect::continueKeys(const QString &table) const {
+    // a name is pasted here: the schema's own, letters, digits and '_'
+    return m_engine == PostgreSQL ? QStringLiteral("select setval(pg_get_serial_sequence('%1', 'f_id'), "
+                                                   "coalesce(max(F_ID), 0) + 1, false) from %1")
+                                        .arg(table.toLower())
+                                  : QString();
+}
+
 QString SqlDialect::tableColumns(const QString &table) const {
     QString t = table;
     t.replace(QLatin1Char('\''), QStringLiteral("''"));

@@ -90,6 +90,12 @@ public:
     // columns in key order, joined by commas (the primary key's own index included where the
     // engine keeps one).
     QString tableIndexes() const;
+    // The database's indexes that belong to no key or constraint, one row each: the index name and
+    // the statement that makes it again (a table filled in bulk is filled faster without them).
+    QString plainIndexes() const;
+    // The statement after rows were written into table with keys of their own, so that a new row
+    // gets a key above them; empty where the engine does that by itself.
+    QString continueKeys(const QString &table) const;
     // Statements that prepare an empty database for the schema (extensions), empty when none.
     QStringList prepareEmpty() const;
     // Statements of this engine alone that schema version brings after its scripts, empty when

@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/sqldialect.h"
 #include "support/testdb.h"
 #include "support/testregistry.h"
 
@@ -158,6 +159,46 @@ private slots:
                                             .arg(i + 1)
                                             .arg(table, e, a)));
         }
+    }
+
+    // What a bulk fill asks of the engine: the indexes it may drop and make again (keys stay),
+    // and new rows keyed above the rows written with keys of their own.
+    void bulkFillStatements() {
+        TestDb db;
+        QVERIFY(db.ok());
+        const SqlDialect &d = SqlDialect::of(Database::db());
+        QSqlQuery q(Database::db());
+        QVERIFY2(q.exec(d.plainIndexes()), qPrintable(q.lastError().text()));
+        QString definition;
+        QStringList names;
+        while (q.next()) {
+            names << q.value(0).toString().toLower();
+            if (names.last() == QLatin1String("idx_wg_shengchanrec_date"))
+                definition = q.value(1).toString();
+        }
+        QVERIFY2(definition.startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive),
+                 qPrintable(definition));
+        for (const QString &name : std::as_const(names))
+            QVERIFY2(!name.endsWith(QLatin1String("_pkey")) &&
+                         !name.startsWith(QLatin1String("sqlite_autoindex")),
+                     qPrintable(name));
+        // dropped and made again from its statement
+        QVERIFY(q.exec(QStringLiteral("drop index idx_wg_ShengChanRec_date")));
+        QVERIFY2(q.exec(definition), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(d.plainIndexes()));
+        int found = 0;
+        while (q.next())
+            found += q.value(0).toString().compare(QLatin1String("idx_wg_ShengChanRec_date"),
+                                                   Qt::CaseInsensitive) == 0;
+        QCOMPARE(found, 1);
+
+        QVERIFY(q.exec(
+            QStringLiteral("insert into wg_Special (F_ID, F_Code, F_Month) values (1000, 'K1', '202601')")));
+        const QString continueKeys = d.continueKeys(QStringLiteral("wg_Special"));
+        QVERIFY(continueKeys.isEmpty() || q.exec(continueKeys));
+        QVERIFY(q.exec(QStringLiteral("insert into wg_Special (F_Code, F_Month) values ('K2', '202601')")));
+        QVERIFY(q.exec(QStringLiteral("select F_ID from wg_Special where F_Code = 'K2'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1001);
     }
 };
 
