@@ -158,8 +158,7 @@ int differentLines(const QString &a, const QString &b) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     const BenchArgs args = parseBenchArgs({50000, QStringLiteral("Rows to export (default 50000).")});
     const int rows = args.count;

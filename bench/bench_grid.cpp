@@ -12,8 +12,7 @@
 using namespace gridbench;
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     const BenchArgs args = parseBenchArgs({200000, QStringLiteral("Rows to open (default 200000).")});
     const int rows = args.count;

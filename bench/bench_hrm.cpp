@@ -57,8 +57,7 @@ bool report(const Figure &f, int gridRows) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     const BenchArgs args = parseBenchArgs(employeesLine(20000));
     if (args.count <= 0)

@@ -223,17 +223,13 @@ bool payslipFiles(const QString &root) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
-    const BenchCommandLine line = employeesLine(5000);
-    const BenchArgs args = parseBenchArgs(line);
-    if (args.count <= 0)
-        return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openMonthCompany(QStringLiteral("bench_payout"), args, dir, server))
-        return 1;
+    BenchArgs args;
+    if (const int code = startMonthBench(QStringLiteral("bench_payout"), 5000, dir, server, &args))
+        return code;
     if (!makeMonth()) {
         benchSay(QStringLiteral("making the month failed"));
         return 1;

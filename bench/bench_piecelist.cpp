@@ -51,8 +51,7 @@ bool report(const Figure &f) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     const BenchArgs args =
         parseBenchArgs({200000, QStringLiteral("Piece-rate records to generate (default 200000).")});

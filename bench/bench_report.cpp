@@ -191,8 +191,7 @@ double barePdfMs(const QString &html, const QString &file) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     if (QIcon::themeName().isEmpty()) {
         // the tool bar's pictures as the program shows them on a desktop, whose icon folders the

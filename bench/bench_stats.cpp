@@ -85,8 +85,7 @@ bool report(const Figure &f) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_stats"));
     QCommandLineParser p;

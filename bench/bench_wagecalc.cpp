@@ -406,14 +406,11 @@ bool againstSetWiseSql(const QString &key) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const BenchCommandLine line = employeesLine(5000);
-    const BenchArgs args = parseBenchArgs(line);
-    if (args.count <= 0)
-        return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openMonthCompany(QStringLiteral("bench_wagecalc"), args, dir, server))
-        return 1;
+    BenchArgs args;
+    if (const int code = startMonthBench(QStringLiteral("bench_wagecalc"), 5000, dir, server, &args))
+        return code;
 
     const SqlPart pieceRows{QStringLiteral("select F_EmpCode, F_EmpName, F_bank, F_Dept from wg_ShengChanRec "
                                            "where F_DateTime >= ? and F_DateTime < ? "

@@ -57,17 +57,13 @@ bool makeMonth() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
-    const BenchCommandLine line = employeesLine(5000);
-    const BenchArgs args = parseBenchArgs(line);
-    if (args.count <= 0)
-        return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openMonthCompany(QStringLiteral("bench_wagegrid"), args, dir, server))
-        return 1;
+    BenchArgs args;
+    if (const int code = startMonthBench(QStringLiteral("bench_wagegrid"), 5000, dir, server, &args))
+        return code;
     session().CurOperCode = QStringLiteral("000");
     if (!makeMonth())
         return 1;

@@ -148,17 +148,14 @@ SqlPart bareAnnual() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    renderOffscreen();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("bench_wagestats"));
-    const BenchArgs args = parseBenchArgs(employeesLine(5000));
-    if (args.count <= 0)
-        return 2;
     QTemporaryDir dir;
     BenchServer server;
-    if (!openMonthCompany(QStringLiteral("bench_wagestats"), args, dir, server))
-        return 1;
+    BenchArgs args;
+    if (const int code = startMonthBench(QStringLiteral("bench_wagestats"), 5000, dir, server, &args))
+        return code;
     int wageRows = 0;
     QElapsedTimer gen;
     gen.start();

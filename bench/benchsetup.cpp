@@ -333,3 +333,16 @@ bool openMonthCompany(const QString &benchName, const BenchArgs &args, QTemporar
             .arg(stats.elapsedMs / 1000.0);
     });
 }
+
+void renderOffscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int startMonthBench(const QString &name, int defaultCount, QTemporaryDir &dir, BenchServer &server,
+                    BenchArgs *args) {
+    *args = parseBenchArgs(employeesLine(defaultCount));
+    if (args->count <= 0)
+        return 2;
+    return openMonthCompany(name, *args, dir, server) ? 0 : 1;
+}

@@ -86,6 +86,15 @@ private:
 
 class QTemporaryDir;
 
+// For main() of a benchmark that shows windows, before its application object is made: renders
+// offscreen unless QT_QPA_PLATFORM chooses otherwise.
+void renderOffscreen();
+// The start of main() of a payroll benchmark: the command line (--employees, by default
+// defaultCount, and the engine) into *args, then its company (openMonthCompany, headed name).
+// 0 to go on, else the exit code: 2 for a refused command line, 1 when there is no company.
+int startMonthBench(const QString &name, int defaultCount, QTemporaryDir &dir, BenchServer &server,
+                    BenchArgs *args);
+
 // Opens args.db, or generates a company with about args.count piece-rate records (two a working
 // day for each employee in service, a tenth of them leavers) over months months from January 2026
 // there (in dir without --db); on postgresql copies it to the server. Says what it does under
