@@ -69,9 +69,13 @@ void bindAll(QSqlQuery &query, const QVariantList &binds) {
         query.addBindValue(bindValue(v));
 }
 
-Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
+namespace {
+
+// run(), the rows read forward only when asked (nothing kept for going back).
+Result runQuery(QSqlQuery &query, const QString &sql, const QVariantList &binds, bool forwardOnly) {
     Result r;
     query = QSqlQuery(Database::db());
+    query.setForwardOnly(forwardOnly);
     auto failed = [&]() {
         r.error = DbError::fromSql(query.lastError(), sql);
         if (!r.error.isError())
@@ -97,6 +101,12 @@ Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
     if (Database::dialect().engine() == SqlDialect::SQLite)
         r.lastInsertId = query.lastInsertId();
     return r;
+}
+
+} // namespace
+
+Result run(QSqlQuery &query, const QString &sql, const QVariantList &binds) {
+    return runQuery(query, sql, binds, false);
 }
 
 Result exec(const QString &sql, const QVariantList &binds) {
@@ -188,7 +198,7 @@ Lookup now() {
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields) {
     QSqlQuery q;
-    Result r = run(q, sql, binds);
+    Result r = runQuery(q, sql, binds, true);
     if (!r.ok)
         return r;
     const QSqlRecord rec = q.record();
@@ -204,7 +214,7 @@ Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << q.value(i);
-        rows->append(row);
+        rows->append(std::move(row));
     }
     if (q.lastError().type() != QSqlError::NoError) {
         r.ok = false;

@@ -359,8 +359,9 @@ void DBGridModel::setRows(const QStringList &fields, const QList<QVariantList> &
     m_rows.reserve(rows.size());
     for (const QVariantList &r : rows) {
         Row row;
-        row.values = QVector<QVariant>(r.begin(), r.end());
-        row.values.resize(fields.size());
+        row.values = r; // shared with the caller's list, not copied
+        if (row.values.size() != fields.size())
+            row.values.resize(fields.size());
         row.seq = m_rows.size();
         m_rows.append(std::move(row));
     }

@@ -232,11 +232,10 @@ bool TListWindow::refreshList(qint64 keepId) {
     m_hiddenNote->hide();
     m_hiddenId = -1;
     const int oldRow = m_grid->currentRow();
-    const SqlPart query = buildQuery();
     bool ok = false;
     {
         WaitCursor wait;
-        ok = m_grid->setQuery(query.sql, query.binds);
+        ok = openRows();
         if (ok && m_grid->rowCount() > 0) {
             int row = keepId >= 0 ? rowOfId(keepId) : -1;
             if (row < 0 && oldRow > 0) {
@@ -250,6 +249,11 @@ bool TListWindow::refreshList(qint64 keepId) {
     updateCommands();
     emit listRefreshed();
     return ok;
+}
+
+bool TListWindow::openRows() {
+    const SqlPart query = buildQuery();
+    return m_grid->setQuery(query.sql, query.binds);
 }
 
 int TListWindow::rowOfId(qint64 id) const {

@@ -129,6 +129,9 @@ protected:
     // The list's statement with its bound values; the base appends nothing to it (the
     // department restriction is the window's: see deptCondition).
     virtual SqlPart buildQuery() const = 0;
+    // Opens the grid for refreshList: the base on buildQuery(); a window whose rows are worked
+    // out in the program shows them instead. False when nothing opened (after a message).
+    virtual bool openRows();
     // Loads the grid layout and opens the list; runs once, when the window is first shown.
     virtual void openList();
     virtual void addRecord() {}

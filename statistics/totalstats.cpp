@@ -1,13 +1,7 @@
 #include "totalstats.h"
 
-#include "core/database.h"
 #include "core/dbaccess.h"
 #include "core/money.h"
-#include "core/sqldialect.h"
-#include "core/transaction.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace stats {
 
@@ -16,36 +10,20 @@ namespace {
 // The date of every total row that is not a total by day; no grid shows it.
 const QString kTotalDate = QStringLiteral("'2008-08-14'");
 
-DbError failure(const Db::Result &r) {
-    return r.error;
+// A number of a total row as the grid holds it: a double where its shortest form gives back
+// the amount exactly (fifteen digits at most), else the exact decimal text.
+QVariant cellOf(Money m) {
+    constexpr qint64 kExactDouble = 1000000000000000LL;
+    if (m.units() > -kExactDouble && m.units() < kExactDouble)
+        return double(m.units()) / double(Money::kUnitsPerYuan);
+    return m.toSqlValue();
 }
 
-// Amounts and quantities below this many yuan (or units) are averaged set-wise: their
-// ten-thousandths times 10 000 stay within 64-bit integers.
-const QString kSetWiseLimit = QStringLiteral("90000000000");
-
-// The values a total row is made of, each as an expression or as the name of a level below.
-struct TotalValues {
-    QString sq, sa; // the quantity and amount sums
-    QString qu, au; // the same in whole ten-thousandths
-    QString d, r;   // au × 10 000 ÷ qu: quotient and remainder, truncated toward zero on either engine
-    QString small;  // true when qu and au hold the sums
-};
-
-// The columns of a total row after its group's columns: the sums, and the average price in
-// ten-thousandths (au × 10 000 ÷ qu rounded half to even; au when qu is 0) as money.
-QString totalColumns(const TotalValues &v) {
-    const QString price =
-        QStringLiteral(
-            "case when %1 = 0 then %2 else %3 + case when 2 * abs(%4) > abs(%1) or (2 * abs(%4) = "
-            "abs(%1) and %3 % 2 <> 0) then case when (%2 < 0) = (%1 < 0) then 1 else -1 end else 0 "
-            "end end")
-            .arg(v.qu, v.au, v.d, v.r);
-    return QStringLiteral(
-               "case when %1 then %2 / 10000.0 else %3 end as F_Amount, "
-               "case when %1 then (%4) / 10000.0 else 0 end as F_Price, "
-               "case when %1 then %5 / 10000.0 else %6 end as F_totalprice, '' as F_mem, 1 as F_flag")
-        .arg(v.small, v.qu, v.sq, price, v.au, v.sa);
+// A sum as money; NULL (a group of records without the number) counts as 0.
+std::optional<Money> sumOf(const QVariant &v) {
+    if (v.isNull())
+        return Money();
+    return Money::fromVariant(v);
 }
 
 } // namespace
@@ -72,8 +50,7 @@ SqlPart TotalsBuilder::records(const FilterValues &values) const {
     return q;
 }
 
-SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues &values,
-                               bool ordered) const {
+SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const QStringList &keys = m_desc->modes.at(mode).groupBy;
@@ -82,116 +59,44 @@ SqlPart TotalsBuilder::grouped(int mode, const QString &sums, const FilterValues
     const bool byDay = others.size() != keys.size();
     const QString by = keys.join(QStringLiteral(", "));
     SqlPart q;
-    q.add(
-        QStringLiteral("select %1 as F_datetime, %2, %3 from (")
-            .arg(byDay ? QStringLiteral("F_datetime") : kTotalDate, others.join(QStringLiteral(", ")), sums));
+    q.add(QStringLiteral("select %1 as F_datetime, %2, sum(F_Amount) as sq, sum(F_totalprice) as sa from (")
+              .arg(byDay ? QStringLiteral("F_datetime") : kTotalDate, others.join(QStringLiteral(", "))));
     q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
-    q.add(QStringLiteral(") src group by %1").arg(by));
-    if (ordered)
-        q.add(QStringLiteral(" order by %1").arg(by));
+    q.add(QStringLiteral(") src group by %1 order by %1").arg(by));
     return q;
 }
 
-SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
-    return grouped(mode, QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa"), values);
-}
-
-SqlPart TotalsBuilder::totals(int mode, const FilterValues &values) const {
+DbError TotalsBuilder::read(int mode, const FilterValues &values, TotalRows *out) const {
+    out->fields.clear();
+    out->rows.clear();
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
-    // Each group's sums in whole ten-thousandths (qu, au) where they are small enough for it; a
-    // larger group keeps its sums and price 0 for finishLargeTotals.
-    const QString small =
-        QStringLiteral("abs(sum(F_Amount)) < %1 and abs(sum(F_totalprice)) < %1").arg(kSetWiseLimit);
-    const QString qu = QStringLiteral("cast(round(sum(F_Amount) * 10000) as bigint)");
-    const QString au = QStringLiteral("cast(round(sum(F_totalprice) * 10000) as bigint)");
-    if (!Database::dialect().layersKeepOrder())
-        return grouped(mode,
-                       totalColumns({QStringLiteral("sum(F_Amount)"), QStringLiteral("sum(F_totalprice)"), qu,
-                                     au, QStringLiteral("(%1 * 10000 / %2)").arg(au, qu),
-                                     QStringLiteral("(%1 * 10000 % %2)").arg(au, qu), small}),
-                       values);
-    // Where every mention of an expression is worked out again, each value is worked out once,
-    // a level further out than the values it needs.
-    QStringList others = m_desc->modes.at(mode).groupBy;
-    others.removeAll(QStringLiteral("F_datetime"));
-    SqlPart q;
-    q.add(QStringLiteral("select F_datetime, %1, %2 from (select g.*, (au * 10000) / nullif(qu, 0) as d, "
-                         "(au * 10000) % nullif(qu, 0) as r from (")
-              .arg(others.join(QStringLiteral(", ")),
-                   totalColumns({QStringLiteral("sq"), QStringLiteral("sa"), QStringLiteral("qu"),
-                                 QStringLiteral("au"), QStringLiteral("d"), QStringLiteral("r"),
-                                 QStringLiteral("qu is not null")})));
-    q.add(grouped(
-        mode,
-        QStringLiteral("sum(F_Amount) as sq, sum(F_totalprice) as sa, case when %1 then %2 end as qu, "
-                       "case when %1 then %3 end as au")
-            .arg(small, qu, au),
-        values, false));
-    q.add(
-        QStringLiteral(") g) h order by %1").arg(m_desc->modes.at(mode).groupBy.join(QStringLiteral(", "))));
-    return q;
-}
-
-QString TotalsBuilder::totalsInto(int mode) const {
-    QStringList others = m_desc->modes.at(mode).groupBy;
-    others.removeAll(QStringLiteral("F_datetime"));
-    return QStringLiteral("tempShengchanRec (F_datetime, %1, F_Amount, F_Price, F_totalprice, F_mem, F_flag)")
-        .arg(others.join(QStringLiteral(", ")));
-}
-
-DbError TotalsBuilder::build(int mode, const FilterValues &values) const {
-    if (mode <= 0 || mode >= m_desc->modes.size())
-        return {};
-    Transaction t(Database::db());
-    if (!t.active())
-        return t.error();
-    Db::Result r = Db::exec(Database::dialect().emptyScratch(QStringLiteral("tempShengchanRec")));
-    if (!r)
-        return failure(r);
-    r = Db::insertSelect(totalsInto(mode), totals(mode, values));
-    if (!r)
-        return failure(r);
-    const DbError e = finishLargeTotals();
-    if (e.isError())
-        return e;
-    if (!t.commit())
-        return t.error();
-    return {};
-}
-
-DbError finishLargeTotals() {
+    const SqlPart q = aggregate(mode, values);
     QList<QVariantList> rows;
-    // such a row has price 0 until it is finished: the cheap test first
-    const QString read =
-        QStringLiteral("select F_ID, F_Amount, F_totalprice from tempShengchanRec where F_flag = 1 and "
-                       "F_Price = 0 and (abs(F_totalprice) >= %1 or abs(F_Amount) >= %1)")
-            .arg(kSetWiseLimit);
-    const Db::Result big = Db::readAll(read, {}, &rows);
-    if (!big)
-        return big.error;
-    if (rows.isEmpty())
-        return {};
-    const QString write = QStringLiteral(
-        "update tempShengchanRec set F_Amount = ?, F_Price = ?, F_totalprice = ? where F_ID = ?");
-    QSqlQuery w(Database::db());
-    if (!w.prepare(write))
-        return DbError::fromSql(w.lastError(), write);
-    for (const QVariantList &row : std::as_const(rows)) {
-        const Money amount = Money::fromVariant(row.value(1)).value_or(Money::invalid());
-        const Money total = Money::fromVariant(row.value(2)).value_or(Money::invalid());
-        Money price = total;
-        if (!amount.isZero()) {
-            const std::optional<Decimal> quotient = total.dividedBy(amount.toDecimal());
-            price = quotient ? quotient->toMoney() : Money::invalid();
+    const Db::Result r = Db::readAll(q.sql, q.binds, &rows);
+    if (!r)
+        return r.error;
+    // each row: the group's values, then its sums turned into quantity, average price, amount
+    QStringList keys = m_desc->modes.at(mode).groupBy;
+    keys.removeAll(QStringLiteral("F_datetime"));
+    const int groupValues = 1 + int(keys.size());
+    for (QVariantList &row : rows) {
+        const std::optional<Money> quantity = sumOf(row.at(groupValues));
+        const std::optional<Money> amount = sumOf(row.at(groupValues + 1));
+        std::optional<Money> price = amount;
+        if (quantity && amount && !quantity->isZero()) {
+            const std::optional<Decimal> quotient = amount->dividedBy(quantity->toDecimal());
+            price = quotient ? std::optional<Money>(quotient->toMoney()) : std::nullopt;
         }
-        if (!amount.isValid() || !total.isValid() || !price.isValid())
-            return DbError::make(DbError::Other, QStringLiteral("汇总数值超出范围"), write);
-        Db::bindAll(w, {amount.toSqlValue(), price.toSqlValue(), total.toSqlValue(), row.value(0)});
-        if (!w.exec())
-            return DbError::fromSql(w.lastError(), write);
+        if (!quantity || !amount || !price || !price->isValid())
+            return DbError::make(DbError::Other, QStringLiteral("汇总数值超出范围"), q.sql);
+        row.resize(groupValues);
+        row << cellOf(*quantity) << cellOf(*price) << cellOf(*amount);
     }
+    out->fields = QStringList{QStringLiteral("F_datetime")} + keys +
+                  QStringList{QStringLiteral("F_Amount"), QStringLiteral("F_Price"), QStringLiteral("F_totalprice")};
+    out->rows = std::move(rows);
     return {};
 }
 

@@ -63,22 +63,22 @@ QString TStatTotalWindow::exportTitle() const {
 }
 
 SqlPart TStatTotalWindow::buildQuery() const {
-    // the records themselves in the first mode, the totals the query built in the others
-    if (mode() == 0)
-        return TotalsBuilder(m_totals).records(filterValues());
-    SqlPart q;
-    q.add(QStringLiteral("select * from tempShengchanRec order by F_ID"));
-    return q;
+    // the records themselves in the first mode, the groups the totals are made of in the others
+    const TotalsBuilder builder(m_totals);
+    return mode() == 0 ? builder.records(filterValues()) : builder.aggregate(mode(), filterValues());
 }
 
-bool TStatTotalWindow::prepareQuery() {
+bool TStatTotalWindow::openRows() {
     if (mode() == 0)
-        return true;
-    const DbError e = TotalsBuilder(m_totals).build(mode(), filterValues());
-    if (!e.isError())
-        return true;
-    ShowDbError(QStringLiteral("汇总统计失败，没有得到统计结果。"), e);
-    return false;
+        return TStatWindow::openRows();
+    TotalRows totals;
+    const DbError e = TotalsBuilder(m_totals).read(mode(), filterValues(), &totals);
+    if (e.isError()) {
+        ShowDbError(QStringLiteral("汇总统计失败，没有得到统计结果。"), e);
+        return false;
+    }
+    grid()->setRows(totals.fields, totals.rows);
+    return true;
 }
 
 void TStatTotalWindow::openList() {

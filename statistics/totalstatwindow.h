@@ -4,8 +4,8 @@
 
 class QButtonGroup;
 
-// The base of the total statistics windows: the statistics window over the scratch table
-// tempShengchanRec, which 查询 fills for the total mode chosen in the radio group (总计方式).
+// The base of the total statistics windows: the statistics window over the records in the
+// detail mode and over their totals in the total mode chosen in the radio group (总计方式).
 // Changing the mode closes the result and shows the stored layout without the columns the mode
 // leaves empty; the new totals come with the next 查询. 打印 prints the template in the
 // detail mode and the grid under the mode's title in the others; 设置 designs the template in
@@ -28,7 +28,8 @@ public:
 
 protected:
     SqlPart buildQuery() const override;
-    bool prepareQuery() override;
+    // The total modes read their groups once and show the total rows worked out from them.
+    bool openRows() override;
     void openList() override;
     QVariant windowValue(const QString &name) const override;
     void printList() override;

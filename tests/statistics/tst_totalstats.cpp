@@ -115,9 +115,8 @@ QString money(const QVariant &v) {
     return Money::fromVariant(v).value_or(Money::invalid()).toString(4);
 }
 
-// The rows of a list (the scratch table unless given), sorted, each as its key columns and
-// quantity, price, amount.
-QStringList scratchRows(const QStringList &keys, const SqlPart &from = SqlPart{"tempShengchanRec", {}}) {
+// The rows of a statement, sorted, each as its key columns and quantity, price, amount.
+QStringList listedRows(const QStringList &keys, const SqlPart &from) {
     QList<QVariantList> rows;
     const Db::Result r =
         Db::readAll(QStringLiteral("select %1 from %2")
@@ -138,19 +137,41 @@ QStringList scratchRows(const QStringList &keys, const SqlPart &from = SqlPart{"
     return out;
 }
 
-// The rows a totals window lists in the mode: the matching records in mode 0, else the total
-// rows its build leaves in the scratch table.
+// The total rows of a mode as the window lists them, in their order, each as its key columns
+// (empty where the mode keeps none) and quantity, price, amount.
+QStringList readTotals(const stats::TotalsDesc &desc, int mode, const FilterValues &v,
+                       const QStringList &keys) {
+    stats::TotalRows totals;
+    const DbError e = stats::TotalsBuilder(desc).read(mode, v, &totals);
+    if (e.isError())
+        return {"<failed: " + e.cause() + ">"};
+    const QStringList numbers{"F_Amount", "F_Price", "F_totalprice"};
+    QStringList out;
+    for (const QVariantList &row : std::as_const(totals.rows)) {
+        QStringList cells;
+        for (const QString &field : keys + numbers) {
+            QVariant value; // null where the mode keeps no such column
+            for (int i = 0; i < totals.fields.size(); ++i)
+                if (totals.fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                    value = row.value(i);
+            cells << (numbers.contains(field) ? money(value) : value.toString().left(10));
+        }
+        out << cells.join('|');
+    }
+    return out;
+}
+
+// The rows a totals window lists in the mode, sorted: the matching records in mode 0, else the
+// total rows.
 QStringList totalRows(const stats::TotalsDesc &desc, int mode, const FilterValues &v,
                       const QStringList &keys) {
-    const stats::TotalsBuilder builder(desc);
     if (mode == 0) {
-        const SqlPart records = builder.records(v);
-        return scratchRows(keys, SqlPart{"(" + records.sql + ") records", records.binds});
+        const SqlPart records = stats::TotalsBuilder(desc).records(v);
+        return listedRows(keys, SqlPart{"(" + records.sql + ") records", records.binds});
     }
-    const DbError e = builder.build(mode, v);
-    if (e.isError())
-        return {"<failed: " + e.databaseText + ">"};
-    return scratchRows(keys);
+    QStringList rows = readTotals(desc, mode, v, keys);
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QStringList sorted(QStringList rows) {
@@ -178,7 +199,7 @@ QString renderOf(TStatWindow &w, const QString &templ) {
 
 } // namespace
 
-// The piece-rate and time-rate totals (built in the scratch table) and the time-rate detail.
+// The piece-rate and time-rate totals and the time-rate detail.
 class TestTotalStats : public QObject {
     Q_OBJECT
     std::unique_ptr<TestDb> db;
@@ -344,12 +365,10 @@ private slots:
                         {"F_Name", "裁剪"},
                         {"F_Dept", "一车间"},
                         {"F_TotalPrice", Money::parse(amount)->toSqlValue()}}) > 0);
-        for (int mode : {1, 2}) { // by day and by employee
-            const DbError e = stats::TotalsBuilder(stats::pieceTotalsDesc()).build(mode, FilterValues{});
-            QVERIFY2(!e.isError(), qPrintable(e.databaseText));
-            QCOMPARE(scratchRows({}), QStringList{Money::parse(qty)->toString(4) + "|" + price + "|" +
-                                                  Money::parse(amount)->toString(4)});
-        }
+        for (int mode : {1, 2}) // by day and by employee
+            QCOMPARE(readTotals(stats::pieceTotalsDesc(), mode, FilterValues{}, {}),
+                     QStringList{Money::parse(qty)->toString(4) + "|" + price + "|" +
+                                 Money::parse(amount)->toString(4)});
     }
 
     // The five modes of the time-rate totals: hours and days never share a row; a group of
@@ -470,12 +489,9 @@ private slots:
         session().CurDeptScope = "二车间";
         FilterValues other;
         other.texts.insert("cbbDept", "一车间");
-        QVERIFY(!stats::TotalsBuilder(stats::pieceTotalsDesc()).build(4, FilterValues{}).isError());
-        const QStringList piece = scratchRows(kPieceKeys);
-        QVERIFY(!stats::TotalsBuilder(stats::timeTotalsDesc()).build(2, FilterValues{}).isError());
-        const QStringList time = scratchRows(kTimeKeys);
-        QVERIFY(!stats::TotalsBuilder(stats::timeTotalsDesc()).build(2, other).isError());
-        const QStringList timeOther = scratchRows(kTimeKeys);
+        const QStringList piece = totalRows(stats::pieceTotalsDesc(), 4, FilterValues{}, kPieceKeys);
+        const QStringList time = totalRows(stats::timeTotalsDesc(), 2, FilterValues{}, kTimeKeys);
+        const QStringList timeOther = totalRows(stats::timeTotalsDesc(), 2, other, kTimeKeys);
         const SqlPart detail = stats::StatQuery(stats::timeDetailDesc()).list(FilterValues{});
         QList<QVariantList> detailRows;
         QVERIFY(Db::readAll(detail.sql, detail.binds, &detailRows).ok);
@@ -551,16 +567,30 @@ private slots:
         QVERIFY(w.grid()->columnOf("F_DateTime") >= 0 && w.grid()->columnOf("F_goodName") >= 0);
         QCOMPARE(w.grid()->column(0).field.toLower(), QString("f_datetime"));
 
-        // a build that fails half-way: no result, a message, the scratch table as it was
-        QVERIFY(failWhen("totals_fail", "before insert", "tempShengchanRec", "new.F_flag = 1", "no totals"));
+        // the totals by day in the order of the days
+        QVERIFY(w.query());
+        QCOMPARE(w.grid()->rowCount(), 8);
+        QCOMPARE(w.grid()->value(0, "F_DateTime").toString(), QString("2024-03-01"));
+        QCOMPARE(w.grid()->value(7, "F_DateTime").toString(), QString("2024-03-10"));
+        QCOMPARE(w.grid()->footerText(w.grid()->columnOf("F_totalprice")), QString("14.80"));
+
+        // a group whose amount leaves the range of money: no result, a message
+        const qint64 gx = process("衬衫", "09", "包装", "1");
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(record("2024-03-20", "E1", "张三", "衬衫", "09", "1", "1",
+                           {{"F_gxID", gx},
+                            {"F_Name", "包装"},
+                            {"F_Dept", "一车间"},
+                            {"F_TotalPrice", Money::parse("500000000000000")->toSqlValue()}}) > 0);
         db->responder.clear();
         QVERIFY(!w.query());
-        QVERIFY(stopFailing("totals_fail", "tempShengchanRec"));
         QVERIFY(!w.hasResult());
         QVERIFY(!w.grid()->isOpen());
+        QCOMPARE(w.countLabel()->text(), QString("记录数：0"));
         QCOMPARE(db->responder.messages.size(), 1);
         QVERIFY(db->responder.saw("汇总统计失败，没有得到统计结果。"));
-        QCOMPARE(TestSql::lookupStr("select count(*) from tempShengchanRec where F_flag = 1"), QString("4"));
+        QVERIFY2(db->responder.messages.first().text.contains("汇总数值超出范围"),
+                 qPrintable(db->responder.messages.first().text));
     }
 
     // The time-rate windows: the detail with its template, the totals by work type.
