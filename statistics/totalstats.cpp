@@ -19,6 +19,24 @@ QVariant cellOf(Money m) {
     return m.toSqlValue();
 }
 
+// amount ÷ quantity rounded once, half to even, to four places, worked out exactly in whole
+// ten-thousandths; the amount when the quantity is 0. Invalid when it leaves the money range.
+Money averagePrice(Money quantity, Money amount) {
+    if (quantity.isZero())
+        return amount;
+    const __int128 n = __int128(amount.units()) * Money::kUnitsPerYuan;
+    const __int128 d = quantity.units();
+    __int128 q = n / d; // truncated toward zero
+    const __int128 r = n % d;
+    const __int128 twiceRest = 2 * (r < 0 ? -r : r);
+    const __int128 divisor = d < 0 ? -d : d;
+    if (twiceRest > divisor || (twiceRest == divisor && q % 2 != 0))
+        q += (n < 0) == (d < 0) ? 1 : -1;
+    if (q > std::numeric_limits<qint64>::max() || q <= std::numeric_limits<qint64>::min())
+        return Money::invalid();
+    return Money::fromUnits(qint64(q));
+}
+
 // A sum as money; NULL (a group of records without the number) counts as 0.
 std::optional<Money> sumOf(const QVariant &v) {
     if (v.isNull())
@@ -59,7 +77,8 @@ SqlPart TotalsBuilder::aggregate(int mode, const FilterValues &values) const {
     const bool byDay = others.size() != keys.size();
     const QString by = keys.join(QStringLiteral(", "));
     SqlPart q;
-    q.add(QStringLiteral("select %1 as F_datetime, %2, sum(F_Amount) as sq, sum(F_totalprice) as sa from (")
+    q.add(QStringLiteral("select %1 as F_datetime, %2, sum(F_Amount) as F_Amount, 0 as F_Price, "
+                         "sum(F_totalprice) as F_totalprice from (")
               .arg(byDay ? QStringLiteral("F_datetime") : kTotalDate, others.join(QStringLiteral(", "))));
     q.add(m_desc->copySelect());
     q.add(StatQuery(m_desc->stat).conditions(values));
@@ -73,30 +92,23 @@ DbError TotalsBuilder::read(int mode, const FilterValues &values, TotalRows *out
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const SqlPart q = aggregate(mode, values);
-    QList<QVariantList> rows;
-    const Db::Result r = Db::readAll(q.sql, q.binds, &rows);
+    TotalRows read;
+    const Db::Result r = Db::readAll(q.sql, q.binds, &read.rows, &read.fields);
     if (!r)
         return r.error;
-    // each row: the group's values, then its sums turned into quantity, average price, amount
-    QStringList keys = m_desc->modes.at(mode).groupBy;
-    keys.removeAll(QStringLiteral("F_datetime"));
-    const int groupValues = 1 + int(keys.size());
-    for (QVariantList &row : rows) {
-        const std::optional<Money> quantity = sumOf(row.at(groupValues));
-        const std::optional<Money> amount = sumOf(row.at(groupValues + 1));
-        std::optional<Money> price = amount;
-        if (quantity && amount && !quantity->isZero()) {
-            const std::optional<Decimal> quotient = amount->dividedBy(quantity->toDecimal());
-            price = quotient ? std::optional<Money>(quotient->toMoney()) : std::nullopt;
-        }
-        if (!quantity || !amount || !price || !price->isValid())
-            return DbError::make(DbError::Other, QStringLiteral("汇总数值超出范围"), q.sql);
-        row.resize(groupValues);
-        row << cellOf(*quantity) << cellOf(*price) << cellOf(*amount);
+    // the last three values of a row: the quantity's sum, the price's place, the amount's sum
+    const int amountAt = int(read.fields.size()) - 1;
+    for (QVariantList &row : read.rows) {
+        const std::optional<Money> quantity = sumOf(row.at(amountAt - 2));
+        const std::optional<Money> amount = sumOf(row.at(amountAt));
+        const Money price = quantity && amount ? averagePrice(*quantity, *amount) : Money::invalid();
+        if (!price.isValid())
+            return DbError::make(DbError::Other, QStringLiteral("合计超出金额的范围（约 ±922 万亿）"), q.sql);
+        row[amountAt - 2] = cellOf(*quantity);
+        row[amountAt - 1] = cellOf(price);
+        row[amountAt] = cellOf(*amount);
     }
-    out->fields = QStringList{QStringLiteral("F_datetime")} + keys +
-                  QStringList{QStringLiteral("F_Amount"), QStringLiteral("F_Price"), QStringLiteral("F_totalprice")};
-    out->rows = std::move(rows);
+    *out = std::move(read);
     return {};
 }
 

@@ -51,14 +51,15 @@ public:
     // The matching records as rows of the list, every value bound: the list of mode 0.
     SqlPart records(const FilterValues &values) const;
     // One row per group of the mode over the matching records: F_datetime (the day in a mode
-    // by day, else "2008-08-14"), the group's columns and its quantity and amount sums (sq, sa),
-    // ordered as the groups; empty for mode 0.
+    // by day, else "2008-08-14"), the group's columns, its quantity's sum (F_Amount), 0 in the
+    // place of the average price (F_Price) and its amount's sum (F_totalprice), ordered as the
+    // groups; empty for mode 0.
     SqlPart aggregate(int mode, const FilterValues &values) const;
     // The total rows of the mode, read once through aggregate(): the sums as amounts of four
     // places and the average unit price (amount ÷ quantity, the amount when the quantity sums
     // to 0) rounded once, half to even, to four places. Numbers are doubles where a double
-    // holds them exactly, else their decimal text. Nothing for mode 0. A sum out of the money
-    // range fails with "汇总数值超出范围"; on any failure out is left empty.
+    // holds them exactly, else their decimal text. Nothing for mode 0. A sum or price out of
+    // the money range fails with "合计超出金额的范围…"; on any failure out is left empty.
     DbError read(int mode, const FilterValues &values, TotalRows *out) const;
 
 private:

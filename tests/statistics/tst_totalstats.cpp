@@ -589,7 +589,7 @@ private slots:
         QCOMPARE(w.countLabel()->text(), QString("记录数：0"));
         QCOMPARE(db->responder.messages.size(), 1);
         QVERIFY(db->responder.saw("汇总统计失败，没有得到统计结果。"));
-        QVERIFY2(db->responder.messages.first().text.contains("汇总数值超出范围"),
+        QVERIFY2(db->responder.messages.first().text.contains("合计超出金额的范围"),
                  qPrintable(db->responder.messages.first().text));
     }
 
