@@ -642,7 +642,49 @@ DBGridModel::CellReader DBGridModel::cellReader(int column) const {
 QString DBGridModel::displayText(int row, const CellReader &reader) const {
     if (reader.field < 0 || row < 0 || row >= m_rows.size())
         return QString();
-    const QVariant &v = m_rows.at(row).values.at(reader.field);
+    return displayText(m_rows.at(row).values.at(reader.field), reader);
+}
+
+const QVector<QVariant> &DBGridModel::rowValues(int row) const {
+    static const QVector<QVariant> none;
+    return row < 0 || row >= m_rows.size() ? none : m_rows.at(row).values;
+}
+
+bool DBGridModel::canStreamResult() const {
+    return m_open && m_fromQuery && !m_atEnd && m_sortText.isEmpty() && m_editRow < 0;
+}
+
+bool DBGridModel::streamResult(const QList<int> &fields,
+                               const std::function<void(const QVector<QVariant> &)> &row,
+                               DbError *error) const {
+    QSqlQuery q(Database::db());
+    q.setForwardOnly(true);
+    if (!bindAndExec(q, m_sql, m_binds)) {
+        *error = DbError::fromSql(q.lastError(), m_sql);
+        return false;
+    }
+    if (q.record().count() != m_fields.size()) {
+        *error =
+            DbError::make(DbError::Other, QStringLiteral("查询结果的列已改变，请重新查询后再试。"), m_sql);
+        return false;
+    }
+    QVector<QVariant> values(m_fields.size());
+    while (q.next()) {
+        for (int f : fields)
+            if (f >= 0 && f < values.size())
+                values[f] = q.value(f);
+        row(values);
+    }
+    const bool ok = q.lastError().type() == QSqlError::NoError;
+    if (!ok)
+        *error = DbError::fromSql(q.lastError(), m_sql);
+    q.finish();
+    return ok;
+}
+
+QString DBGridModel::displayText(const QVariant &v, const CellReader &reader) {
+    if (reader.field < 0)
+        return QString();
     if (reader.yesNo)
         return shownValue(ColumnType::YesNo, v);
     if (reader.date && isEmptyDate(v))

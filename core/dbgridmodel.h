@@ -155,6 +155,10 @@ public:
     };
     CellReader cellReader(int column) const;
     QString displayText(int row, const CellReader &reader) const;
+    // The text a cell of reader's column shows for value.
+    static QString displayText(const QVariant &value, const CellReader &reader);
+    // The values of a row in result order (empty when there is no such row).
+    const QVector<QVariant> &rowValues(int row) const;
     QVariant rawValue(int row, const CellReader &reader) const {
         return reader.field < 0 || row < 0 || row >= m_rows.size() ? QVariant()
                                                                    : m_rows.at(row).values.at(reader.field);
@@ -164,6 +168,17 @@ public:
     QVariant footerValue(int column) const;
     // The footer as shown, formatted with the column's display format.
     QString footerText(int column) const;
+
+    // --- reading the whole result once (an export of a long list) ---
+    // True when the model holds only part of a query's result and its rows are as the database
+    // has them: not sorted in memory, no pending change.
+    bool canStreamResult() const;
+    // Runs the query again and hands every row of its result to row(values) in result order,
+    // without keeping it: the values of the given fields (indexes in fieldNames()), the others
+    // null. The statement ends before it returns. False with the cause when it fails or the
+    // result no longer has the model's fields.
+    bool streamResult(const QList<int> &fields, const std::function<void(const QVector<QVariant> &)> &row,
+                      DbError *error) const;
 
     // --- sorting (in memory) ---
     // Sorts by "field ASC,field DESC," text; an empty text restores the order of the result.

@@ -3,6 +3,7 @@
 #include "numberformat.h"
 #include "waitcursor.h"
 
+#include "dberror.h"
 #include "dbgrid.h"
 #include "emptydate.h"
 #include "messages.h"
@@ -231,9 +232,13 @@ public:
         : m_grid(grid), m_kind(kind), m_textOnly(textOnly) {
         if (!grid)
             return;
-        grid->fetchAll();
-        m_shown = grid->visibleColumns();
         const DBGridModel *model = grid->gridModel();
+        // a text file of a long list the grid holds in part is written as its rows are read,
+        // without reading them into the grid first
+        m_stream = textOnly && model->canStreamResult();
+        if (!m_stream)
+            grid->fetchAll();
+        m_shown = grid->visibleColumns();
         for (int i = 0; i < m_shown.size(); ++i) {
             const GridColumn c = grid->column(m_shown.at(i));
             ExportColumn ec;
@@ -245,6 +250,8 @@ public:
             ec.numberFormat = ec.number ? c.displayFormat : QString();
             m_head.columns << ec;
             m_readers << model->cellReader(m_shown.at(i));
+            if (m_readers.last().field >= 0 && !m_fields.contains(m_readers.last().field))
+                m_fields << m_readers.last().field;
         }
         if (kind == SnapshotKind::Shown && grid->hasFooter()) {
             m_head.hasFooter = true;
@@ -264,48 +271,62 @@ public:
     const GridSnapshot &head() const { return m_head; }
     int rowCount() const { return m_grid ? m_grid->rowCount() : 0; }
 
-    // The cells of row r as shown into cells (one per column of head()).
-    void read(int r, QVector<ExportCell> *cells) const {
-        const DBGridModel *model = m_grid->gridModel();
+    // The cells of a row with the given values as shown into cells (one per column of head()).
+    void read(const QVector<QVariant> &values, QVector<ExportCell> *cells) const {
         cells->resize(0);
         for (int i = 0; i < m_readers.size(); ++i) {
             const DBGridModel::CellReader &reader = m_readers.at(i);
             const bool number = m_head.columns.at(i).number;
-            QString text = model->displayText(r, reader);
+            const QVariant &value =
+                reader.field >= 0 && reader.field < values.size() ? values.at(reader.field) : m_none;
+            QString text = DBGridModel::displayText(value, reader);
             if (m_kind == SnapshotKind::SheetPositions && EmptyDate::isEmptyText(text))
                 text.clear();
             if (m_textOnly) {
                 ExportCell cell;
                 cell.numeric =
-                    startsLikeFormula(text) && ((number && StoredDecimal(model->rawValue(r, reader))) ||
-                                                isNumberValue(model->rawValue(r, reader)));
+                    startsLikeFormula(text) && ((number && StoredDecimal(value)) || isNumberValue(value));
                 cell.text = std::move(text);
                 cells->append(std::move(cell));
                 continue;
             }
-            ExportCell cell = makeCell(text, number ? model->rawValue(r, reader) : QVariant(), number);
+            ExportCell cell = makeCell(text, number ? value : QVariant(), number);
             // a number in a column without a number format (a negative score) is no formula
             if (!cell.numeric && startsLikeFormula(text))
-                cell.numeric = isNumberValue(model->rawValue(r, reader));
+                cell.numeric = isNumberValue(value);
             cells->append(cell);
         }
     }
 
-    // Calls line(cells) for every row in turn.
-    template <typename Fn> void forEach(Fn line) const {
+    // Calls line(cells) for every row in turn; false with the cause when the rows read from
+    // the database could not be read to the end.
+    template <typename Fn> bool forEach(Fn line, DbError *error) const {
         QVector<ExportCell> cells;
+        const DBGridModel *model = m_grid ? m_grid->gridModel() : nullptr;
+        if (m_stream)
+            return model->streamResult(
+                m_fields,
+                [&](const QVector<QVariant> &values) {
+                    read(values, &cells);
+                    line(cells);
+                },
+                error);
         for (int r = 0, n = rowCount(); r < n; ++r) {
-            read(r, &cells);
+            read(model->rowValues(r), &cells);
             line(cells);
         }
+        return true;
     }
 
 private:
     DBGridEh *m_grid;
     SnapshotKind m_kind;
     bool m_textOnly;
+    bool m_stream = false;
     QList<int> m_shown;
     QVector<DBGridModel::CellReader> m_readers;
+    QList<int> m_fields; // the result fields the readers read
+    const QVariant m_none;
     GridSnapshot m_head;
 };
 
@@ -315,7 +336,8 @@ GridSnapshot snapshotGrid(DBGridEh *grid, SnapshotKind kind) {
     const GridRows rows(grid, kind);
     GridSnapshot snap = rows.head();
     snap.rows.reserve(rows.rowCount());
-    rows.forEach([&](const QVector<ExportCell> &cells) { snap.rows << cells; });
+    DbError unused; // the rows are the grid's own: nothing is read
+    rows.forEach([&](const QVector<ExportCell> &cells) { snap.rows << cells; }, &unused);
     return snap;
 }
 
@@ -658,10 +680,17 @@ bool exportGrid(ExportFormat format, DBGridEh *grid, const QString &fileName, co
                 QString *error) {
     if (format == ExportFormat::Text || format == ExportFormat::Csv) {
         const GridRows rows(grid, SnapshotKind::Shown, true);
-        const auto each = [&rows](const auto &line) { rows.forEach(line); };
-        return writeExportBytes(
-            fileName,
-            format == ExportFormat::Csv ? csvBytes(rows.head(), each) : textBytes(rows.head(), each), error);
+        DbError failure;
+        bool read = true;
+        const auto each = [&](const auto &line) { read = rows.forEach(line, &failure); };
+        const QByteArray bytes =
+            format == ExportFormat::Csv ? csvBytes(rows.head(), each) : textBytes(rows.head(), each);
+        if (!read) {
+            if (error)
+                *error = QStringLiteral("读取表格的数据失败：") + failure.cause();
+            return false;
+        }
+        return writeExportBytes(fileName, bytes, error);
     }
     return writeExport(format, snapshotGrid(grid), fileName, title, error);
 }

@@ -1,8 +1,13 @@
+#include "core/database.h"
 #include "core/dbgrid.h"
 #include "core/gridexport.h"
+#include "core/money.h"
+#include "core/transaction.h"
 #include "support/files.h"
 #include "support/scriptedresponder.h"
+#include "support/testdb.h"
 #include "support/testregistry.h"
+#include "support/testsql.h"
 #include "support/xlsxread.h"
 
 #include <QDir>
@@ -584,6 +589,63 @@ private slots:
         QVERIFY(s.number.value("B2"));
         QCOMPARE(s.text.value("B2").toDouble(), -12.5);
         QVERIFY(!zipEntry(path, "xl/worksheets/sheet1.xml").contains("<f>"));
+    }
+
+    // A long list the grid holds in part goes to a text file as its rows are read: every row,
+    // the footer's sum over all of them, the same bytes as once the grid has read everything,
+    // and the grid keeps only what it had; a read that fails writes no file.
+    void longListWrittenAsRead_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("footer");
+        QTest::newRow("csv") << int(ExportFormat::Csv) << QByteArray(",\"1,803.00\"\r\n");
+        QTest::newRow("txt") << int(ExportFormat::Text) << QByteArray("\t1,803.00\r\n");
+    }
+    void longListWrittenAsRead() {
+        QFETCH(int, format);
+        QFETCH(QByteArray, footer);
+        TestDb db;
+        QVERIFY(db.ok());
+        {
+            Transaction t(Database::db());
+            for (int i = 1; i <= 600; ++i)
+                QVERIFY(TestSql::exec(
+                    "insert into T_GZtype (F_name, F_price) values (?, ?)",
+                    {QString("W%1").arg(i, 3, 10, QChar('0')), Money::fromUnits(i * 100).toSqlValue()}));
+            QVERIFY(t.commit());
+        }
+        DBGridEh grid;
+        grid.addColumn({"F_name", "工种", 60});
+        GridColumn price("F_price", "单价", 80);
+        price.displayFormat = ",0.00";
+        price.footerType = FooterKind::Sum;
+        grid.addColumn(price);
+        QVERIFY(grid.setQuery("select * from T_GZtype where F_name like 'W%' order by F_name"));
+        const int held = grid.rowCount();
+        QVERIFY(held < 600);
+
+        QTemporaryDir dir;
+        QString error;
+        const QString streamed = dir.filePath("streamed");
+        QVERIFY2(exportGrid(ExportFormat(format), &grid, streamed, "x", &error), qPrintable(error));
+        QCOMPARE(grid.rowCount(), held);
+        const QByteArray bytes = readFile(streamed);
+        QCOMPARE(bytes.count('\n'), 602);
+        QVERIFY(
+            bytes.contains(format == int(ExportFormat::Csv) ? "\r\nW600,6.00\r\n" : "\r\nW600\t6.00\r\n"));
+        QVERIFY(bytes.endsWith(footer));
+        grid.fetchAll();
+        QCOMPARE(grid.rowCount(), 600);
+        const QString whole = dir.filePath("whole");
+        QVERIFY2(exportGrid(ExportFormat(format), &grid, whole, "x", &error), qPrintable(error));
+        QCOMPARE(readFile(whole), bytes);
+
+        // the table gone under the open grid: a message, no file
+        QVERIFY(grid.setQuery("select * from T_GZtype where F_name like 'W%' order by F_name"));
+        QVERIFY(TestSql::exec("drop table T_GZtype"));
+        const QString failed = dir.filePath("failed");
+        QVERIFY(!exportGrid(ExportFormat(format), &grid, failed, "x", &error));
+        QVERIFY2(error.startsWith("读取表格的数据失败："), qPrintable(error));
+        QVERIFY(!QFile::exists(failed));
     }
 };
 
