@@ -197,6 +197,11 @@ Lookup now() {
 
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields) {
+    return readAll(sql, binds, rows, fields, {});
+}
+
+Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows, QStringList *fields,
+               const std::function<DbError(QVariantList &row)> &shape) {
     QSqlQuery q;
     Result r = runQuery(q, sql, binds, true);
     if (!r.ok)
@@ -214,6 +219,15 @@ Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList
         row.reserve(n);
         for (int i = 0; i < n; ++i)
             row << q.value(i);
+        if (shape) {
+            const DbError e = shape(row);
+            if (e.isError()) {
+                rows->clear();
+                r.ok = false;
+                r.error = remember(e);
+                return r;
+            }
+        }
         rows->append(std::move(row));
     }
     if (q.lastError().type() != QSqlError::NoError) {

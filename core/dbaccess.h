@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 
 // The quiet data layer: statements on the program's connection that return their outcome with
 // the database's error and never show a message. The data module's services, the windows and
@@ -64,6 +65,10 @@ Lookup now();
 // Every row of a read, each as its field values in result order.
 Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows,
                QStringList *fields = nullptr);
+// readAll, each row handed to shape(row) as it is read, while it is at hand, and kept as shape
+// leaves it. An error from shape ends the read and is returned; the rows are then emptied.
+Result readAll(const QString &sql, const QVariantList &binds, QList<QVariantList> *rows, QStringList *fields,
+               const std::function<DbError(QVariantList &row)> &shape);
 
 // The error of the last statement that failed through this layer (kept until the next failure
 // or clearLastError()): a caller that learns only "failed" from a store can still say why.

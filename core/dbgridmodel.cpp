@@ -793,16 +793,7 @@ Money DBGridModel::sumOfField(int f) const {
     const auto it = m_sums.constFind(f);
     if (it != m_sums.constEnd())
         return it.value();
-    if (m_atEnd) {
-        Money s;
-        for (const Row &r : m_rows)
-            s += Money::fromVariant(r.values.at(f)).value_or(Money());
-        m_sums.insert(f, s);
-        return s;
-    }
-    // Rows still unread: let the database add up the whole result, every summed column at once
-    // (exact decimals on the server; on the embedded file exact to far below the fourth place for
-    // any sum a payroll reaches), rounded to four places half to even.
+    // every summed column at once
     QList<int> wanted;
     for (const GridColumn &c : m_columns) {
         const int cf = fieldIndex(c.field);
@@ -811,6 +802,19 @@ Money DBGridModel::sumOfField(int f) const {
     }
     if (!wanted.contains(f))
         wanted << f;
+    if (m_atEnd) {
+        // one pass over the rows, however many columns are summed
+        QVector<Money> sums(wanted.size());
+        for (const Row &r : m_rows)
+            for (int i = 0; i < wanted.size(); ++i)
+                sums[i] += Money::fromVariant(r.values.at(wanted.at(i))).value_or(Money());
+        for (int i = 0; i < wanted.size(); ++i)
+            m_sums.insert(wanted.at(i), sums.at(i));
+        return m_sums.value(f);
+    }
+    // Rows still unread: let the database add up the whole result (exact decimals on the server;
+    // on the embedded file exact to far below the fourth place for any sum a payroll reaches),
+    // rounded to four places half to even.
     QStringList parts;
     for (int cf : std::as_const(wanted))
         parts << QStringLiteral("sum(") + quoteField(m_fields.at(cf)) + QLatin1Char(')');

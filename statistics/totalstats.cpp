@@ -92,13 +92,10 @@ DbError TotalsBuilder::read(int mode, const FilterValues &values, TotalRows *out
     if (mode <= 0 || mode >= m_desc->modes.size())
         return {};
     const SqlPart q = aggregate(mode, values);
-    TotalRows read;
-    const Db::Result r = Db::readAll(q.sql, q.binds, &read.rows, &read.fields);
-    if (!r)
-        return r.error;
-    // the last three values of a row: the quantity's sum, the price's place, the amount's sum
-    const int amountAt = int(read.fields.size()) - 1;
-    for (QVariantList &row : read.rows) {
+    // each row as it is read: its last three values are the quantity's sum, the price's place
+    // and the amount's sum
+    const auto shape = [&q](QVariantList &row) {
+        const qsizetype amountAt = row.size() - 1;
         const std::optional<Money> quantity = sumOf(row.at(amountAt - 2));
         const std::optional<Money> amount = sumOf(row.at(amountAt));
         const Money price = quantity && amount ? averagePrice(*quantity, *amount) : Money::invalid();
@@ -107,7 +104,12 @@ DbError TotalsBuilder::read(int mode, const FilterValues &values, TotalRows *out
         row[amountAt - 2] = cellOf(*quantity);
         row[amountAt - 1] = cellOf(price);
         row[amountAt] = cellOf(*amount);
-    }
+        return DbError();
+    };
+    TotalRows read;
+    const Db::Result r = Db::readAll(q.sql, q.binds, &read.rows, &read.fields, shape);
+    if (!r)
+        return r.error;
     *out = std::move(read);
     return {};
 }
