@@ -861,8 +861,13 @@ QString DBGridModel::footerText(int column) const {
     if (c.footerType != FooterKind::Sum)
         return QString();
     const int f = fieldIndex(c.field);
-    const Money sum = m_open && f >= 0 ? sumOfField(f) : Money();
-    const QString fmt = c.displayFormat;
+    return sumFooterText(column, m_open && f >= 0 ? sumOfField(f) : Money());
+}
+
+QString DBGridModel::sumFooterText(int column, Money sum) const {
+    if (column < 0 || column >= m_columns.size())
+        return QString();
+    const QString fmt = m_columns.at(column).displayFormat;
     return FormatMoney(fmt.isEmpty() || isDateFormat(fmt) ? QStringLiteral("0.####") : fmt, sum);
 }
 

@@ -168,6 +168,8 @@ public:
     QVariant footerValue(int column) const;
     // The footer as shown, formatted with the column's display format.
     QString footerText(int column) const;
+    // The text a sum footer of the column shows for sum.
+    QString sumFooterText(int column, Money sum) const;
 
     // --- reading the whole result once (an export of a long list) ---
     // True when the model holds only part of a query's result and its rows are as the database

@@ -7,6 +7,7 @@
 #include "dbgrid.h"
 #include "emptydate.h"
 #include "messages.h"
+#include "money.h"
 #include "prompter.h"
 
 #include <QApplication>
@@ -255,15 +256,18 @@ public:
         }
         if (kind == SnapshotKind::Shown && grid->hasFooter()) {
             m_head.hasFooter = true;
-            for (int i = 0; i < m_shown.size(); ++i) {
-                const int c = m_shown.at(i);
-                const bool sum = grid->column(c).footerType == FooterKind::Sum;
-                ExportCell cell = makeCell(grid->footerText(c), sum ? grid->footerValue(c) : QVariant(),
-                                           m_head.columns.at(i).number && sum);
-                if (!cell.numeric && sum && startsLikeFormula(cell.text))
-                    cell.numeric = StoredDecimal(grid->footerValue(c)).has_value();
-                m_head.footer << cell;
+            // rows read as they are written are added up on the way; the footer follows them
+            for (int i = 0; m_stream && i < m_shown.size(); ++i) {
+                const int f = model->fieldIndex(grid->column(m_shown.at(i)).field);
+                if (grid->column(m_shown.at(i)).footerType == FooterKind::Sum && f >= 0 &&
+                    !m_summed.contains(f)) {
+                    m_summed << f;
+                    if (!m_fields.contains(f))
+                        m_fields << f;
+                }
             }
+            if (!m_stream)
+                makeFooter({});
         }
     }
 
@@ -299,18 +303,31 @@ public:
     }
 
     // Calls line(cells) for every row in turn; false with the cause when the rows read from
-    // the database could not be read to the end.
+    // the database could not be read to the end. Rows read from the database make the footer
+    // line of head() as they are read.
     template <typename Fn> bool forEach(Fn line, DbError *error) const {
         QVector<ExportCell> cells;
         const DBGridModel *model = m_grid ? m_grid->gridModel() : nullptr;
-        if (m_stream)
-            return model->streamResult(
+        if (m_stream) {
+            QVector<Money> sums(m_summed.size());
+            const bool read = model->streamResult(
                 m_fields,
                 [&](const QVector<QVariant> &values) {
-                    read(values, &cells);
+                    // added up as the grid adds up the rows it holds
+                    for (int i = 0; i < m_summed.size(); ++i)
+                        sums[i] += Money::fromVariant(values.at(m_summed.at(i))).value_or(Money());
+                    this->read(values, &cells);
                     line(cells);
                 },
                 error);
+            if (read && m_head.hasFooter) {
+                QHash<int, Money> byField;
+                for (int i = 0; i < m_summed.size(); ++i)
+                    byField.insert(m_summed.at(i), sums.at(i));
+                makeFooter(byField);
+            }
+            return read;
+        }
         for (int r = 0, n = rowCount(); r < n; ++r) {
             read(model->rowValues(r), &cells);
             line(cells);
@@ -319,6 +336,27 @@ public:
     }
 
 private:
+    // The footer line: each summed column's sum (from sums by field when given there, else the
+    // grid's own), static texts as they stand.
+    void makeFooter(const QHash<int, Money> &sums) const {
+        const DBGridModel *model = m_grid->gridModel();
+        m_head.footer.clear();
+        for (int i = 0; i < m_shown.size(); ++i) {
+            const int c = m_shown.at(i);
+            const bool sum = m_grid->column(c).footerType == FooterKind::Sum;
+            const auto own = sums.constFind(model->fieldIndex(m_grid->column(c).field));
+            const bool given = sum && own != sums.constEnd();
+            const QString text = given ? model->sumFooterText(c, own.value()) : m_grid->footerText(c);
+            const QVariant value = !sum    ? QVariant()
+                                   : given ? QVariant(own.value().toString(4))
+                                           : m_grid->footerValue(c);
+            ExportCell cell = makeCell(text, value, m_head.columns.at(i).number && sum);
+            if (!cell.numeric && sum && startsLikeFormula(cell.text))
+                cell.numeric = StoredDecimal(value).has_value();
+            m_head.footer << cell;
+        }
+    }
+
     DBGridEh *m_grid;
     SnapshotKind m_kind;
     bool m_textOnly;
@@ -326,8 +364,9 @@ private:
     QList<int> m_shown;
     QVector<DBGridModel::CellReader> m_readers;
     QList<int> m_fields; // the result fields the readers read
+    QList<int> m_summed; // the result fields a streamed read adds up for the footer
     const QVariant m_none;
-    GridSnapshot m_head;
+    mutable GridSnapshot m_head; // its footer waits for the rows of a streamed read
 };
 
 } // namespace
