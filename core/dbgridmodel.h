@@ -159,10 +159,6 @@ public:
     static QString displayText(const QVariant &value, const CellReader &reader);
     // The values of a row in result order (empty when there is no such row).
     const QVector<QVariant> &rowValues(int row) const;
-    QVariant rawValue(int row, const CellReader &reader) const {
-        return reader.field < 0 || row < 0 || row >= m_rows.size() ? QVariant()
-                                                                   : m_rows.at(row).values.at(reader.field);
-    }
     // The value a column's footer holds: the static text, the sum as exact decimal text with four
     // places ("1234.5000"), or null for no footer.
     QVariant footerValue(int column) const;

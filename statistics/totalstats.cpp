@@ -10,12 +10,13 @@ namespace {
 // The date of every total row that is not a total by day; no grid shows it.
 const QString kTotalDate = QStringLiteral("'2008-08-14'");
 
-// A number of a total row as the grid holds it: a double where its shortest form gives back
-// the amount exactly (fifteen digits at most), else the exact decimal text.
+// A number of a total row as the grid holds it, as a result read from the embedded file holds
+// money: a double where its shortest form gives back the amount exactly (fifteen digits at
+// most), else the exact decimal text. The grid reads either back into money as it was.
 QVariant cellOf(Money m) {
     constexpr qint64 kExactDouble = 1000000000000000LL;
     if (m.units() > -kExactDouble && m.units() < kExactDouble)
-        return double(m.units()) / double(Money::kUnitsPerYuan);
+        return m.toDecimal().toDouble();
     return m.toSqlValue();
 }
 

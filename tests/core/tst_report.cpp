@@ -58,6 +58,14 @@ QVariant windowValues(const QString &name) {
     return QVariant();
 }
 
+// A report of count pages reading 第1张 … 第count张, and a last page reading 完.
+QString numberedPages(int count) {
+    QString html = QStringLiteral("<html><body>");
+    for (int i = 1; i <= count; ++i)
+        html += QStringLiteral("<p style=\"page-break-after: always\">第%1张</p>").arg(i);
+    return html + QStringLiteral("<p>完</p></body></html>");
+}
+
 } // namespace
 
 class TestReport : public QObject {
@@ -689,10 +697,7 @@ private slots:
     // page in view; a percentage typed in the box is taken; turning the paper lays the report
     // out again, painting only what shows.
     void previewZoomAndPage() {
-        QString html = QStringLiteral("<html><body>");
-        for (int i = 1; i <= 20; ++i)
-            html += QStringLiteral("<p style=\"page-break-after: always\">第%1张</p>").arg(i);
-        html += QStringLiteral("<p>完</p></body></html>");
+        const QString html = numberedPages(20);
         auto pages = std::make_shared<ReportPages>();
         QVERIFY(pages->layout(html, reportPageLayout(html)));
         TfrmReportPreview preview(QStringLiteral("frZoom.fr3"), html, nullptr, pages);
@@ -772,10 +777,7 @@ private slots:
         QFETCH(int, to);
         QFETCH(bool, a5);
         QFETCH(int, printed);
-        QString html = QStringLiteral("<html><body>");
-        for (int i = 1; i <= 11; ++i)
-            html += QStringLiteral("<p style=\"page-break-after: always\">第%1张</p>").arg(i);
-        html += QStringLiteral("<p>完</p></body></html>");
+        const QString html = numberedPages(11);
         auto pages = std::make_shared<ReportPages>();
         QVERIFY(pages->layout(html, reportPageLayout(html)));
         TfrmReportPreview preview(QStringLiteral("frPrint.fr3"), html, nullptr, pages);
